@@ -1,0 +1,33 @@
+# The two set-up commands of the README, and the builds CI adds.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: deps configure build test sanitize tsan clean
+
+deps:
+	scripts/install-deps
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The core libraries' tests under AddressSanitizer + UndefinedBehaviorSanitizer.
+sanitize: deps
+	cmake -S . -B build-asan -G Ninja -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build-asan -j $(JOBS) --target core_tests
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L core
+
+# The thread-heavy tests under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DPIXOLUNE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build-tsan -j $(JOBS) --target core_tests
+	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L tsan
+
+clean:
+	rm -rf $(BUILD_DIR) build-asan build-tsan

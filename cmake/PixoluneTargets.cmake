@@ -1,0 +1,61 @@
+# Shared target settings: warnings as errors in our code only, sanitizer
+# builds, and the test registration with its harness.
+
+if(PIXOLUNE_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(PIXOLUNE_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT PIXOLUNE_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "PIXOLUNE_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+
+function(pixolune_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# pixolune_library(name SOURCES ... [QT]) : a static library of our own code.
+# QT turns on moc for the target.
+function(pixolune_library name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  pixolune_warnings(${name})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  endif()
+endfunction()
+
+set(PIXOLUNE_TEST_HARNESS ${CMAKE_SOURCE_DIR}/tests/harness/run-test)
+set_property(GLOBAL PROPERTY PIXOLUNE_CORE_TESTS "")
+
+# pixolune_test(name SOURCES ... LIBS ... [XVFB] [CORE] [LABELS ...] [TIMEOUT s])
+# One test executable is one ctest entry, run through the harness: a private
+# HOME, non-interactive message boxes, and with XVFB an Xvfb of its own.
+# CORE marks the tests that also run in the sanitizer builds.
+function(pixolune_test name)
+  cmake_parse_arguments(ARG "XVFB;CORE;QT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  pixolune_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  endif()
+  set(harness_args)
+  set(labels ${ARG_LABELS})
+  if(ARG_XVFB)
+    list(APPEND harness_args --xvfb)
+    list(APPEND labels gui)
+  endif()
+  if(ARG_CORE)
+    list(APPEND labels core)
+    set_property(GLOBAL APPEND PROPERTY PIXOLUNE_CORE_TESTS ${name})
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${PIXOLUNE_TEST_HARNESS} ${harness_args} -- $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+endfunction()

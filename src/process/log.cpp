@@ -1,0 +1,201 @@
+#include "log.h"
+
+#include "text_encoding.h"
+#include "utilities.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::atomic<bool> debug_logging{false};
+
+namespace {
+
+std::mutex& stream_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Guarded by stream_mutex().
+FILE*& log_stream()
+{
+    static FILE* stream = nullptr;
+    return stream;
+}
+
+const char* level_tag(log_level level)
+{
+    switch (level) {
+    case log_level::warning:
+        return "[WRN] ";
+    case log_level::error:
+        return "[ERR] ";
+    default:
+        return "[INF] ";
+    }
+}
+
+template <typename T>
+void append_decimal(std::wstring& text, T value)
+{
+    const std::string digits = std::to_string(value);
+    text.append(digits.begin(), digits.end());
+}
+
+} // namespace
+
+log_entry::~log_entry()
+{
+    emit();
+}
+
+log_entry& log_entry::open(log_level level)
+{
+    level_ = level;
+    text_.clear();
+    text_.reserve(64);
+    open_ = true;
+    return *this;
+}
+
+log_entry& log_entry::append(const wchar_t* text)
+{
+    if (text)
+        text_ += text;
+    return *this;
+}
+
+log_entry& log_entry::append(std::wstring_view text)
+{
+    text_ += text;
+    return *this;
+}
+
+log_entry& log_entry::append(const char* text)
+{
+    return text ? append(std::string_view(text)) : *this;
+}
+
+log_entry& log_entry::append(std::string_view text)
+{
+    text_ += utf8_to_wide_lossy(text);
+    return *this;
+}
+
+log_entry& log_entry::append(const QString& text)
+{
+    text_ += text.toStdWString();
+    return *this;
+}
+
+log_entry& log_entry::append(int value) { append_decimal(text_, value); return *this; }
+log_entry& log_entry::append(unsigned value) { append_decimal(text_, value); return *this; }
+log_entry& log_entry::append(long value) { append_decimal(text_, value); return *this; }
+log_entry& log_entry::append(unsigned long value) { append_decimal(text_, value); return *this; }
+log_entry& log_entry::append(long long value) { append_decimal(text_, value); return *this; }
+log_entry& log_entry::append(unsigned long long value) { append_decimal(text_, value); return *this; }
+
+log_entry& log_entry::append(const void* pointer)
+{
+    std::string text;
+    if (pointer_to_text(pointer, text))
+        text_.append(text.begin(), text.end());
+    return *this;
+}
+
+void log_entry::emit()
+{
+    if (!open_)
+        return;
+    open_ = false;
+
+    std::string line;
+    line.reserve(text_.size() + 16);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char clock[16];
+    if (localtime_r(&now, &local) && std::strftime(clock, sizeof clock, "%H:%M:%S ", &local))
+        line += clock;
+    line += level_tag(level_);
+    line += wide_to_utf8(text_);
+    if (line.back() != '\n')
+        line += '\n';
+
+    std::lock_guard<std::mutex> lock(stream_mutex());
+    if (FILE* stream = log_stream()) {
+        std::fwrite(line.data(), 1, line.size(), stream);
+        std::fflush(stream);
+    }
+}
+
+bool open_log_file(const std::wstring& path)
+{
+    FILE* stream = std::fopen(wide_to_utf8(path).c_str(), "wb");
+    std::lock_guard<std::mutex> lock(stream_mutex());
+    if (log_stream())
+        std::fclose(log_stream());
+    log_stream() = stream;
+    return stream != nullptr;
+}
+
+void close_log_file()
+{
+    std::lock_guard<std::mutex> lock(stream_mutex());
+    if (log_stream())
+        std::fclose(log_stream());
+    log_stream() = nullptr;
+}
+
+namespace {
+
+// The file's creation time where the file system records one, else its last
+// modification (which is the creation time of a switch file nobody edits).
+bool creation_time(const std::string& path, std::time_t& out)
+{
+    struct statx info {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
+        return false;
+    if (info.stx_mask & STATX_BTIME)
+        out = static_cast<std::time_t>(info.stx_btime.tv_sec);
+    else if (info.stx_mask & STATX_MTIME)
+        out = static_cast<std::time_t>(info.stx_mtime.tv_sec);
+    else
+        return false;
+    return true;
+}
+
+bool can_open_for_reading(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+void enable_debug_logging(const std::wstring& name, std::chrono::system_clock::time_point now)
+{
+    std::string path = wide_to_utf8(name);
+    if (!can_open_for_reading(path)) {
+        path += ".txt";
+        if (!can_open_for_reading(path))
+            return;
+    }
+
+    constexpr std::time_t two_days = 172800;
+    std::time_t created;
+    if (creation_time(path, created) && created + two_days < std::chrono::system_clock::to_time_t(now)
+        && ::unlink(path.c_str()) == 0)
+        return;
+
+    debug_logging = true;
+    log_entry(log_level::information).append(L"Enabled debug logging.");
+}

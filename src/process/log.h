@@ -1,0 +1,66 @@
+#pragma once
+// One log line under construction; written whole when the entry is destroyed.
+//
+//   if (debug_logging)
+//       log_entry(log_level::warning).append(L"Frame too small: ").append(size);
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class QString;
+
+enum class log_level : uint32_t { information = 0, warning = 1, error = 2 };
+
+// Set once at start-up by enable_debug_logging, read by every debug line.
+extern std::atomic<bool> debug_logging;
+
+class log_entry {
+public:
+    log_entry() = default;
+    explicit log_entry(log_level level) { open(level); }
+    log_entry(const log_entry&) = delete;
+    log_entry& operator=(const log_entry&) = delete;
+    ~log_entry();
+
+    log_entry& open(log_level level);
+
+    log_entry& append(const wchar_t* text);
+    log_entry& append(std::wstring_view text);
+    log_entry& append(const std::wstring& text) { return append(std::wstring_view(text)); }
+    // Narrow text is UTF-8; invalid bytes become U+FFFD.
+    log_entry& append(const char* text);
+    log_entry& append(std::string_view text);
+    log_entry& append(const std::string& text) { return append(std::string_view(text)); }
+    log_entry& append(const QString& text);
+    log_entry& append(int value);
+    log_entry& append(unsigned value);
+    log_entry& append(long value);
+    log_entry& append(unsigned long value);
+    log_entry& append(long long value);
+    log_entry& append(unsigned long long value);
+    // "0x" and 16 upper-case hexadecimal digits.
+    log_entry& append(const void* pointer);
+
+    // Writes the line of an open entry once; the destructor calls it.
+    void emit();
+
+private:
+    log_level level_ = log_level::information;
+    std::wstring text_;
+    bool open_ = false;
+};
+
+// Replaces the process-wide log stream with a new file (replaced when it
+// exists; written as UTF-8). Lines logged while no stream is open are dropped.
+// Returns false when the file cannot be created.
+bool open_log_file(const std::wstring& path);
+void close_log_file();
+
+// Decides debug_logging from the switch file `name` (or `name` + ".txt"):
+// younger than two days switches it on, older is deleted and leaves it off,
+// unless the deletion fails. `now` is injectable for tests.
+void enable_debug_logging(const std::wstring& name,
+                          std::chrono::system_clock::time_point now = std::chrono::system_clock::now());

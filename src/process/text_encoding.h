@@ -1,0 +1,16 @@
+#pragma once
+// Conversions at the borders between wide text (wchar_t, UTF-32 here) and
+// the UTF-8 of files, logs, the wire and the command line.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Decodes UTF-8; every invalid byte becomes U+FFFD, so nothing is lost or stops.
+std::wstring utf8_to_wide_lossy(std::string_view text);
+
+// Decodes UTF-8; nullopt when the text holds an invalid sequence.
+std::optional<std::wstring> utf8_to_wide_strict(std::string_view text);
+
+// Encodes as UTF-8; a value that is no Unicode scalar becomes U+FFFD.
+std::string wide_to_utf8(std::wstring_view text);
