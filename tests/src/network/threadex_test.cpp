@@ -45,8 +45,11 @@ protected:
 };
 
 class Once : public quorvel::threadex {
+public:
+    std::atomic<bool> ran{false};
+
 protected:
-    void run() override {}
+    void run() override { ran = true; }
 };
 
 TEST(Threadex, JoinWithoutStartReturnsAtOnce)
@@ -62,8 +65,8 @@ TEST(Threadex, BodyThatReturnsStaysAttachedUntilJoined)
     Once thread;
     thread.start(quorvel::threadex::normal);
     EXPECT_TRUE(thread.joinable());
-    ASSERT_TRUE(eventually([&] { return thread.joinable() && !thread.running; }));
-    // Give the body time to have run: `running` may not have been set yet above.
+    ASSERT_TRUE(eventually([&] { return thread.ran && !thread.running; }));
+    EXPECT_TRUE(thread.joinable());
     thread.join();
     EXPECT_FALSE(thread.joinable());
     EXPECT_FALSE(thread.running);
@@ -93,6 +96,8 @@ TEST(Threadex, BaseDestructorJoinsAFinishedThreadEvenWhenStopWasSet)
 {
     auto thread = std::make_unique<Once>();
     thread->start(0);
+    // The body must be over before the derived part goes away.
+    ASSERT_TRUE(eventually([&] { return thread->ran && !thread->running; }));
     thread->stop = 1;
     thread.reset(); // an attached thread would end the process here
     SUCCEED();
