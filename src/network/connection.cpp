@@ -1,0 +1,295 @@
+#include "connection.h"
+
+#include "log.h"
+#include "platform/listening_socket.h"
+#include "result_codes.h"
+
+#include <boost/asio/write.hpp>
+
+#include <chrono>
+#include <new>
+
+namespace quorvel::network {
+
+namespace {
+
+using boost::asio::ip::tcp;
+
+// How often a waiter re-checks `quit` in case it was set without stop().
+constexpr std::chrono::milliseconds quit_check_interval{100};
+
+void store_u32_le(uint8_t* bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void log_message_failure(const wchar_t* prefix, uint32_t id, const wchar_t* suffix)
+{
+    if (debug_logging)
+        log_entry(log_level::error).append(prefix).append(id).append(L": \"\"]").append(suffix);
+}
+
+} // namespace
+
+connection::connection(size_t message_buffer_length)
+    : socket_(io_), reader_(*this), message_buffer(message_buffer_length)
+{
+}
+
+connection::~connection()
+{
+    close();
+}
+
+bool connection::serve(int32_t port, const handler& handle, int32_t timeout_ms)
+{
+    quit = 0;
+    tcp::acceptor acceptor(io_);
+    const bool accepted = accept_client(acceptor, static_cast<uint16_t>(port));
+    if (accepted)
+        serve_client(handle, timeout_ms);
+    std::lock_guard<std::mutex> lock(link_mutex_);
+    current_acceptor_ = nullptr;
+    listening_port_ = 0;
+    boost::system::error_code ignored;
+    acceptor.close(ignored);
+    return !accepted;
+}
+
+bool connection::accept_client(tcp::acceptor& acceptor, uint16_t port)
+{
+    boost::system::error_code error;
+    {
+        // Set up under the lock, so that stop() either finds no acceptor or
+        // one it can interrupt.
+        std::lock_guard<std::mutex> lock(link_mutex_);
+        current_acceptor_ = &acceptor;
+        if (quit)
+            error = boost::asio::error::operation_aborted;
+        if (!error)
+            acceptor.open(tcp::v4(), error);
+        if (!error)
+            acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+        // The client library always runs on this PC: nobody else may connect.
+        if (!error)
+            acceptor.bind(tcp::endpoint(boost::asio::ip::address_v4::loopback(), port), error);
+        if (!error)
+            acceptor.listen(tcp::socket::max_listen_connections, error);
+        if (!error)
+            listening_port_ = acceptor.local_endpoint(error).port();
+    }
+    tcp::socket client(io_);
+    if (!error)
+        acceptor.accept(client, error);
+    if (error) {
+        if (debug_logging)
+            log_entry(log_level::error).append(L"connection::serve(): Failed to create acceptor.");
+        return false;
+    }
+    // One client only: later connection attempts are refused, not left waiting.
+    std::lock_guard<std::mutex> lock(link_mutex_);
+    acceptor.close(error);
+    listening_port_ = 0;
+    socket_ = std::move(client);
+    return true;
+}
+
+void connection::serve_client(const handler& handle, int32_t timeout_ms)
+{
+    if (debug_logging)
+        log_entry(log_level::information).append(L"connection::serve(): Starting read thread.");
+    start_reader();
+    while (!quit) {
+        try {
+            ::message* received = nullptr;
+            const uint8_t code = listen(received, timeout_ms);
+            if (code != result::ok) {
+                if (debug_logging)
+                    log_entry(log_level::error).append(L"connection::serve(): listen failed.");
+                wait_for_quit_when_link_ended();
+                continue;
+            }
+            const bool quit_before = quit != 0;
+            handle(*this, *received, quit);
+            if (!quit_before && quit && debug_logging)
+                log_entry(log_level::error).append(L"connection::serve(): received quit message. Stopping server.");
+        } catch (const std::bad_alloc&) {
+            if (debug_logging)
+                log_entry(log_level::error).append(L"connection::serve(): Out of memory, frame dropped.");
+        }
+    }
+    if (debug_logging)
+        log_entry(log_level::information).append(L"connection::serve(): stopped.");
+}
+
+uint8_t connection::listen(::message*& out, int32_t timeout_ms)
+{
+    out = nullptr;
+    const uint64_t length = wait(timeout_ms);
+    if (length == 0)
+        return result::nothing_received;
+    buffer in = buffer::for_frame(message_buffer.data(), length);
+    in.position = 0;
+    uint32_t id = 0;
+    const bool has_id = in.read_u32(id);
+    if (length < header_bytes) {
+        if (debug_logging) {
+            log_entry entry(log_level::error);
+            entry.append(L"connection::listen: Message is too small: [");
+            if (has_id)
+                entry.append(id);
+            entry.append(L"].");
+        }
+        return result::frame_too_small;
+    }
+    // The length field is not compared: the frame was cut by it.
+    in.position = header_bytes;
+    ::message* object = message_for_id(id);
+    if (!object) {
+        if (debug_logging)
+            log_entry(log_level::error).append(L"connection::listen: Unknown message ID: [").append(id).append(L"].");
+        return result::unknown_message;
+    }
+    const uint8_t code = object->deserialize(id, in);
+    if (code != result::ok) {
+        log_message_failure(L"connection::listen: Failed to deserialize message: [", id, L".");
+        return code;
+    }
+    out = object;
+    return result::ok;
+}
+
+uint64_t connection::wait(int32_t timeout_ms)
+{
+    std::unique_lock<std::mutex> lock(queue_mutex);
+    const auto settled = [this] { return quit || reader_.frame_count > 0 || !reading_; };
+    if (timeout_ms > 0) {
+        frame_ready_.wait_for(lock, std::chrono::milliseconds(timeout_ms), settled);
+    } else {
+        while (!settled())
+            frame_ready_.wait_for(lock, quit_check_interval);
+    }
+    // Frames queued before the link ended are still served.
+    if (quit || frame_queue.empty())
+        return 0;
+    message_buffer = std::move(frame_queue.front());
+    frame_queue.pop_front();
+    reader_.frame_count = static_cast<int32_t>(frame_queue.size());
+    return message_buffer.size();
+}
+
+void connection::wait_for_quit_when_link_ended()
+{
+    std::unique_lock<std::mutex> lock(queue_mutex);
+    if (reading_ || !frame_queue.empty())
+        return;
+    // Nothing more can arrive.
+    while (!quit)
+        frame_ready_.wait_for(lock, quit_check_interval);
+}
+
+uint8_t connection::send(const ::message& message)
+{
+    if (!socket_.is_open()) {
+        log_message_failure(L"connection::send Failed to send message [", message.id, L", socket is not open.");
+        return result::send_failed;
+    }
+    buffer out = buffer::for_vector(message_buffer);
+    if (!out.write_u32(message.id) || !out.write_u32(0)) {
+        log_message_failure(L"connection::send Failed to send message [", message.id, L", writing info header.");
+        return result::send_failed;
+    }
+    const uint8_t code = message.serialize(out);
+    if (code != result::ok) {
+        log_message_failure(L"connection::send: Failed to serialize message [", message.id, L".");
+        return code;
+    }
+    store_u32_le(out.data + 4, static_cast<uint32_t>(out.size));
+    boost::system::error_code error;
+    const size_t written = boost::asio::write(socket_, boost::asio::buffer(out.data, out.size), error);
+    if (written < out.size) {
+        log_message_failure(L"connection::send: Failed to write message [", message.id, L".");
+        return result::send_failed;
+    }
+    return result::ok;
+}
+
+bool connection::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(link_mutex_);
+        if (!current_acceptor_)
+            return false;
+        if (current_acceptor_->is_open())
+            platform::interrupt_accept(current_acceptor_->native_handle());
+        // Only the receiving side: a last reply may still go out.
+        boost::system::error_code ignored;
+        if (socket_.is_open())
+            socket_.shutdown(tcp::socket::shutdown_receive, ignored);
+    }
+    wake_waiters();
+    join_reader();
+    return true;
+}
+
+void connection::close()
+{
+    boost::system::error_code ignored;
+    {
+        // Closing alone would not wake the read thread blocked on the socket.
+        std::lock_guard<std::mutex> lock(link_mutex_);
+        if (socket_.is_open())
+            socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    }
+    wake_waiters();
+    join_reader();
+    std::lock_guard<std::mutex> lock(link_mutex_);
+    socket_.close(ignored);
+}
+
+void connection::start_reader()
+{
+    std::lock_guard<std::mutex> lock(reader_mutex_);
+    reading_ = true;
+    reader_.start(threadex::normal);
+}
+
+void connection::join_reader()
+{
+    std::lock_guard<std::mutex> lock(reader_mutex_);
+    reader_.join();
+}
+
+void connection::queue_frames(std::vector<std::vector<uint8_t>>& frames)
+{
+    if (frames.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(queue_mutex);
+        for (auto& frame : frames) {
+            frame_queue.push_back(std::move(frame));
+            reader_.frame_count = static_cast<int32_t>(frame_queue.size());
+        }
+    }
+    frames.clear();
+    frame_ready_.notify_all();
+}
+
+void connection::reader_ended()
+{
+    reading_ = false;
+    wake_waiters();
+}
+
+void connection::wake_waiters()
+{
+    {
+        // Taking the lock orders the wake-up after a waiter's last check of
+        // the flags changed before this call.
+        std::lock_guard<std::mutex> lock(queue_mutex);
+    }
+    frame_ready_.notify_all();
+}
+
+} // namespace quorvel::network

@@ -1,0 +1,119 @@
+#pragma once
+// Server side of the SDK link: accepts one client on the loopback interface,
+// receives bytes on its own read thread, cuts them into frames (u32 id, u32
+// total length, payload; little-endian), hands the frames one at a time to
+// the serving thread as message objects, and sends replies on the same socket.
+//
+// Calling order: construct; serve (accepts, starts the read thread, loops over
+// listen and the handler, replies through send); close; destroy. stop may be
+// called from another thread while serve runs.
+
+#include "message.h"
+#include "threadex.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace quorvel::network {
+
+class connection {
+public:
+    // Executes one decoded message; may set `quit` to end serving.
+    using handler = std::function<void(connection&, ::message&, std::atomic<uint8_t>& quit)>;
+
+    static constexpr uint32_t header_bytes = 8;
+    // A longer frame, like one shorter than its header, is a protocol error
+    // after which the stream cannot be resynchronised.
+    static constexpr uint32_t max_frame_length = 1u << 30;
+    static constexpr size_t receive_reserve = 1u << 20;
+
+    explicit connection(size_t message_buffer_length);
+    connection(const connection&) = delete;
+    connection& operator=(const connection&) = delete;
+    virtual ~connection();
+
+    // The pre-built message object for an id, or null for an unknown id.
+    virtual ::message* message_for_id(uint32_t id) = 0;
+
+    // Serves one client on 127.0.0.1 at the port's low 16 bits until `quit`
+    // is set; a time-out of 0 or below waits for frames without limit.
+    // True only when no client could be accepted.
+    bool serve(int32_t port, const handler& handle, int32_t timeout_ms);
+    // Takes the next frame and decodes it; on 0 `out` is its message object.
+    uint8_t listen(::message*& out, int32_t timeout_ms);
+    // Moves the next frame into the message buffer; its length, 0 when no
+    // frame came before the time-out, `quit` is set, or the link has ended.
+    uint64_t wait(int32_t timeout_ms);
+    // Serializes and writes one frame. Serving thread only.
+    uint8_t send(const ::message& message);
+    // From another thread while serving: wakes a pending accept, stops
+    // receiving and joins the read thread. False when not serving.
+    bool stop();
+    // Shuts the peer socket down, joins the read thread and closes the socket.
+    void close();
+
+    // Cuts every complete frame off the front of `received`. False when a
+    // length field is below the header or above the cap.
+    static bool extract_frames(std::vector<uint8_t>& received, std::vector<std::vector<uint8_t>>& frames);
+
+    // The port being listened on, 0 while no acceptor listens (tests serve
+    // on port 0 and read the port chosen by the system here).
+    uint16_t listening_port() const { return listening_port_; }
+
+    std::atomic<uint8_t> quit{0};
+
+private:
+    class readthread : public threadex {
+    public:
+        explicit readthread(connection& owner) : owner_(owner) {}
+        ~readthread() override;
+        std::atomic<int32_t> frame_count{0};
+
+    protected:
+        void run() override;
+
+    private:
+        bool receive_some(std::vector<uint8_t>& received);
+        connection& owner_;
+    };
+
+    bool accept_client(boost::asio::ip::tcp::acceptor& acceptor, uint16_t port);
+    void serve_client(const handler& handle, int32_t timeout_ms);
+    void start_reader();
+    void join_reader();
+    void queue_frames(std::vector<std::vector<uint8_t>>& frames);
+    void reader_ended();
+    void wake_waiters();
+    void wait_for_quit_when_link_ended();
+
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::socket socket_;
+    // Guards current_acceptor_ and the open, shut-down and closed states of
+    // both sockets against stop() on another thread.
+    std::mutex link_mutex_;
+    boost::asio::ip::tcp::acceptor* current_acceptor_ = nullptr;
+    std::atomic<uint16_t> listening_port_{0};
+
+    readthread reader_;
+    // Serialises starting and joining the read thread (stop and close may
+    // both join it).
+    std::mutex reader_mutex_;
+    // Set before the read thread starts, cleared when its body ends.
+    std::atomic<bool> reading_{false};
+
+    std::mutex queue_mutex;
+    std::condition_variable frame_ready_;
+    std::deque<std::vector<uint8_t>> frame_queue;
+
+    std::vector<uint8_t> message_buffer;
+};
+
+} // namespace quorvel::network

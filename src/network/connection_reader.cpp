@@ -1,0 +1,141 @@
+#include "connection.h"
+
+#include "log.h"
+
+#include <new>
+
+namespace quorvel::network {
+
+namespace {
+
+using boost::asio::ip::tcp;
+
+// Bytes asked for when the socket is readable but reports none available:
+// the receive then tells the end of the stream from late data.
+constexpr size_t probe_bytes = 4096;
+
+uint32_t read_u32_le(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+void log_network_failure(const wchar_t* operation, const boost::system::error_code& error)
+{
+    if (debug_logging)
+        log_entry(log_level::error)
+            .append(L"Network ")
+            .append(operation)
+            .append(L" failed with message \"")
+            .append(error.message())
+            .append(L"\".");
+}
+
+} // namespace
+
+connection::readthread::~readthread()
+{
+    stop = 1;
+    join();
+}
+
+void connection::readthread::run()
+{
+    auto& socket = owner_.socket_;
+    if (debug_logging) {
+        log_entry(log_level::information).append(L"connection::readthread::run() started.");
+        if (!socket.is_open())
+            log_entry(log_level::error).append(L"connection::readthread::run(): socket is closed at thread loop start.");
+    }
+    bool broken = false;
+    try {
+        std::vector<uint8_t> received;
+        received.reserve(receive_reserve);
+        std::vector<std::vector<uint8_t>> frames;
+        while (!broken && !stop && socket.is_open() && receive_some(received)) {
+            broken = !extract_frames(received, frames);
+            owner_.queue_frames(frames);
+        }
+    } catch (const std::bad_alloc&) {
+        if (debug_logging)
+            log_entry(log_level::error).append(L"connection::readthread::run(): Out of memory.");
+        broken = true;
+    }
+    if (broken) {
+        // The stream cannot be resynchronised: end the link so that the
+        // client sees it ended.
+        if (debug_logging)
+            log_entry(log_level::error).append(L"connection::readthread::run(): Closing the link.");
+        boost::system::error_code ignored;
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+    }
+    if (debug_logging)
+        log_entry(log_level::information).append(L"connection::readthread::run() stopped.");
+    owner_.reader_ended();
+}
+
+bool connection::readthread::receive_some(std::vector<uint8_t>& received)
+{
+    auto& socket = owner_.socket_;
+    boost::system::error_code error;
+    do
+        socket.wait(tcp::socket::wait_read, error);
+    while (error == boost::asio::error::interrupted);
+    size_t available = 0;
+    if (!error)
+        available = socket.available(error);
+    if (error) {
+        log_network_failure(L"wait", error);
+        return false;
+    }
+    const size_t asked = available > 0 ? available : probe_bytes;
+    const size_t old_size = received.size();
+    received.resize(old_size + asked);
+    const size_t n_read = socket.receive(boost::asio::buffer(received.data() + old_size, asked), 0, error);
+    received.resize(old_size + n_read);
+    if (error == boost::asio::error::interrupted)
+        return true;
+    if (error) {
+        // The end of the stream comes here too: the peer has gone.
+        log_network_failure(L"read", error);
+        return false;
+    }
+    if (available > 0 && n_read < available && debug_logging)
+        log_entry(log_level::information)
+            .append(L"Network read: n_read is smaller than expected. n_read = ")
+            .append(n_read)
+            .append(L", avail = ")
+            .append(available)
+            .append(L".");
+    return true;
+}
+
+bool connection::extract_frames(std::vector<uint8_t>& received, std::vector<std::vector<uint8_t>>& frames)
+{
+    size_t offset = 0;
+    bool in_sync = true;
+    while (received.size() - offset >= header_bytes) {
+        const uint32_t length = read_u32_le(received.data() + offset + 4);
+        if (length < header_bytes || length > max_frame_length) {
+            if (debug_logging)
+                log_entry(log_level::error).append(L"connection::extract_frames: Invalid frame length ").append(length).append(L".");
+            in_sync = false;
+            break;
+        }
+        if (received.size() - offset < length)
+            break;
+        if (offset == 0 && length == received.size() && length > receive_reserve) {
+            // A large frame that fills the buffer is handed over, not copied.
+            frames.push_back(std::move(received));
+            received = std::vector<uint8_t>();
+            received.reserve(receive_reserve);
+            return true;
+        }
+        frames.emplace_back(received.begin() + offset, received.begin() + offset + length);
+        offset += length;
+    }
+    received.erase(received.begin(), received.begin() + offset);
+    return in_sync;
+}
+
+} // namespace quorvel::network
