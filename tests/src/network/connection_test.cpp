@@ -1,0 +1,495 @@
+#include "connection.h"
+#include "log.h"
+#include "result_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <new>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace result = quorvel::network::result;
+using namespace std::chrono_literals;
+using bytes = std::vector<uint8_t>;
+using quorvel::network::buffer;
+
+constexpr auto patience = 10s;
+constexpr uint32_t value_id = 7;
+constexpr uint32_t empty_id = 8;
+constexpr uint32_t oversized_id = 9;
+// Values from here on are sent back; quit_value ends serving.
+constexpr uint32_t first_echoed = 1000;
+constexpr uint32_t quit_value = 0xDEAD;
+
+// Carries one u32.
+class value_message : public ::message {
+public:
+    value_message() : message(value_id) {}
+    uint8_t serialize(buffer& out) const override { return out.write_u32(value) ? result::ok : result::write_failed; }
+    uint8_t deserialize(uint32_t, const buffer& in) override
+    {
+        return in.read_u32(value) ? result::ok : result::payload_too_short;
+    }
+    bool execute(connection_process&, std::atomic<uint8_t>&) override { return true; }
+    uint32_t value = 0;
+};
+
+class empty_message : public ::message {
+public:
+    empty_message() : message(empty_id) {}
+    uint8_t serialize(buffer&) const override { return result::ok; }
+    uint8_t deserialize(uint32_t, const buffer&) override { return result::ok; }
+    bool execute(connection_process&, std::atomic<uint8_t>&) override { return true; }
+};
+
+// Stands for a frame too large for the memory left.
+class oversized_message : public empty_message {
+public:
+    uint8_t deserialize(uint32_t, const buffer&) override { throw std::bad_alloc(); }
+};
+
+class test_connection : public quorvel::network::connection {
+public:
+    test_connection() : connection(1 << 20) {}
+    ::message* message_for_id(uint32_t id) override
+    {
+        switch (id) {
+        case value_id:
+            return &value;
+        case empty_id:
+            return &empty;
+        case oversized_id:
+            return &oversized;
+        default:
+            return nullptr;
+        }
+    }
+    value_message value;
+    empty_message empty;
+    oversized_message oversized;
+};
+
+bytes frame(uint32_t id, const bytes& payload, uint32_t length)
+{
+    bytes out;
+    for (uint32_t field : {id, length})
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(field >> (8 * i)));
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+bytes frame(uint32_t id, const bytes& payload = {})
+{
+    return frame(id, payload, static_cast<uint32_t>(8 + payload.size()));
+}
+
+bytes value_frame(uint32_t value)
+{
+    return frame(value_id, {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)});
+}
+
+bytes joined(std::initializer_list<bytes> parts)
+{
+    bytes out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// A plain blocking client whose reads give up after `patience`.
+class client {
+public:
+    explicit client(uint16_t port, const char* address = "127.0.0.1")
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        timeval limit{static_cast<time_t>(patience.count()), 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        ::inet_pton(AF_INET, address, &to.sin_addr);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
+        connect_error_ = connected_ ? 0 : errno;
+    }
+    ~client() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    int connect_error() const { return connect_error_; }
+    bool write(const bytes& data) const
+    {
+        return ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
+    }
+    void finish_writing() const { ::shutdown(fd_, SHUT_WR); }
+    // Exactly `count` bytes, or what came before the end or the time limit.
+    bytes read(size_t count) const
+    {
+        bytes out(count);
+        size_t got = 0;
+        while (got < count) {
+            const ssize_t n = ::recv(fd_, out.data() + got, count - got, 0);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        out.resize(got);
+        return out;
+    }
+    // True when the server ended the link (end of stream) within the limit.
+    bool sees_end() const
+    {
+        uint8_t byte = 0;
+        return ::recv(fd_, &byte, 1, 0) == 0;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    int connect_error_ = 0;
+};
+
+// One connection served on a port the system picks, as the process loop
+// thread serves it (serve, then close), with a handler that records each
+// message (an empty one as 0), echoes large values and ends serving on
+// quit_value. `on_serve` sees each value first, on the serving thread.
+class session {
+public:
+    explicit session(std::function<void(uint32_t)> on_serve = {}) : on_serve_(std::move(on_serve))
+    {
+        server_ = std::async(std::launch::async, [this] {
+            const bool failed =
+                link.serve(0, [this](auto& connection, auto& message, auto& quit) { handle(connection, message, quit); }, -1);
+            link.close();
+            return failed;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (link.listening_port() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        port = link.listening_port();
+    }
+    ~session()
+    {
+        if (server_.valid()) {
+            quit_from_another_thread();
+            finish();
+        }
+    }
+
+    // serve()'s result; a hang ends the test binary instead of blocking it.
+    bool finish()
+    {
+        if (server_.wait_for(patience) != std::future_status::ready) {
+            ADD_FAILURE() << "serve did not return";
+            std::_Exit(1);
+        }
+        return server_.get();
+    }
+
+    // The tray's quit: set quit, then stop.
+    bool quit_from_another_thread()
+    {
+        link.quit = 1;
+        return link.stop();
+    }
+
+    bool wait_served(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return served_changed_.wait_for(lock, patience, [&] { return served_.size() >= count; });
+    }
+
+    std::vector<uint32_t> served()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return served_;
+    }
+
+    test_connection link;
+    uint16_t port = 0;
+
+private:
+    void handle(quorvel::network::connection& connection, ::message& message, std::atomic<uint8_t>& quit)
+    {
+        const uint32_t value = message.id == value_id ? static_cast<value_message&>(message).value : 0;
+        if (on_serve_)
+            on_serve_(value);
+        if (value >= first_echoed) {
+            EXPECT_EQ(connection.send(message), result::ok);
+        }
+        if (value == quit_value)
+            quit = 1;
+        std::lock_guard<std::mutex> lock(mutex_);
+        served_.push_back(value);
+        served_changed_.notify_all();
+    }
+
+    std::function<void(uint32_t)> on_serve_;
+    std::future<bool> server_;
+    std::mutex mutex_;
+    std::condition_variable served_changed_;
+    std::vector<uint32_t> served_;
+};
+
+// Every test logs into a fresh file.
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("connection_test_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        restart_log();
+        debug_logging = true;
+    }
+    void TearDown() override
+    {
+        debug_logging = false;
+        close_log_file();
+        fs::remove_all(folder_);
+    }
+
+    void restart_log() { ASSERT_TRUE(open_log_file((folder_ / "link.log").wstring())); }
+
+    size_t log_count(const std::string& line) const
+    {
+        std::ifstream file(folder_ / "link.log");
+        std::stringstream stream;
+        stream << file.rdbuf();
+        const std::string text = stream.str();
+        size_t count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        return count;
+    }
+
+    bool eventually_logged(const std::string& line) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (log_count(line) == 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+private:
+    fs::path folder_;
+};
+
+std::vector<bytes> byte_by_byte(const bytes& data)
+{
+    std::vector<bytes> out;
+    for (uint8_t byte : data)
+        out.push_back({byte});
+    return out;
+}
+
+struct FramingCase {
+    const char* name;
+    std::vector<bytes> writes;
+    std::vector<uint32_t> served;
+    const char* logged;
+};
+
+TEST_F(ConnectionTest, FramesAreCutServedOrDropped)
+{
+    const bytes second = value_frame(5);
+    const std::vector<FramingCase> cases = {
+        {"two frames in one write", {joined({value_frame(1), value_frame(2)})}, {1, 2}, nullptr},
+        {"one frame byte by byte", byte_by_byte(value_frame(3)), {3}, nullptr},
+        {"length 12 followed by 20 bytes",
+         {joined({value_frame(4), bytes(second.begin(), second.begin() + 8)}), bytes(second.begin() + 8, second.end())},
+         {4, 5},
+         nullptr},
+        {"frame without payload", {frame(empty_id)}, {0}, nullptr},
+        {"unknown id, then a valid frame", {joined({frame(15), value_frame(6)})}, {6},
+         "[ERR] connection::listen: Unknown message ID: [15]."},
+        {"short payload, then a valid frame", {joined({frame(value_id, {1, 2}), value_frame(7)})}, {7},
+         "[ERR] connection::listen: Failed to deserialize message: [7: \"\"]."},
+        {"out of memory, then a valid frame", {joined({frame(oversized_id), value_frame(8)})}, {8},
+         "[ERR] connection::serve(): Out of memory, frame dropped."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart_log();
+        session s;
+        ASSERT_NE(s.port, 0);
+        client peer(s.port);
+        ASSERT_TRUE(peer.connected());
+        for (const auto& data : c.writes)
+            ASSERT_TRUE(peer.write(data));
+        ASSERT_TRUE(peer.write(value_frame(quit_value)));
+        std::vector<uint32_t> expected = c.served;
+        expected.push_back(quit_value);
+        EXPECT_FALSE(s.finish());
+        EXPECT_EQ(s.served(), expected);
+        if (c.logged) {
+            EXPECT_EQ(log_count(c.logged), 1u);
+        }
+    }
+}
+
+TEST_F(ConnectionTest, FramesQueuedBeforeTheClientLeftAreServed)
+{
+    // The first frame is held until the read thread has ended.
+    session s([this](uint32_t value) {
+        if (value == 1) {
+            EXPECT_TRUE(eventually_logged("connection::readthread::run() stopped."));
+        }
+    });
+    ASSERT_NE(s.port, 0);
+    client peer(s.port);
+    ASSERT_TRUE(peer.write(joined({value_frame(1), value_frame(2)})));
+    peer.finish_writing();
+    ASSERT_TRUE(s.wait_served(2));
+    EXPECT_EQ(s.served(), (std::vector<uint32_t>{1, 2}));
+}
+
+TEST_F(ConnectionTest, LengthFieldOutOfRangeEndsTheLink)
+{
+    const uint32_t cap = quorvel::network::connection::max_frame_length;
+    for (uint32_t length : {0u, 3u, 7u, 0x80000000u, 0xFFFFFFFFu, cap + 1}) {
+        SCOPED_TRACE(length);
+        restart_log();
+        session s;
+        ASSERT_NE(s.port, 0);
+        client peer(s.port);
+        ASSERT_TRUE(peer.connected());
+        ASSERT_TRUE(peer.write(joined({value_frame(1), frame(value_id, {1, 2, 3, 4}, length), value_frame(2)})));
+        EXPECT_TRUE(peer.sees_end());
+        ASSERT_TRUE(s.wait_served(1));
+        EXPECT_TRUE(s.quit_from_another_thread());
+        EXPECT_FALSE(s.finish());
+        EXPECT_EQ(s.served(), std::vector<uint32_t>{1});
+        EXPECT_EQ(log_count("Invalid frame length " + std::to_string(length) + "."), 1u);
+        // Serving waited for quit instead of polling the ended link.
+        EXPECT_EQ(log_count("connection::serve(): listen failed."), 1u);
+    }
+}
+
+TEST_F(ConnectionTest, StopWakesAPendingAccept)
+{
+    test_connection idle;
+    EXPECT_FALSE(idle.stop());
+
+    session s;
+    ASSERT_NE(s.port, 0);
+    const uint16_t port = s.port;
+    EXPECT_TRUE(s.link.stop());
+    EXPECT_TRUE(s.finish());
+    EXPECT_EQ(log_count("[ERR] connection::serve(): Failed to create acceptor."), 1u);
+    EXPECT_FALSE(s.link.stop());
+    EXPECT_EQ(client(port).connect_error(), ECONNREFUSED);
+}
+
+TEST_F(ConnectionTest, QuitDuringABlockedReadEndsServingAndTheLink)
+{
+    session s;
+    ASSERT_NE(s.port, 0);
+    client peer(s.port);
+    ASSERT_TRUE(peer.write(value_frame(1)));
+    ASSERT_TRUE(s.wait_served(1));
+    // The tray's quit on another thread while serving closes the link: both
+    // join the read thread.
+    auto quit = std::async(std::launch::async, [&] { return s.quit_from_another_thread(); });
+    ASSERT_EQ(quit.wait_for(patience), std::future_status::ready);
+    EXPECT_TRUE(quit.get());
+    EXPECT_FALSE(s.finish());
+    EXPECT_TRUE(peer.sees_end());
+}
+
+TEST_F(ConnectionTest, ReplyIsFramedAndCloseEndsABlockedRead)
+{
+    session s;
+    ASSERT_NE(s.port, 0);
+    client peer(s.port);
+    ASSERT_TRUE(peer.write(value_frame(quit_value)));
+    // Serving ends by the handler; close() then meets a read thread blocked
+    // on a silent client.
+    EXPECT_FALSE(s.finish());
+    EXPECT_EQ(peer.read(12), value_frame(quit_value));
+    EXPECT_TRUE(peer.sees_end());
+    EXPECT_EQ(s.link.send(s.link.value), result::send_failed);
+}
+
+TEST_F(ConnectionTest, SendWithoutAClientFails)
+{
+    test_connection idle;
+    EXPECT_EQ(idle.send(idle.value), result::send_failed);
+    EXPECT_EQ(log_count("[ERR] connection::send Failed to send message [7: \"\"], socket is not open."), 1u);
+}
+
+TEST_F(ConnectionTest, AcceptsOneLoopbackClientOnly)
+{
+    session s;
+    ASSERT_NE(s.port, 0);
+    EXPECT_EQ(client(s.port, "127.0.0.2").connect_error(), ECONNREFUSED);
+    client first(s.port);
+    ASSERT_TRUE(first.connected());
+    ASSERT_TRUE(first.write(value_frame(1)));
+    ASSERT_TRUE(s.wait_served(1));
+    EXPECT_EQ(client(s.port).connect_error(), ECONNREFUSED);
+    ASSERT_TRUE(first.write(value_frame(2)));
+    ASSERT_TRUE(s.wait_served(2));
+    EXPECT_EQ(s.served(), (std::vector<uint32_t>{1, 2}));
+}
+
+struct CuttingCase {
+    const char* name;
+    bytes received;
+    std::vector<size_t> frame_sizes;
+    size_t left;
+    bool in_sync;
+};
+
+TEST(FrameCutting, EveryCompleteFrameIsCutInOnePass)
+{
+    using quorvel::network::connection;
+    const bytes big = frame(value_id, bytes(connection::receive_reserve + 1, 0x5A));
+    const std::vector<CuttingCase> cases = {
+        {"less than a header", {7, 0, 0, 0, 12}, {}, 5, true},
+        {"two frames and a part", joined({value_frame(1), frame(empty_id), {7, 0, 0}}), {12, 8}, 3, true},
+        {"incomplete frame at the cap", frame(value_id, {}, connection::max_frame_length), {}, 8, true},
+        {"frame, then length 0", joined({value_frame(1), frame(value_id, {}, 0)}), {12}, 8, false},
+        {"length 7", frame(value_id, {1, 2, 3, 4}, 7), {}, 12, false},
+        {"negative length", frame(value_id, {}, 0xFFFFFFF0u), {}, 8, false},
+        {"above the cap", frame(value_id, {}, connection::max_frame_length + 1), {}, 8, false},
+        {"one large frame", big, {big.size()}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes received = c.received;
+        std::vector<bytes> frames;
+        EXPECT_EQ(connection::extract_frames(received, frames), c.in_sync);
+        std::vector<size_t> sizes;
+        size_t offset = 0;
+        for (const auto& f : frames) {
+            sizes.push_back(f.size());
+            EXPECT_TRUE(std::equal(f.begin(), f.end(), c.received.begin() + static_cast<ptrdiff_t>(offset)));
+            offset += f.size();
+        }
+        EXPECT_EQ(sizes, c.frame_sizes);
+        EXPECT_EQ(received, bytes(c.received.begin() + static_cast<ptrdiff_t>(offset), c.received.end()));
+        EXPECT_EQ(received.size(), c.left);
+    }
+}
+
+} // namespace
