@@ -376,11 +376,13 @@ TEST_F(ConnectionTest, LengthFieldOutOfRangeEndsTheLink)
         ASSERT_TRUE(peer.write(joined({value_frame(1), frame(value_id, {1, 2, 3, 4}, length), value_frame(2)})));
         EXPECT_TRUE(peer.sees_end());
         ASSERT_TRUE(s.wait_served(1));
+        // Serving notices the end once, then waits for quit instead of
+        // polling the ended link.
+        EXPECT_TRUE(eventually_logged("connection::serve(): listen failed."));
         EXPECT_TRUE(s.quit_from_another_thread());
         EXPECT_FALSE(s.finish());
         EXPECT_EQ(s.served(), std::vector<uint32_t>{1});
         EXPECT_EQ(log_count("Invalid frame length " + std::to_string(length) + "."), 1u);
-        // Serving waited for quit instead of polling the ended link.
         EXPECT_EQ(log_count("connection::serve(): listen failed."), 1u);
     }
 }
