@@ -45,15 +45,22 @@ connection::~connection()
 bool connection::serve(int32_t port, const handler& handle, int32_t timeout_ms)
 {
     quit = 0;
-    tcp::acceptor acceptor(io_);
-    const bool accepted = accept_client(acceptor, static_cast<uint16_t>(port));
+    // Whichever way serving ends, stop() must not reach the acceptor after it.
+    struct acceptor_scope {
+        connection& owner;
+        tcp::acceptor acceptor;
+        ~acceptor_scope()
+        {
+            std::lock_guard<std::mutex> lock(owner.link_mutex_);
+            owner.current_acceptor_ = nullptr;
+            owner.listening_port_ = 0;
+            boost::system::error_code ignored;
+            acceptor.close(ignored);
+        }
+    } scope{*this, tcp::acceptor(io_)};
+    const bool accepted = accept_client(scope.acceptor, static_cast<uint16_t>(port));
     if (accepted)
         serve_client(handle, timeout_ms);
-    std::lock_guard<std::mutex> lock(link_mutex_);
-    current_acceptor_ = nullptr;
-    listening_port_ = 0;
-    boost::system::error_code ignored;
-    acceptor.close(ignored);
     return !accepted;
 }
 
@@ -129,8 +136,7 @@ uint8_t connection::listen(::message*& out, int32_t timeout_ms)
     const uint64_t length = wait(timeout_ms);
     if (length == 0)
         return result::nothing_received;
-    buffer in = buffer::for_frame(message_buffer.data(), length);
-    in.position = 0;
+    buffer in(message_buffer.data(), length, nullptr, length, 0);
     uint32_t id = 0;
     const bool has_id = in.read_u32(id);
     if (length < header_bytes) {
