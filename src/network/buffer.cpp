@@ -21,6 +21,17 @@ To same_bits(From value)
     return result;
 }
 
+// Reads the unsigned value of the same width and takes over its bits.
+template <typename To, typename Bits>
+bool read_as(const buffer& in, bool (buffer::*read)(Bits&) const, To& value)
+{
+    Bits bits = 0;
+    if (!(in.*read)(bits))
+        return false;
+    value = same_bits<To>(bits);
+    return true;
+}
+
 } // namespace
 
 buffer::buffer(uint8_t* data, uint64_t capacity, grow_function grow, uint64_t size, uint64_t position)
@@ -140,38 +151,12 @@ bool buffer::read_u16(uint16_t& value) const { return read_unsigned(value); }
 bool buffer::read_u32(uint32_t& value) const { return read_unsigned(value); }
 bool buffer::read_u64(uint64_t& value) const { return read_unsigned(value); }
 
-template <typename Signed, typename Unsigned>
-static bool read_signed(const buffer& in, bool (buffer::*read)(Unsigned&) const, Signed& value)
-{
-    Unsigned bits = 0;
-    if (!(in.*read)(bits))
-        return false;
-    value = static_cast<Signed>(bits);
-    return true;
-}
-
-bool buffer::read_i8(int8_t& value) const { return read_signed(*this, &buffer::read_u8, value); }
-bool buffer::read_i16(int16_t& value) const { return read_signed(*this, &buffer::read_u16, value); }
-bool buffer::read_i32(int32_t& value) const { return read_signed(*this, &buffer::read_u32, value); }
-bool buffer::read_i64(int64_t& value) const { return read_signed(*this, &buffer::read_u64, value); }
-
-bool buffer::read_f32(float& value) const
-{
-    uint32_t bits = 0;
-    if (!read_u32(bits))
-        return false;
-    value = same_bits<float>(bits);
-    return true;
-}
-
-bool buffer::read_f64(double& value) const
-{
-    uint64_t bits = 0;
-    if (!read_u64(bits))
-        return false;
-    value = same_bits<double>(bits);
-    return true;
-}
+bool buffer::read_i8(int8_t& value) const { return read_as(*this, &buffer::read_u8, value); }
+bool buffer::read_i16(int16_t& value) const { return read_as(*this, &buffer::read_u16, value); }
+bool buffer::read_i32(int32_t& value) const { return read_as(*this, &buffer::read_u32, value); }
+bool buffer::read_i64(int64_t& value) const { return read_as(*this, &buffer::read_u64, value); }
+bool buffer::read_f32(float& value) const { return read_as(*this, &buffer::read_u32, value); }
+bool buffer::read_f64(double& value) const { return read_as(*this, &buffer::read_u64, value); }
 
 bool buffer::read_bool(bool& value) const
 {
