@@ -68,6 +68,8 @@ public:
     // on port 0 and read the port chosen by the system here).
     uint16_t listening_port() const { return listening_port_; }
 
+    // The serving loop's stop flag: set by the handler, or by the tray's quit
+    // from another thread just before stop().
     std::atomic<uint8_t> quit{0};
 
 private:
