@@ -1,0 +1,36 @@
+#pragma once
+// One request to the render thread: a pointer-sized payload and a type.
+
+#include <cstdint>
+
+struct RenderCommand {
+    // Payloads: none unless said. A payload record belongs to the thread that
+    // queued the command and waits for the answer, unless the command owns it.
+    enum Type : int32_t {
+        SlmWindowChanged = 0,
+        CanvasesChanged = 1,
+        PreviewRectChanged = 2,
+        PreviewChanged = 3,
+        Redraw = 4,
+        UploadDataHandle = 5,     // the handle; the command owns one reference
+        ShowDataHandle = 6,       // an SLMDataStateWaiter
+        ShowDataHandles = 7,      // a block the command owns (show_data_handles_payload.h)
+        DataHandleChanged = 8,    // none, or the handle (not looked at)
+        GrabData = 9,             // promise of the grab response, then the request
+        ZernikeChanged = 10,
+        ColorMatrixChanged = 11,
+        RenderTargetsChanged = 12,
+        GetShownDataHandle = 14,  // promise of a handle pointer, then the canvas id
+        OverlaysChanged = 16,     // the overlay id in the payload word
+        OverlayDataChanged = 17,  // the overlay id in the payload word
+    };
+
+    void* payload = nullptr;
+    int32_t type = Redraw;
+
+    bool operator==(const RenderCommand& other) const
+    {
+        return payload == other.payload && type == other.type;
+    }
+    bool operator!=(const RenderCommand& other) const { return !(*this == other); }
+};

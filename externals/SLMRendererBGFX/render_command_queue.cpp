@@ -1,0 +1,63 @@
+#include "render_command_queue.h"
+
+#include <shared_mutex>
+
+bool RenderCommandQueue::queueCommand(const RenderCommand& command)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (command.type == RenderCommand::GrabData || command.type == RenderCommand::GetShownDataHandle)
+        commands_.push_front(command);
+    else if (!commands_.empty() && commands_.back() == command)
+        return false;
+    else
+        commands_.push_back(command);
+    queued_.notify_one();
+    return true;
+}
+
+bool RenderCommandQueue::popCommand(RenderCommand& out)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (commands_.empty())
+        return false;
+    out = commands_.front();
+    commands_.pop_front();
+    return true;
+}
+
+bool RenderCommandQueue::waitForCommand(RenderCommand& out, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!queued_.wait_for(lock, timeout, [this] { return !commands_.empty(); }))
+        return false;
+    out = commands_.front();
+    commands_.pop_front();
+    return true;
+}
+
+namespace {
+
+struct ProcessQueue {
+    std::shared_mutex mutex;
+    RenderCommandQueue* queue = nullptr;
+};
+
+ProcessQueue& processQueue()
+{
+    static ProcessQueue instance;
+    return instance;
+}
+
+} // namespace
+
+void setProcessRenderCommandQueue(RenderCommandQueue* queue)
+{
+    std::unique_lock<std::shared_mutex> lock(processQueue().mutex);
+    processQueue().queue = queue;
+}
+
+bool queueProcessRenderCommand(const RenderCommand& command)
+{
+    std::shared_lock<std::shared_mutex> lock(processQueue().mutex);
+    return processQueue().queue && processQueue().queue->queueCommand(command);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The render thread's command queue: any thread queues, the render thread
+// takes. Grabs and shown-handle queries jump the queue; an exact repeat of
+// the last queued command is dropped.
+//
+// Ownership: a command that is dropped (queueCommand or
+// queueProcessRenderCommand returns false) was never queued and still owns
+// its payload. The caller releases it (takeDataHandlePayload,
+// takeShowDataHandles) and must not wait for an answer to it.
+
+#include "render_command.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+class RenderCommandQueue {
+public:
+    // False when the command was dropped as a repeat of the last one.
+    bool queueCommand(const RenderCommand& command);
+    // False, leaving `out` as it was, when the queue is empty.
+    bool popCommand(RenderCommand& out);
+    // Takes the first command, waiting up to `timeout` for one to arrive.
+    bool waitForCommand(RenderCommand& out, std::chrono::milliseconds timeout);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::deque<RenderCommand> commands_;
+};
+
+// The process-wide queue: the render thread publishes its queue when it is
+// built and clears it (nullptr) before the queue goes. Once the clearing call
+// returns, no thread queues into the old queue any more.
+void setProcessRenderCommandQueue(RenderCommandQueue* queue);
+
+// Queues through the process-wide queue; false (dropped) while there is none.
+bool queueProcessRenderCommand(const RenderCommand& command);

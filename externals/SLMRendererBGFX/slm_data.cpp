@@ -1,0 +1,255 @@
+#include "slm_data.h"
+
+#include "color_table.h"
+#include "data_handle_registry.h"
+#include "released_data_handles.h"
+#include "render_command_queue.h"
+#include "slm_data_listener.h"
+#include "time_base.h"
+
+namespace {
+
+uint32_t now()
+{
+    return uint32_t(millisecondsSinceStart());
+}
+
+} // namespace
+
+SLMData::SLMData(Start start)
+    : state(start.state),
+      errorCode(start.errorCode),
+      fileName(std::move(start.fileName)),
+      sizeWord(start.sizeWord),
+      phaseWrap(start.phaseWrap),
+      showFlags(start.showFlags),
+      customShader(start.customShader),
+      pixelOwner(start.pixelOwner),
+      pixelReleaseCallback(start.pixelReleaseCallback),
+      pixelReleaseUser(start.pixelReleaseUser),
+      pixelMemoryReleased(start.pixelMemoryReleased),
+      releaseCallback(queueReleasedDataHandle),
+      id_(start.id)
+{
+    for (auto& time : stateTimes)
+        time.store(0);
+    stateTimes[Issued].store(start.issuedTime);
+    stateTimes[ReadyToRender].store(start.readyTime);
+}
+
+SLMData::~SLMData()
+{
+    if (announced_)
+        SLMDataListener::tellDestroyed(this);
+    std::atomic_store(&colorTable_, std::shared_ptr<ColorTable>());
+
+    std::unique_lock<std::mutex> lock(waiterMutex_);
+    destroying_ = true;
+    for (int slot = 0; slot < WaiterSlotCount; ++slot)
+        if (waiters_[slot]) {
+            waiters_[slot]->set_value(ErrorInvalidHandle);
+            waiters_[slot] = nullptr;
+        }
+    waiterLeft_.notify_all();
+    // The answered threads leave at once; none may touch the handle after this.
+    waiterLeft_.wait(lock, [this] { return waitingThreads_ == 0; });
+}
+
+void SLMData::announce()
+{
+    announced_ = true;
+    if (id_.load() != 0)
+        DataHandleRegistry::enter(this);
+    SLMDataListener::tellCreated(this);
+}
+
+void SLMData::addReference()
+{
+    referenceCount_.fetch_add(1);
+}
+
+void SLMData::dropReference()
+{
+    // Decided on the value the decrement itself returns; together with the
+    // release message, which clears the id while it holds a reference of its
+    // own, exactly one side sees "no reference and no id".
+    if (referenceCount_.fetch_sub(1) - 1 < 1 && id_.load() == 0)
+        releaseOnce();
+}
+
+void SLMData::releaseOnce()
+{
+    if (released_.exchange(true))
+        return;
+    releasePixelMemory();
+    releaseCallback(this);
+}
+
+SLMData::Beam SLMData::beam() const
+{
+    std::lock_guard<BitSpinLock> lock(beamLock_);
+    return beam_;
+}
+
+void SLMData::setBeam(const Beam& beam)
+{
+    std::lock_guard<BitSpinLock> lock(beamLock_);
+    beam_ = beam;
+}
+
+std::shared_ptr<SLMData::ColorTable> SLMData::colorTable() const
+{
+    return std::atomic_load(&colorTable_);
+}
+
+SLMData::ErrorCode SLMData::setColorTable(std::shared_ptr<ColorTable> table)
+{
+    const int32_t format = size().format;
+    if (format == RGB24 || format == RGBA32)
+        return ErrorUnsupportedFormat;
+    std::atomic_store(&colorTable_, std::move(table));
+    markDisplayParametersChanged();
+    return NoError;
+}
+
+void SLMData::setPhaseWrap(float wrap)
+{
+    phaseWrap.store(wrap);
+    markDisplayParametersChanged();
+}
+
+void SLMData::markDisplayParametersChanged()
+{
+    changeCount.fetch_add(1);
+    if (boundToCanvas())
+        queueProcessRenderCommand(RenderCommand{nullptr, RenderCommand::DataHandleChanged});
+}
+
+void SLMData::setState(State s)
+{
+    if (s == Visible && state.load() == Visible)
+        return;
+    const uint32_t t = now();
+    if (s == Rendering) {
+        stateTimes[WaitingToBecomeVisible].store(0);
+        stateTimes[Visible].store(0);
+    } else if (s == Visible && firstVisibleTime.load() == 0) {
+        firstVisibleTime.store(t);
+    }
+    state.store(s);
+    if (s >= 0 && s < StateCount)
+        stateTimes[s].store(t);
+    if (s == ReadyToRender)
+        answerWaiter(ReadyWaiter, NoError);
+    else if (s == Visible)
+        answerWaiter(VisibleWaiter, NoError);
+    else if (s == Finished)
+        answerWaiter(FinishedWaiter, NoError);
+}
+
+void SLMData::setError(ErrorCode code)
+{
+    // The code first, so that whoever sees Error also sees its code.
+    errorCode.store(code);
+    state.store(Error);
+    for (int slot = 0; slot < WaiterSlotCount; ++slot)
+        answerWaiter(slot, code);
+}
+
+void SLMData::enterWaitingForRendering()
+{
+    const int32_t current = state.load();
+    if (current == WaitingForTransfer)
+        return;
+    if (current > ReadyToRender) {
+        for (State later : {Rendering, WaitingToBecomeVisible, Visible, Finished})
+            stateTimes[later].store(0);
+        firstVisibleTime.store(0);
+    }
+    state.store(WaitingForRendering);
+    stateTimes[WaitingForRendering].store(now());
+}
+
+void SLMData::releasePixelMemoryOnce()
+{
+    if (pixelMemoryReleased.load())
+        return;
+    releasePixelMemory();
+    pixelMemoryReleased.store(true);
+}
+
+void SLMData::answerWaiter(int slot, ErrorCode code)
+{
+    std::lock_guard<std::mutex> lock(waiterMutex_);
+    if (std::promise<ErrorCode>* waiter = waiters_[slot]) {
+        waiter->set_value(code);
+        waiters_[slot] = nullptr;
+        waiterLeft_.notify_all();
+    }
+}
+
+SLMData::ErrorCode SLMData::waitForState(State target, std::chrono::milliseconds timeout)
+{
+    if (state.load() >= target)
+        return ErrorCode(errorCode.load());
+    int slot;
+    switch (target) {
+    case ReadyToRender: slot = ReadyWaiter; break;
+    case Visible: slot = VisibleWaiter; break;
+    case Finished: slot = FinishedWaiter; break;
+    default: return ErrorInvalidArgument;
+    }
+
+    std::promise<ErrorCode> promise;
+    std::future<ErrorCode> answer = promise.get_future();
+    std::unique_lock<std::mutex> lock(waiterMutex_);
+    ++waitingThreads_;
+    // Queue behind the thread that holds the slot; it leaves when answered or
+    // timed out.
+    waiterLeft_.wait(lock, [&] { return destroying_ || waiters_[slot] == nullptr; });
+
+    ErrorCode result;
+    if (destroying_) {
+        result = ErrorInvalidHandle;
+    } else {
+        waiters_[slot] = &promise;
+        // A state reached before the slot was ours answered nobody: test again.
+        if (state.load() >= target) {
+            waiters_[slot] = nullptr;
+            result = ErrorCode(errorCode.load());
+        } else {
+            lock.unlock();
+            answer.wait_for(timeout);
+            lock.lock();
+            if (waiters_[slot] == &promise)
+                waiters_[slot] = nullptr;
+            // Answers are given under the lock, so this sees every answer.
+            result = answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? answer.get()
+                                                                                           : ErrorWaitTimedOut;
+        }
+    }
+    --waitingThreads_;
+    waiterLeft_.notify_all();
+    return result;
+}
+
+int SLMData::waitingThreads() const
+{
+    std::lock_guard<std::mutex> lock(waiterMutex_);
+    return waitingThreads_;
+}
+
+void SLMData::copyDisplayParameters(SLMData& destination, const SLMData& source)
+{
+    destination.phaseWrap.exchange(source.phaseWrap.load());
+    destination.durationInFrames.exchange(source.durationInFrames.load());
+    destination.showFlags.exchange(source.showFlags.load());
+    destination.transform.exchange(source.transform.load());
+    // One beam lock at a time.
+    destination.setBeam(source.beam());
+    destination.gamma.exchange(source.gamma.load());
+    destination.cyclicShift.exchange(source.cyclicShift.load());
+    std::shared_ptr<ColorTable> none;
+    std::atomic_compare_exchange_strong(&destination.colorTable_, &none, source.colorTable());
+    destination.markDisplayParametersChanged();
+}
