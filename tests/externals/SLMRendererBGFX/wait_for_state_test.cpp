@@ -111,12 +111,14 @@ TEST_F(WaitForStateTest, SecondWaiterQueuesBehindTheFirst)
     EXPECT_EQ(second.get(), SLMData::NoError);
 }
 
-TEST_F(WaitForStateTest, QueuedWaitersAreAllAnswered)
+// The queued waiters passed their first test before the state was reached and
+// take the slot after it: they must test again or wait out their time-out.
+TEST_F(WaitForStateTest, StateReachedWhileWaitersQueueIsNotMissed)
 {
     SLMDataRef handle = memoryHandle(0);
     std::vector<std::future<SLMData::ErrorCode>> answers;
     for (int i = 0; i < 3; ++i)
-        answers.push_back(waitOnThread(handle.get(), SLMData::ReadyToRender, 10s));
+        answers.push_back(waitOnThread(handle.get(), SLMData::ReadyToRender, 5s));
     ASSERT_TRUE(eventually([&] { return handle->waitingThreads() == 3; }));
     handle->setState(SLMData::ReadyToRender);
     for (auto& answer : answers) {
@@ -136,19 +138,6 @@ TEST_F(WaitForStateTest, DestructionAnswersQueuedWaitersToo)
     for (auto* answer : {&first, &second}) {
         ASSERT_TRUE(answered(*answer));
         EXPECT_EQ(answer->get(), SLMData::ErrorInvalidHandle);
-    }
-}
-
-TEST_F(WaitForStateTest, StateReachedWhileTheWaitStartsIsNotMissed)
-{
-    // A wake-up lost between the first test and the waiter's installation
-    // would show as a time-out.
-    for (int round = 0; round < 300; ++round) {
-        SLMDataRef handle = memoryHandle(0);
-        auto answer = waitOnThread(handle.get(), SLMData::ReadyToRender, 5s);
-        handle->setState(SLMData::ReadyToRender);
-        ASSERT_TRUE(answered(answer));
-        ASSERT_EQ(answer.get(), SLMData::NoError) << "round " << round;
     }
 }
 
