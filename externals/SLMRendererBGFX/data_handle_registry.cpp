@@ -19,6 +19,10 @@ Registry& registry()
 
 } // namespace
 
+// Removals clear the id under the lock; a handle that nobody referenced then
+// is released after the lock is let go. Nobody else can release it any more,
+// and a lookup can no longer find it.
+
 SLMDataRef DataHandleRegistry::find(uint32_t id)
 {
     std::lock_guard<std::mutex> lock(registry().mutex);
@@ -26,43 +30,47 @@ SLMDataRef DataHandleRegistry::find(uint32_t id)
     return found == registry().handles.end() ? SLMDataRef() : SLMDataRef(found->second);
 }
 
-// Each removal takes a reference under the lock and clears the id; the
-// reference, declared before the lock, is dropped after the lock is let go.
-// The release rule then decides, and the handle cannot be deleted while it is
-// still being looked at.
-
 bool DataHandleRegistry::release(uint32_t id)
 {
-    SLMDataRef held;
-    std::lock_guard<std::mutex> lock(registry().mutex);
-    const auto found = registry().handles.find(id);
-    if (found == registry().handles.end())
-        return false;
-    held = SLMDataRef(found->second);
-    found->second->id_.store(0);
-    registry().handles.erase(found);
+    SLMData* unreferenced = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(registry().mutex);
+        const auto found = registry().handles.find(id);
+        if (found == registry().handles.end())
+            return false;
+        if (found->second->clearId())
+            unreferenced = found->second;
+        registry().handles.erase(found);
+    }
+    if (unreferenced)
+        unreferenced->releaseOnce();
     return true;
 }
 
 void DataHandleRegistry::releaseAll()
 {
-    std::vector<SLMDataRef> held;
-    std::lock_guard<std::mutex> lock(registry().mutex);
-    for (const auto& [id, handle] : registry().handles) {
-        held.emplace_back(handle);
-        handle->id_.store(0);
+    std::vector<SLMData*> unreferenced;
+    {
+        std::lock_guard<std::mutex> lock(registry().mutex);
+        for (const auto& entry : registry().handles)
+            if (entry.second->clearId())
+                unreferenced.push_back(entry.second);
+        registry().handles.clear();
     }
-    registry().handles.clear();
+    for (SLMData* handle : unreferenced)
+        handle->releaseOnce();
 }
 
 void DataHandleRegistry::enter(SLMData* handle)
 {
-    SLMDataRef replaced;
-    std::lock_guard<std::mutex> lock(registry().mutex);
-    SLMData*& entry = registry().handles[handle->id_.load()];
-    if (entry && entry != handle) {
-        replaced = SLMDataRef(entry);
-        entry->id_.store(0);
+    SLMData* unreferenced = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(registry().mutex);
+        SLMData*& entry = registry().handles[handle->id()];
+        if (entry && entry != handle && entry->clearId())
+            unreferenced = entry;
+        entry = handle;
     }
-    entry = handle;
+    if (unreferenced)
+        unreferenced->releaseOnce();
 }

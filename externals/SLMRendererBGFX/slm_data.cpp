@@ -29,7 +29,7 @@ SLMData::SLMData(Start start)
       pixelReleaseUser(start.pixelReleaseUser),
       pixelMemoryReleased(start.pixelMemoryReleased),
       releaseCallback(queueReleasedDataHandle),
-      id_(start.id)
+      idAndReferences_(uint64_t(start.id) << 32)
 {
     for (auto& time : stateTimes)
         time.store(0);
@@ -58,23 +58,27 @@ SLMData::~SLMData()
 void SLMData::announce()
 {
     announced_ = true;
-    if (id_.load() != 0)
+    if (id() != 0)
         DataHandleRegistry::enter(this);
     SLMDataListener::tellCreated(this);
 }
 
 void SLMData::addReference()
 {
-    referenceCount_.fetch_add(1);
+    idAndReferences_.fetch_add(1);
 }
 
 void SLMData::dropReference()
 {
-    // Decided on the value the decrement itself returns; together with the
-    // release message, which clears the id while it holds a reference of its
-    // own, exactly one side sees "no reference and no id".
-    if (referenceCount_.fetch_sub(1) - 1 < 1 && id_.load() == 0)
+    // Id 0 and this one reference before the drop. Past the decrement the
+    // handle is touched only by the one thread that releases it.
+    if (idAndReferences_.fetch_sub(1) == 1)
         releaseOnce();
+}
+
+bool SLMData::clearId()
+{
+    return (idAndReferences_.fetch_and(0xFFFFFFFFu) & 0xFFFFFFFFu) == 0;
 }
 
 void SLMData::releaseOnce()

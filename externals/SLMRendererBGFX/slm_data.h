@@ -172,8 +172,8 @@ public:
     virtual ErrorCode clone(SLMDataRef& out, bool copyDisplayParameters, uint32_t newId, uint32_t time) = 0;
 
     // The client's handle id; 0 when the handle is not in the registry.
-    uint32_t id() const { return id_.load(); }
-    int32_t referenceCount() const { return referenceCount_.load(); }
+    uint32_t id() const { return uint32_t(idAndReferences_.load() >> 32); }
+    int32_t referenceCount() const { return int32_t(uint32_t(idAndReferences_.load())); }
     Size size() const { return unpackSize(sizeWord.load()); }
     bool boundToCanvas() const { return canvas.load() < CanvasLimit; }
 
@@ -274,11 +274,16 @@ private:
     // The release rule: a drop that leaves no reference on a handle without id
     // releases it.
     void dropReference();
+    // Registry only: the id becomes 0. True when no reference was held then:
+    // the caller releases the handle.
+    bool clearId();
     void releaseOnce();
     void answerWaiter(int slot, ErrorCode code);
 
-    std::atomic<uint32_t> id_;
-    std::atomic<int32_t> referenceCount_{0};
+    // The id (high 32 bits) and the reference count (low 32 bits) in one
+    // word: each change returns both, so the release is decided on one value
+    // and nobody reads a handle that another thread may have released.
+    std::atomic<uint64_t> idAndReferences_;
     std::atomic<bool> released_{false};
     bool announced_ = false;
 
