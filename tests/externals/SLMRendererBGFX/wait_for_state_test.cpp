@@ -141,4 +141,22 @@ TEST_F(WaitForStateTest, DestructionAnswersQueuedWaitersToo)
     }
 }
 
+TEST_F(WaitForStateTest, WaitForPixelMemoryReleaseReturnsOnceTheFlagIsSet)
+{
+    EXPECT_TRUE(waitForPixelMemoryRelease(SLMDataRef(), 10ms));
+    EXPECT_TRUE(waitForPixelMemoryRelease(SLMDataBGFX::createFromFile(L"a.png", 0, 1.0f, 0, 1), 10ms));
+
+    for (auto step : {0ms, 1ms}) {
+        SLMDataRef handle = memoryHandle(0);
+        auto released = std::async(std::launch::async, [&] { return waitForPixelMemoryRelease(handle, step); });
+        EXPECT_EQ(released.wait_for(5ms), std::future_status::timeout) << "returned before the release";
+        handle->releasePixelMemoryOnce();
+        const bool returned = released.wait_for(20s) == std::future_status::ready;
+        // No time-out of its own: a failed wait is ended by setting the flag.
+        handle->pixelMemoryReleased = true;
+        EXPECT_TRUE(returned) << step.count();
+        EXPECT_TRUE(released.get());
+    }
+}
+
 } // namespace
