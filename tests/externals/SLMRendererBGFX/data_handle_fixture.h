@@ -1,11 +1,12 @@
 #pragma once
 // Shared by the data handle tests: a fixture that leaves no handle behind, a
-// recording listener, a release counter and bounded waits.
+// recording listener and a release counter.
 
 #include "data_handle_registry.h"
 #include "released_data_handles.h"
 #include "slm_data_bgfx.h"
 #include "slm_data_listener.h"
+#include "support/eventually.h"
 #include "time_base.h"
 
 #include <gtest/gtest.h>
@@ -99,16 +100,3 @@ private:
     std::vector<SLMData*> created_;
     std::vector<SLMData*> destroyed_;
 };
-
-// Waits up to 10 s for a condition; a hang fails the test instead.
-template <typename Condition>
-bool eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}

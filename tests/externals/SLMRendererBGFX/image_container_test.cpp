@@ -1,3 +1,4 @@
+#include "counting_allocator.h"
 #include "image_container.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,7 @@ TEST(ImageAllocator, BlocksAreSixteenByteAligned)
 
 TEST(ImageAllocator, FreeImageReturnsOnlyOwnedBlocks)
 {
-    struct CountingAllocator : ImageAllocator {
-        void* allocate(size_t size) override { return imageAllocator().allocate(size); }
-        void free(void* block) override
-        {
-            ++freed;
-            imageAllocator().free(block);
-        }
-        int freed = 0;
-    } allocator;
+    CountingAllocator allocator;
 
     ImageContainer owned;
     owned.allocator = &allocator;

@@ -1,5 +1,6 @@
 // Building, registering, referencing, releasing and deleting data handles.
 
+#include "counting_allocator.h"
 #include "data_handle_fixture.h"
 #include "render_command_queue.h"
 #include "show_data_handles_payload.h"
@@ -358,15 +359,7 @@ TEST_F(LifecycleTest, UnansweredStateWaiterBreaksItsPromiseAndLetsTheHandleGo)
 
 TEST_F(LifecycleTest, DeletingAHandleFreesItsImageThroughItsAllocator)
 {
-    struct CountingAllocator : ImageAllocator {
-        void* allocate(size_t size) override { return imageAllocator().allocate(size); }
-        void free(void* block) override
-        {
-            ++freed;
-            imageAllocator().free(block);
-        }
-        int freed = 0;
-    } allocator;
+    CountingAllocator allocator;
     SLMDataRef handle = memoryHandle(0);
     auto* data = static_cast<SLMDataBGFX*>(handle.get());
     data->image.allocator = &allocator;

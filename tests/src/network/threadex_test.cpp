@@ -1,4 +1,5 @@
 #include "platform/thread_priority.h"
+#include "support/eventually.h"
 #include "threadex.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +11,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits up to 10 s for a condition; a hang fails the test instead.
-template <typename Condition>
-bool eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Loops until stopped; reports its own nice value once it runs.
 class Looper : public quorvel::threadex {
