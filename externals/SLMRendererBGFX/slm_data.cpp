@@ -7,6 +7,10 @@
 #include "slm_data_listener.h"
 #include "time_base.h"
 
+// Readers on other threads take these whole, without a lock.
+static_assert(std::atomic<SLMData::Transform>::is_always_lock_free && sizeof(SLMData::Transform) == 8);
+static_assert(std::atomic<float>::is_always_lock_free);
+
 namespace {
 
 uint32_t now()
