@@ -1,0 +1,36 @@
+#pragma once
+// Displays described by a simulated display description instead of the
+// machine's: the description's state, changed by mode and path changes, and
+// a log of every call. The process logs once that a simulation is in use;
+// a description that cannot be read is logged with its file and line and
+// leaves the simulation without adapters and monitors.
+
+#include "call_log.h"
+#include "display_state.h"
+#include "sim_description.h"
+
+#include <memory>
+
+namespace edid::platform {
+
+class SimulatedDisplaySystem : public StateDisplaySystem {
+public:
+    explicit SimulatedDisplaySystem(const SimLoad& load);
+
+    static std::shared_ptr<SimulatedDisplaySystem> fromFile(const std::filesystem::path& file);
+
+    const std::string& error() const { return error_; }
+    std::shared_ptr<CallLog> callLog() const { return log_; }
+
+protected:
+    DisplayState readState() override;
+    bool writeState(const DisplayState& current, const DisplayState& next) override;
+    void noteCall(const std::string& call) override;
+
+private:
+    std::string error_;
+    DisplayState state_; // guarded by the base's mutex
+    std::shared_ptr<CallLog> log_ = std::make_shared<CallLog>();
+};
+
+} // namespace edid::platform

@@ -1,0 +1,267 @@
+#include "xrandr_display_system.h"
+
+#include "log.h"
+#include "text_encoding.h"
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+
+namespace edid::platform {
+namespace {
+
+std::wstring sourceName(size_t index)
+{
+    return L"CRTC-" + std::to_wstring(index);
+}
+
+const SysfsConnector* kernelConnectorOf(const SysfsDisplays& kernel, const XrandrOutput& output)
+{
+    for (const SysfsConnector& c : kernel.connectors) {
+        if (!output.edid.empty() && c.edid == output.edid)
+            return &c;
+    }
+    const std::wstring name = commonConnectorName(output.name);
+    for (const SysfsConnector& c : kernel.connectors) {
+        if (commonConnectorName(c.name) == name)
+            return &c;
+    }
+    return nullptr;
+}
+
+OutputState outputFromKernel(const SysfsConnector& c)
+{
+    OutputState output;
+    output.name = c.name;
+    output.adapter = c.adapter;
+    output.connector = c.connector;
+    if (c.connected)
+        output.monitor = MonitorState{c.name, monitorDescription(c.edid, c.name), c.edid};
+    return output;
+}
+
+OutputState outputFromX(const SysfsDisplays& kernel, const XrandrScreen& x, const XrandrOutput& o)
+{
+    const SysfsConnector* match = kernelConnectorOf(kernel, o);
+    OutputState output;
+    output.name = o.name;
+    if (match)
+        output.adapter = match->adapter;
+    else if (kernel.adapters.size() == 1)
+        output.adapter = kernel.adapters.front().name;
+    output.connector = match ? match->connector : connectorFromName(wide_to_utf8(o.name));
+    const std::vector<uint8_t>& edid = !o.edid.empty() || !match ? o.edid : match->edid;
+    if (o.connected)
+        output.monitor = MonitorState{o.name, monitorDescription(edid, o.name), edid};
+    for (const uint32_t id : o.modes) {
+        if (const XrandrMode* mode = x.findMode(id))
+            output.modes.push_back(mode->mode);
+    }
+    output.rawModes = output.modes;
+    for (const uint32_t crtc : o.crtcs) {
+        for (size_t i = 0; i < x.crtcs.size(); ++i) {
+            if (x.crtcs[i].id == crtc)
+                output.sources.push_back(sourceName(i));
+        }
+    }
+    return output;
+}
+
+const XrandrOutput* outputNamed(const XrandrScreen& x, const std::wstring& name)
+{
+    for (const XrandrOutput& output : x.outputs) {
+        if (output.name == name)
+            return &output;
+    }
+    return nullptr;
+}
+
+std::wstring outputNameOf(const XrandrScreen& x, uint32_t id)
+{
+    for (const XrandrOutput& output : x.outputs) {
+        if (output.id == id)
+            return output.name;
+    }
+    return {};
+}
+
+// The id of the first of the output's modes that is `mode`; 0 when none.
+uint32_t modeIdOf(const XrandrScreen& x, const XrandrOutput& output, const DisplayMode& mode)
+{
+    for (const uint32_t id : output.modes) {
+        const XrandrMode* found = x.findMode(id);
+        if (found && found->mode == mode)
+            return id;
+    }
+    return 0;
+}
+
+bool rotatedQuarter(uint16_t rotation)
+{
+    return rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
+}
+
+} // namespace
+
+DisplayState combineDisplays(const SysfsDisplays& kernel, const std::optional<XrandrScreen>& x)
+{
+    DisplayState state;
+    state.adapters = kernel.adapters;
+    if (!x) {
+        std::transform(kernel.connectors.begin(), kernel.connectors.end(), std::back_inserter(state.outputs),
+                       outputFromKernel);
+        return state;
+    }
+    for (const XrandrOutput& o : x->outputs)
+        state.outputs.push_back(outputFromX(kernel, *x, o));
+    for (size_t i = 0; i < x->crtcs.size(); ++i) {
+        const XrandrCrtc& crtc = x->crtcs[i];
+        SourceState source;
+        source.name = sourceName(i);
+        for (const OutputState& output : state.outputs) {
+            if (std::find(output.sources.begin(), output.sources.end(), source.name) != output.sources.end()) {
+                source.adapter = output.adapter;
+                break;
+            }
+        }
+        if (crtc.mode != 0) {
+            for (const uint32_t id : crtc.outputs)
+                source.outputs.push_back(outputNameOf(*x, id));
+            if (const XrandrMode* mode = x->findMode(crtc.mode))
+                source.mode = mode->mode;
+            source.x = crtc.x;
+            source.y = crtc.y;
+            source.width = crtc.width;
+            source.height = crtc.height;
+        }
+        state.sources.push_back(std::move(source));
+    }
+    state.primaryOutput = outputNameOf(*x, x->primary);
+    return state;
+}
+
+std::optional<std::vector<CrtcChange>> crtcChanges(const XrandrScreen& x, const DisplayState& current,
+                                                   const DisplayState& next)
+{
+    if (current.sources.size() != x.crtcs.size() || next.sources.size() != x.crtcs.size())
+        return std::nullopt;
+    std::vector<CrtcChange> offs;
+    std::vector<CrtcChange> sets;
+    for (size_t i = 0; i < x.crtcs.size(); ++i) {
+        const SourceState& was = current.sources[i];
+        const SourceState& will = next.sources[i];
+        const XrandrCrtc& crtc = x.crtcs[i];
+        const bool sameOutputs = was.outputs == will.outputs;
+        if (sameOutputs && (!will.lit() || (was.mode == will.mode && was.x == will.x && was.y == will.y)))
+            continue;
+        if (was.lit() && !sameOutputs)
+            offs.push_back(CrtcChange{crtc.id, 0, 0, 0, 1, {}});
+        if (!will.lit())
+            continue;
+        CrtcChange set{crtc.id, will.x, will.y, 0, was.lit() ? crtc.rotation : uint16_t(XCB_RANDR_ROTATION_ROTATE_0), {}};
+        for (const std::wstring& name : will.outputs) {
+            const XrandrOutput* output = outputNamed(x, name);
+            if (!output)
+                return std::nullopt;
+            set.outputs.push_back(output->id);
+            if (set.mode == 0)
+                set.mode = modeIdOf(x, *output, will.mode);
+        }
+        if (set.mode == 0)
+            return std::nullopt;
+        sets.push_back(std::move(set));
+    }
+    offs.insert(offs.end(), sets.begin(), sets.end());
+    return offs;
+}
+
+// One connection to the X server, opened again after it broke.
+class XrandrDisplaySystem::Connection {
+public:
+    ~Connection() { close(); }
+
+    xcb_connection_t* get()
+    {
+        if (connection_ && xcb_connection_has_error(connection_))
+            close();
+        if (!connection_) {
+            connection_ = xcb_connect(nullptr, &screen_);
+            if (xcb_connection_has_error(connection_)) {
+                close();
+                if (debug_logging && !reported_)
+                    log_entry(log_level::warning).append(L"Displays: no X server; using the kernel's connectors only.");
+                reported_ = true;
+            }
+        }
+        return connection_;
+    }
+
+    int screen() const { return screen_; }
+
+private:
+    void close()
+    {
+        if (connection_)
+            xcb_disconnect(connection_);
+        connection_ = nullptr;
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    int screen_ = 0;
+    bool reported_ = false;
+};
+
+XrandrDisplaySystem::XrandrDisplaySystem(std::filesystem::path root, bool useX)
+    : root_(std::move(root))
+    , connection_(useX ? std::make_unique<Connection>() : nullptr)
+{
+}
+
+XrandrDisplaySystem::~XrandrDisplaySystem() = default;
+
+DisplayState XrandrDisplaySystem::readState()
+{
+    screen_.reset();
+    if (connection_) {
+        if (xcb_connection_t* c = connection_->get())
+            screen_ = readXrandrScreen(c, connection_->screen());
+    }
+    return combineDisplays(readSysfsDisplays(root_), screen_);
+}
+
+bool XrandrDisplaySystem::writeState(const DisplayState& current, const DisplayState& next)
+{
+    xcb_connection_t* c = connection_ ? connection_->get() : nullptr;
+    if (!c || !screen_)
+        return false;
+    const std::optional<std::vector<CrtcChange>> changes = crtcChanges(*screen_, current, next);
+    if (!changes)
+        return false;
+    uint32_t width = screen_->width;
+    uint32_t height = screen_->height;
+    for (size_t i = 0; i < next.sources.size(); ++i) {
+        const SourceState& s = next.sources[i];
+        if (!s.lit())
+            continue;
+        const bool quarter = current.sources[i].lit() && rotatedQuarter(screen_->crtcs[i].rotation);
+        width = std::max<uint32_t>(width, uint32_t(std::max(0, s.x)) + (quarter ? s.mode.height : s.mode.width));
+        height = std::max<uint32_t>(height, uint32_t(std::max(0, s.y)) + (quarter ? s.mode.width : s.mode.height));
+    }
+    if (width > screen_->maximumWidth || height > screen_->maximumHeight)
+        return false;
+    bool done = true;
+    for (const CrtcChange& change : *changes) {
+        if (change.mode == 0)
+            done = setXrandrCrtc(c, *screen_, change) && done;
+    }
+    if ((width != screen_->width || height != screen_->height) && !setXrandrScreenSize(c, *screen_, width, height))
+        return false;
+    for (const CrtcChange& change : *changes) {
+        if (change.mode != 0)
+            done = setXrandrCrtc(c, *screen_, change) && done;
+    }
+    return done;
+}
+
+} // namespace edid::platform
