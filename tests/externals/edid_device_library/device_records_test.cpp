@@ -7,6 +7,13 @@
 
 namespace {
 
+// DeviceInfo is packed: its pointers are read by value, never bound to references.
+template <typename T>
+T copyOf(T value)
+{
+    return value;
+}
+
 class DeviceRecords : public ::testing::Test {
 protected:
     void TearDown() override
@@ -28,12 +35,12 @@ TEST_F(DeviceRecords, CreateGivesAnEmptyDeviceInTheList)
     EXPECT_EQ(first->handle, &handle);
     EXPECT_EQ(first->info.currentMode, -1);
     EXPECT_EQ(first->info.modeCount, 0);
-    EXPECT_EQ(first->info.modes, nullptr);
-    EXPECT_EQ(first->info.mirror, nullptr);
+    EXPECT_EQ(copyOf(first->info.modes), nullptr);
+    EXPECT_EQ(copyOf(first->info.mirror), nullptr);
     EXPECT_EQ(first->info.serial, 0u);
     EXPECT_EQ(first->info.flags, 0);
     EXPECT_EQ(first->info.model, 0u);
-    ASSERT_NE(first->info.name, nullptr);
+    ASSERT_NE(copyOf(first->info.name), nullptr);
     EXPECT_EQ(first->info.name[0], L'\0');
     EXPECT_EQ(first->nvidiaDisplayId, 0u);
     EXPECT_FALSE(DeviceHasValidEdid(first));
@@ -49,13 +56,13 @@ TEST_F(DeviceRecords, ModesStayReachableAsTheListGrows)
     for (int i = 0; i < 3; ++i)
         DeviceAddMode(device, uint16_t(1000 + i), 768, 60, 0x1C, 0);
     EXPECT_EQ(device->info.modeCount, 3);
-    EXPECT_EQ(device->info.modes, device->modeList.data());
+    EXPECT_EQ(copyOf(device->info.modes), device->modeList.data());
     EXPECT_EQ(device->info.modes[0].width, 1000);
 
     for (int i = 3; i < 100; ++i)
         DeviceAddMode(device, uint16_t(1000 + i), 768, 59.94f, 0x18, 1);
     ASSERT_EQ(device->info.modeCount, 100);
-    EXPECT_EQ(device->info.modes, device->modeList.data());
+    EXPECT_EQ(copyOf(device->info.modes), device->modeList.data());
     EXPECT_EQ(device->info.modes[0].width, 1000);
     EXPECT_EQ(device->info.modes[99].width, 1099);
     EXPECT_EQ(device->info.modes[99].refreshRate, 59.94f);
@@ -107,9 +114,9 @@ TEST_F(DeviceRecords, CopyOwnsItsNameAndModes)
 
     for (const DetectedDevice* device : {copy.get(), &assigned}) {
         EXPECT_EQ(std::wstring(device->info.name), L"QUORVEL SOLV-2 SLM");
-        EXPECT_EQ(device->info.name, device->displayName.c_str());
+        EXPECT_EQ(copyOf(device->info.name), device->displayName.c_str());
         ASSERT_EQ(device->info.modeCount, 1);
-        EXPECT_EQ(device->info.modes, device->modeList.data());
+        EXPECT_EQ(copyOf(device->info.modes), device->modeList.data());
         EXPECT_EQ(device->info.modes[0].width, 3840);
         EXPECT_EQ(device->handle, &handle);
     }
