@@ -160,119 +160,121 @@ std::optional<DisplayState> planPaths(const DisplayState& state, const std::vect
     return next;
 }
 
-std::vector<Adapter> StateDisplaySystem::adapters()
+template <typename Answer>
+auto StateDisplaySystem::answer(const std::string& call, Answer answer)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    noteCall("adapters");
-    return readState().adapters;
+    noteCall(call);
+    return answer(readState());
+}
+
+template <typename Plan>
+bool StateDisplaySystem::change(const std::string& call, Plan plan)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    noteCall(call);
+    const DisplayState state = readState();
+    const std::optional<DisplayState> next = plan(state);
+    return next && writeState(state, *next);
+}
+
+std::vector<Adapter> StateDisplaySystem::adapters()
+{
+    return answer("adapters", [](const DisplayState& state) { return state.adapters; });
 }
 
 std::vector<Output> StateDisplaySystem::outputs()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    noteCall("outputs");
-    const DisplayState state = readState();
-    std::vector<Output> outputs;
-    for (const OutputState& o : state.outputs) {
-        const SourceState* source = state.sourceOf(o.name);
-        outputs.push_back(Output{o.name, o.adapter, o.connector, o.monitor ? o.monitor->id : std::wstring(),
-                                 source ? source->name : std::wstring()});
-    }
-    return outputs;
+    return answer("outputs", [](const DisplayState& state) {
+        std::vector<Output> outputs;
+        for (const OutputState& o : state.outputs) {
+            const SourceState* source = state.sourceOf(o.name);
+            outputs.push_back(Output{o.name, o.adapter, o.connector, o.monitor ? o.monitor->id : std::wstring(),
+                                     source ? source->name : std::wstring()});
+        }
+        return outputs;
+    });
 }
 
 std::vector<Monitor> StateDisplaySystem::monitors()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    noteCall("monitors");
-    const DisplayState state = readState();
-    std::vector<Monitor> monitors;
-    for (const OutputState& o : state.outputs) {
-        if (o.monitor)
-            monitors.push_back(Monitor{o.monitor->id, o.name, o.monitor->description, o.monitor->edid,
-                                       state.sourceOf(o.name) != nullptr});
-    }
-    return monitors;
+    return answer("monitors", [](const DisplayState& state) {
+        std::vector<Monitor> monitors;
+        for (const OutputState& o : state.outputs) {
+            if (o.monitor)
+                monitors.push_back(Monitor{o.monitor->id, o.name, o.monitor->description, o.monitor->edid,
+                                           state.sourceOf(o.name) != nullptr});
+        }
+        return monitors;
+    });
 }
 
 std::vector<Screen> StateDisplaySystem::screens()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    noteCall("screens");
-    const DisplayState state = readState();
-    std::vector<Screen> screens;
-    for (const OutputState& o : state.outputs) {
-        if (const SourceState* s = state.sourceOf(o.name))
-            screens.push_back(Screen{o.name, s->x, s->y, s->width, s->height, o.name == state.primaryOutput});
-    }
-    return screens;
+    return answer("screens", [](const DisplayState& state) {
+        std::vector<Screen> screens;
+        for (const OutputState& o : state.outputs) {
+            if (const SourceState* s = state.sourceOf(o.name))
+                screens.push_back(Screen{o.name, s->x, s->y, s->width, s->height, o.name == state.primaryOutput});
+        }
+        return screens;
+    });
 }
 
 std::optional<DisplayMode> StateDisplaySystem::currentMode(const std::wstring& output)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    noteCall(callText("currentMode", output));
-    const DisplayState state = readState();
-    if (const SourceState* source = state.sourceOf(output))
-        return source->mode;
-    return std::nullopt;
+    return answer(callText("currentMode", output), [&](const DisplayState& state) -> std::optional<DisplayMode> {
+        if (const SourceState* source = state.sourceOf(output))
+            return source->mode;
+        return std::nullopt;
+    });
 }
 
 std::vector<DisplayMode> StateDisplaySystem::modes(const std::wstring& output)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    noteCall(callText("modes", output));
-    const DisplayState state = readState();
-    const OutputState* found = state.findOutput(output);
-    return found ? found->modes : std::vector<DisplayMode>();
+    return answer(callText("modes", output), [&](const DisplayState& state) {
+        const OutputState* found = state.findOutput(output);
+        return found ? found->modes : std::vector<DisplayMode>();
+    });
 }
 
 std::vector<DisplayMode> StateDisplaySystem::rawModes(const std::wstring& output)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    noteCall(callText("rawModes", output));
-    const DisplayState state = readState();
-    const OutputState* found = state.findOutput(output);
-    return found ? found->rawModes : std::vector<DisplayMode>();
+    return answer(callText("rawModes", output), [&](const DisplayState& state) {
+        const OutputState* found = state.findOutput(output);
+        return found ? found->rawModes : std::vector<DisplayMode>();
+    });
 }
 
 bool StateDisplaySystem::setMode(const std::wstring& output, const DisplayMode& mode)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    noteCall(callText("setMode", output) + ' ' + formatMode(mode));
-    const DisplayState state = readState();
-    const std::optional<DisplayState> next = planModeChange(state, output, mode);
-    return next && writeState(state, *next);
+    return change(callText("setMode", output) + ' ' + formatMode(mode),
+                  [&](const DisplayState& state) { return planModeChange(state, output, mode); });
 }
 
 std::vector<DisplayPath> StateDisplaySystem::paths()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    noteCall("paths");
-    const DisplayState state = readState();
-    std::vector<DisplayPath> paths;
-    for (const OutputState& o : state.outputs) {
-        for (const SourceState& s : state.sources) {
-            if (contains(o.sources, s.name))
-                paths.push_back(DisplayPath{s.name, s.adapter, o.name, o.monitor ? o.monitor->id : std::wstring(),
-                                            contains(s.outputs, o.name)});
+    return answer("paths", [](const DisplayState& state) {
+        std::vector<DisplayPath> paths;
+        for (const OutputState& o : state.outputs) {
+            for (const SourceState& s : state.sources) {
+                if (contains(o.sources, s.name))
+                    paths.push_back(DisplayPath{s.name, s.adapter, o.name,
+                                                o.monitor ? o.monitor->id : std::wstring(), contains(s.outputs, o.name)});
+            }
         }
-    }
-    return paths;
+        return paths;
+    });
 }
 
 bool StateDisplaySystem::applyPaths(const std::vector<DisplayPath>& paths)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
     std::string call = "applyPaths";
     for (const DisplayPath& path : paths) {
         if (path.active)
             call += ' ' + wide_to_utf8(path.source) + ':' + wide_to_utf8(path.output);
     }
-    noteCall(call);
-    const DisplayState state = readState();
-    const std::optional<DisplayState> next = planPaths(state, paths);
-    return next && writeState(state, *next);
+    return change(call, [&](const DisplayState& state) { return planPaths(state, paths); });
 }
 
 } // namespace edid::platform

@@ -86,6 +86,13 @@ protected:
     virtual void noteCall(const std::string& call) { (void)call; }
 
 private:
+    // One state read, and the caller's answer from it, under the mutex.
+    template <typename Answer>
+    auto answer(const std::string& call, Answer answer);
+    // One state read, planned into the next state and written, under the mutex.
+    template <typename Plan>
+    bool change(const std::string& call, Plan plan);
+
     std::mutex mutex_;
 };
 

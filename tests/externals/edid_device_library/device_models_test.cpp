@@ -210,34 +210,26 @@ TEST(DeviceGetSerialText, RefusesWithoutWriting)
 
 TEST(DeviceModelGetCustomTiming, OnlyTheSolv2CustomModes)
 {
-    CustomTiming timing{};
-    ASSERT_EQ(DeviceModelGetCustomTiming(11, 1, &timing), 1);
-    EXPECT_EQ(timing.horizontalActive, 4000);
-    EXPECT_EQ(timing.horizontalTotal, 4032);
-    EXPECT_EQ(timing.horizontalFrontPorch, 8);
-    EXPECT_EQ(timing.horizontalSyncWidth, 16);
-    EXPECT_EQ(timing.horizontalSyncPolarity, 1);
-    EXPECT_EQ(timing.verticalActive, 2464);
-    EXPECT_EQ(timing.verticalTotal, 2478);
-    EXPECT_EQ(timing.verticalFrontPorch, 4);
-    EXPECT_EQ(timing.verticalSyncWidth, 6);
-    EXPECT_EQ(timing.verticalSyncPolarity, 1);
-    EXPECT_EQ(timing.refreshRate, 60.0f);
-    EXPECT_EQ(timing.interlaced, 0u);
-
-    ASSERT_EQ(DeviceModelGetCustomTiming(11, 2, &timing), 1);
-    EXPECT_EQ(timing.horizontalActive, 4160);
-    EXPECT_EQ(timing.horizontalTotal, 4176);
-    EXPECT_EQ(timing.horizontalFrontPorch, 4);
-    EXPECT_EQ(timing.horizontalSyncWidth, 8);
-    EXPECT_EQ(timing.horizontalSyncPolarity, 1);
-    EXPECT_EQ(timing.verticalActive, 2464);
-    EXPECT_EQ(timing.verticalTotal, 2477);
-    EXPECT_EQ(timing.verticalFrontPorch, 4);
-    EXPECT_EQ(timing.verticalSyncWidth, 5);
-    EXPECT_EQ(timing.verticalSyncPolarity, 1);
-    EXPECT_EQ(timing.refreshRate, 58.0f);
-    EXPECT_EQ(timing.interlaced, 0u);
+    struct Expected {
+        int32_t kind;
+        std::vector<uint16_t> fields; // horizontal active, total, front porch, sync, polarity; then vertical
+        float refreshRate;
+    };
+    const Expected expected[] = {
+        {1, {4000, 4032, 8, 16, 1, 2464, 2478, 4, 6, 1}, 60.0f},
+        {2, {4160, 4176, 4, 8, 1, 2464, 2477, 4, 5, 1}, 58.0f},
+    };
+    for (const Expected& e : expected) {
+        CustomTiming t{};
+        ASSERT_EQ(DeviceModelGetCustomTiming(11, e.kind, &t), 1);
+        const std::vector<uint16_t> fields = {t.horizontalActive,      t.horizontalTotal,     t.horizontalFrontPorch,
+                                              t.horizontalSyncWidth,   t.horizontalSyncPolarity, t.verticalActive,
+                                              t.verticalTotal,         t.verticalFrontPorch,  t.verticalSyncWidth,
+                                              t.verticalSyncPolarity};
+        EXPECT_EQ(fields, e.fields) << e.kind;
+        EXPECT_EQ(t.refreshRate, e.refreshRate);
+        EXPECT_EQ(t.interlaced, 0u);
+    }
 
     struct Case {
         uint32_t model;

@@ -340,6 +340,17 @@ TEST_F(SimulatedDisplays, CallsFromManyThreads)
     EXPECT_FALSE(torn);
 }
 
+TEST(CallLog, KeepsTheLatestCalls)
+{
+    CallLog log;
+    for (size_t i = 0; i <= CallLog::capacity; ++i)
+        log.add(std::to_string(i));
+    const std::vector<std::string> entries = log.entries();
+    ASSERT_EQ(entries.size(), CallLog::capacity);
+    EXPECT_EQ(entries.front(), "1");
+    EXPECT_EQ(entries.back(), std::to_string(CallLog::capacity));
+}
+
 TEST_F(SimFolder, InUseIsLoggedOnceAndErrorsEveryTime)
 {
     SimulatedDisplaySystem first(parse(cloneOnOneSource));
