@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-static_assert(sizeof(DeviceInfo) == 64, "DeviceInfo is a packed C record");
 
 namespace {
 

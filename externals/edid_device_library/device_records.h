@@ -70,7 +70,8 @@ struct DeviceMode {
     uint8_t flags;
 };
 
-#pragma pack(push, 4)
+// Naturally aligned: nothing outside the process reads its layout, and packed
+// pointers are misaligned on this platform.
 struct DeviceInfo {
     int32_t x;
     int32_t y;
@@ -91,7 +92,6 @@ struct DeviceInfo {
     int8_t rows;
     int8_t cols;
 };
-#pragma pack(pop)
 
 class DeviceDetectionThread;
 struct DetectedDevice;
