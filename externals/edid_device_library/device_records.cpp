@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 // Points the info block at the device's own name and modes.
