@@ -1,0 +1,155 @@
+#include "native_window.h"
+
+#include <bgfx_gl/x11.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <mutex>
+
+namespace {
+
+// One connection for the windows of every thread; Xlib serialises its use.
+// Every request is synced within a trap, so results are known on return.
+Display* windowDisplay()
+{
+    static Display* display = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] { display = XOpenDisplay(nullptr); });
+    return display;
+}
+
+Window xid(NativeWindowHandle handle)
+{
+    return static_cast<Window>(reinterpret_cast<uintptr_t>(handle));
+}
+
+NativeWindowHandle handleOf(Window window)
+{
+    return reinterpret_cast<NativeWindowHandle>(static_cast<uintptr_t>(window));
+}
+
+// Top-level windows go above the others; children keep their stacking place.
+void map(Display* display, const NativeWindow& window)
+{
+    if (window.parent)
+        XMapWindow(display, xid(window.handle));
+    else
+        XMapRaised(display, xid(window.handle));
+}
+
+} // namespace
+
+void* nativeWindowDisplay()
+{
+    return windowDisplay();
+}
+
+bool createNativeWindow(NativeWindow& window, const NativeRect& rect, bool visible, NativeWindowHandle parent)
+{
+    Display* display = windowDisplay();
+    if (!display || rect.width <= 0 || rect.height <= 0)
+        return false;
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    unsigned long mask = CWBackPixel | CWBorderPixel | CWColormap;
+    attributes.background_pixel = BlackPixel(display, screen);
+    attributes.border_pixel = 0;
+    // The screen's own visual, whatever the parent's: every window then
+    // suits the one OpenGL context.
+    attributes.colormap = DefaultColormap(display, screen);
+    if (!parent) {
+        // Placed exactly where asked, with no frame and no taskbar entry.
+        attributes.override_redirect = True;
+        mask |= CWOverrideRedirect;
+    }
+
+    bgfx_gl::XErrorTrap trap(display);
+    const Window created = XCreateWindow(display, parent ? xid(parent) : RootWindow(display, screen), rect.x, rect.y,
+                                         static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), 0,
+                                         DefaultDepth(display, screen), InputOutput, DefaultVisual(display, screen),
+                                         mask, &attributes);
+    XStoreName(display, created, "BGFX");
+    char name[] = "bgfx";
+    XClassHint classHint{name, name};
+    XSetClassHint(display, created, &classHint);
+    NativeWindow made{handleOf(created), parent, visible};
+    if (visible)
+        map(display, made);
+    if (!trap.ok()) {
+        XDestroyWindow(display, created);
+        return false;
+    }
+    window = made;
+    return true;
+}
+
+bool placeNativeWindow(NativeWindow& window, const NativeRect& rect, bool visible)
+{
+    Display* display = windowDisplay();
+    if (!display || !window.handle)
+        return false;
+    bgfx_gl::XErrorTrap trap(display);
+    XMoveResizeWindow(display, xid(window.handle), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                      static_cast<unsigned>(rect.height));
+    if (visible)
+        map(display, window);
+    else
+        XUnmapWindow(display, xid(window.handle));
+    const bool placed = trap.ok();
+    window.shown = placed && visible;
+    return placed;
+}
+
+bool showNativeWindow(NativeWindow& window)
+{
+    Display* display = windowDisplay();
+    if (!display || !window.handle)
+        return false;
+    bgfx_gl::XErrorTrap trap(display);
+    map(display, window);
+    window.shown = trap.ok();
+    return window.shown;
+}
+
+bool hideNativeWindow(NativeWindow& window)
+{
+    Display* display = windowDisplay();
+    if (!display || !window.handle)
+        return false;
+    bgfx_gl::XErrorTrap trap(display);
+    XUnmapWindow(display, xid(window.handle));
+    window.shown = false;
+    return trap.ok();
+}
+
+void destroyNativeWindow(NativeWindow& window)
+{
+    Display* display = windowDisplay();
+    if (display && window.handle) {
+        bgfx_gl::XErrorTrap trap(display);
+        XDestroyWindow(display, xid(window.handle));
+    }
+    window = NativeWindow();
+}
+
+NativeWindowHandle nativeFocusWindow()
+{
+    Display* display = windowDisplay();
+    if (!display)
+        return nullptr;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return handleOf(focus);
+}
+
+void setNativeFocusWindow(NativeWindowHandle window)
+{
+    Display* display = windowDisplay();
+    if (!display)
+        return;
+    // A window that went away meanwhile leaves the focus where it is.
+    bgfx_gl::XErrorTrap trap(display);
+    XSetInputFocus(display, xid(window), RevertToParent, CurrentTime);
+}

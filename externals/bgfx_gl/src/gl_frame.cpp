@@ -1,0 +1,115 @@
+#include "gl_renderer.h"
+
+#include <algorithm>
+
+namespace bgfx::detail {
+
+void GlRenderer::executeFrame(Recorder& recorder, const BackBuffer& backBuffer)
+{
+    windowHeights_.clear();
+    drawnWindows_.clear();
+    uploadTransients(recorder);
+    for (ViewId id = 0; id < kMaxViews; ++id) {
+        const ViewState& view = recorder.views[id];
+        ViewFrame& frame = recorder.frames[id];
+        if (!view.enabled)
+            continue;
+        for (const Blit& each : frame.blits)
+            blit(each);
+        Target target;
+        if ((frame.draws.empty() && !frame.touched) || !bindTarget(view.frameBuffer, backBuffer, target))
+            continue;
+        runView(view, frame, target);
+        if (target.window)
+            drawnWindows_.insert(target.window);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (const ReadBack& each : recorder.readBacks)
+        readBack(each);
+    for (XWindowId window : drawnWindows_)
+        glx_->swapBuffers(window);
+    glx_->makeMainCurrent();
+    // Presented means on the screen, also for readers on other connections.
+    if (!drawnWindows_.empty())
+        glx_->sync();
+}
+
+bool GlRenderer::windowHeight(XWindowId window, uint32_t& height)
+{
+    auto known = windowHeights_.find(window);
+    if (known != windowHeights_.end()) {
+        height = known->second;
+        return true;
+    }
+    uint32_t width = 0;
+    if (!glx_->windowSize(window, width, height))
+        return false;
+    windowHeights_[window] = height;
+    return true;
+}
+
+bool GlRenderer::bindTarget(FrameBufferHandle handle, const BackBuffer& backBuffer, Target& target)
+{
+    XWindowId window = 0;
+    if (!isValid(handle)) {
+        window = glx_->mainWindow();
+        target.width = backBuffer.width;
+        target.height = backBuffer.height;
+    } else if (const GlFrameBuffer* frameBuffer = frameBuffers_.get(handle.idx)) {
+        window = frameBuffer->window;
+        target.width = frameBuffer->width;
+        target.height = frameBuffer->height;
+        if (!window) {
+            glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->fbo);
+            target.glHeight = frameBuffer->height;
+            return true;
+        }
+    } else {
+        return false;
+    }
+    if (!windowHeight(window, target.glHeight) || !glx_->makeCurrent(window))
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    target.window = window;
+    return true;
+}
+
+void GlRenderer::runView(const ViewState& view, ViewFrame& frame, const Target& target)
+{
+    Rect rect = view.rect;
+    if (!view.hasRect) {
+        rect.width = static_cast<uint16_t>(std::min<uint32_t>(target.width, UINT16_MAX));
+        rect.height = static_cast<uint16_t>(std::min<uint32_t>(target.height, UINT16_MAX));
+    }
+    if (rect.width == 0 || rect.height == 0)
+        return;
+    // Views count rows from the top; OpenGL from the bottom.
+    const GLint bottom = static_cast<GLint>(target.glHeight) - rect.y - rect.height;
+    glViewport(rect.x, bottom, rect.width, rect.height);
+    glScissor(rect.x, bottom, rect.width, rect.height);
+    glEnable(GL_SCISSOR_TEST);
+    GLbitfield mask = 0;
+    if (view.clearFlags & BGFX_CLEAR_COLOR) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((view.clearRgba >> 24) & 0xFF) / 255.0f, ((view.clearRgba >> 16) & 0xFF) / 255.0f,
+                     ((view.clearRgba >> 8) & 0xFF) / 255.0f, (view.clearRgba & 0xFF) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (view.clearFlags & BGFX_CLEAR_DEPTH) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(view.clearDepth);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (view.clearFlags & BGFX_CLEAR_STENCIL) {
+        glStencilMask(0xFF);
+        glClearStencil(view.clearStencil);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (mask)
+        glClear(mask);
+    for (const Draw& each : frame.draws)
+        draw(each, view);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+} // namespace bgfx::detail
