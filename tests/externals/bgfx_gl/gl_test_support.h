@@ -48,6 +48,16 @@ void main()
 }
 )";
 
+inline const char* kTextureFragmentShader = R"(#version 130
+in vec2 uv;
+uniform sampler2D tex;
+out vec4 fragColor;
+void main()
+{
+    fragColor = vec4(texture(tex, uv).rgb, 1.0);
+}
+)";
+
 inline const char* kColorFragmentShader = R"(#version 130
 uniform vec4 color;
 out vec4 fragColor;
@@ -86,10 +96,17 @@ inline const bgfx::VertexLayout& quadLayout()
     return layout;
 }
 
+struct UvRange {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
 // Submits a rectangle (pixels of the view's projection) with texture
-// coordinates 0..1 from its top-left corner, from transient buffers.
+// coordinates from (u0, v0) at its top-left corner to (u1, v1), from
+// transient buffers; its two triangles wind clockwise on the screen unless
+// asked otherwise.
 inline void submitRect(bgfx::ViewId view, bgfx::ProgramHandle program, float x, float y, float width, float height,
-                       uint64_t state = BGFX_STATE_WRITE_RGB | BGFX_STATE_WRITE_A)
+                       uint64_t state = BGFX_STATE_WRITE_RGB | BGFX_STATE_WRITE_A, UvRange uv = {},
+                       bool clockwise = true)
 {
     bgfx::TransientVertexBuffer vertices;
     bgfx::TransientIndexBuffer indices;
@@ -97,11 +114,13 @@ inline void submitRect(bgfx::ViewId view, bgfx::ProgramHandle program, float x, 
     bgfx::allocTransientIndexBuffer(&indices, 6);
     ASSERT_NE(vertices.data, nullptr);
     ASSERT_NE(indices.data, nullptr);
-    const QuadVertex corners[4] = {{x, y, 0, 0}, {x + width, y, 1, 0}, {x, y + height, 0, 1},
-                                   {x + width, y + height, 1, 1}};
-    const uint16_t order[6] = {0, 1, 2, 1, 3, 2};
+    const QuadVertex corners[4] = {{x, y, uv.u0, uv.v0},
+                                   {x + width, y, uv.u1, uv.v0},
+                                   {x, y + height, uv.u0, uv.v1},
+                                   {x + width, y + height, uv.u1, uv.v1}};
+    const uint16_t clockwiseOrder[6] = {0, 1, 2, 1, 3, 2}, otherOrder[6] = {0, 2, 1, 1, 2, 3};
     std::memcpy(vertices.data, corners, sizeof corners);
-    std::memcpy(indices.data, order, sizeof order);
+    std::memcpy(indices.data, clockwise ? clockwiseOrder : otherOrder, sizeof clockwiseOrder);
     bgfx::setVertexBuffer(0, &vertices);
     bgfx::setIndexBuffer(&indices);
     bgfx::setState(state);

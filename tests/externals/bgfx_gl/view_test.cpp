@@ -126,12 +126,7 @@ TEST_F(ViewTest, DestroyFromAnotherThreadTakesEffectAfterTheFrame)
     const bgfx::TextureHandle texture =
         bgfx::createTexture2D(1, 1, false, 1, bgfx::TextureFormat::RGB8, BGFX_SAMPLER_POINT, bgfx::copy(texel, 3));
     ASSERT_TRUE(bgfx::isValid(texture));
-    const bgfx::ProgramHandle program = makeProgram(kQuadVertexShader, R"(#version 130
-in vec2 uv;
-uniform sampler2D tex;
-out vec4 fragColor;
-void main() { fragColor = texture(tex, uv); }
-)");
+    const bgfx::ProgramHandle program = makeProgram(kQuadVertexShader, kTextureFragmentShader);
     const bgfx::UniformHandle sampler = bgfx::createUniform("tex", bgfx::UniformType::Sampler);
     setPixelProjection(0, kWidth, kHeight);
     bgfx::setTexture(0, sampler, texture);
