@@ -6,12 +6,12 @@ namespace bgfx::detail {
 
 void GlRenderer::executeFrame(Recorder& recorder, const BackBuffer& backBuffer)
 {
-    windowHeights_.clear();
+    measuredWindows_.clear();
     drawnWindows_.clear();
     uploadTransients(recorder);
     for (ViewId id = 0; id < kMaxViews; ++id) {
         const ViewState& view = recorder.views[id];
-        ViewFrame& frame = recorder.frames[id];
+        const ViewFrame& frame = recorder.frames[id];
         if (!view.enabled)
             continue;
         for (const Blit& each : frame.blits)
@@ -27,35 +27,22 @@ void GlRenderer::executeFrame(Recorder& recorder, const BackBuffer& backBuffer)
     for (const ReadBack& each : recorder.readBacks)
         readBack(each);
     for (XWindowId window : drawnWindows_)
-        glx_->swapBuffers(window);
+        present(window);
     glx_->makeMainCurrent();
     // Presented means on the screen, also for readers on other connections.
     if (!drawnWindows_.empty())
         glx_->sync();
 }
 
-bool GlRenderer::windowHeight(XWindowId window, uint32_t& height)
-{
-    auto known = windowHeights_.find(window);
-    if (known != windowHeights_.end()) {
-        height = known->second;
-        return true;
-    }
-    uint32_t width = 0;
-    if (!glx_->windowSize(window, width, height))
-        return false;
-    windowHeights_[window] = height;
-    return true;
-}
-
 bool GlRenderer::bindTarget(FrameBufferHandle handle, const BackBuffer& backBuffer, Target& target)
 {
-    XWindowId window = 0;
-    if (!isValid(handle)) {
-        window = glx_->mainWindow();
-        target.width = backBuffer.width;
-        target.height = backBuffer.height;
-    } else if (const GlFrameBuffer* frameBuffer = frameBuffers_.get(handle.idx)) {
+    XWindowId window = glx_->mainWindow();
+    target.width = backBuffer.width;
+    target.height = backBuffer.height;
+    if (isValid(handle)) {
+        const GlFrameBuffer* frameBuffer = frameBuffers_.get(handle.idx);
+        if (!frameBuffer)
+            return false;
         window = frameBuffer->window;
         target.width = frameBuffer->width;
         target.height = frameBuffer->height;
@@ -64,17 +51,14 @@ bool GlRenderer::bindTarget(FrameBufferHandle handle, const BackBuffer& backBuff
             target.glHeight = frameBuffer->height;
             return true;
         }
-    } else {
-        return false;
     }
-    if (!windowHeight(window, target.glHeight) || !glx_->makeCurrent(window))
+    if (!bindSurface(window, target.glHeight))
         return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     target.window = window;
     return true;
 }
 
-void GlRenderer::runView(const ViewState& view, ViewFrame& frame, const Target& target)
+void GlRenderer::runView(const ViewState& view, const ViewFrame& frame, const Target& target)
 {
     Rect rect = view.rect;
     if (!view.hasRect) {

@@ -34,6 +34,8 @@ void GlRenderer::shutdown()
     textures_.forEach([this](uint16_t idx, GlTexture&) { destroyTexture(idx); });
     vertexBuffers_.forEach([this](uint16_t idx, GlVertexBuffer&) { destroyVertexBuffer(idx); });
     indexBuffers_.forEach([this](uint16_t idx, GlIndexBuffer&) { destroyIndexBuffer(idx); });
+    while (!surfaces_.empty())
+        dropSurface(surfaces_.begin()->first);
     for (const auto& entry : samplers_)
         glDeleteSamplers(1, &entry.second);
     samplers_.clear();

@@ -85,6 +85,14 @@ struct BackBuffer {
     uint32_t width = 0, height = 0;
 };
 
+// Where the views of a window draw: the window's back buffer does not keep
+// its content when the context moves to another window and back, so each
+// window gets a frame buffer of its size, copied in just before its swap.
+struct WindowSurface {
+    GLuint fbo = 0, color = 0, depthStencil = 0;
+    uint32_t width = 0, height = 0;
+};
+
 class GlRenderer {
 public:
     bool init(GlxContext& glx);
@@ -126,8 +134,10 @@ private:
     };
 
     bool bindTarget(FrameBufferHandle handle, const BackBuffer& backBuffer, Target& target);
-    bool windowHeight(XWindowId window, uint32_t& height);
-    void runView(const ViewState& view, ViewFrame& frame, const Target& target);
+    bool bindSurface(XWindowId window, uint32_t& height);
+    void present(XWindowId window);
+    void dropSurface(XWindowId window);
+    void runView(const ViewState& view, const ViewFrame& frame, const Target& target);
     void blit(const Blit& blit);
     void readBack(const ReadBack& readBack);
     void draw(const Draw& draw, const ViewState& view);
@@ -144,7 +154,8 @@ private:
     uint32_t transientVertexBytes_ = 0, transientIndexCount_ = 0; // of this frame
     bool anisotropy_ = false;
     std::map<uint32_t, GLuint> samplers_;
-    std::map<XWindowId, uint32_t> windowHeights_; // of this frame
+    std::map<XWindowId, WindowSurface> surfaces_;
+    std::set<XWindowId> measuredWindows_; // sizes checked this frame
     std::set<XWindowId> drawnWindows_;
 
     HandlePool<GlTexture> textures_;

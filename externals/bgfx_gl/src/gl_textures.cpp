@@ -162,6 +162,8 @@ void GlRenderer::destroyFrameBuffer(uint16_t idx)
     if (GlFrameBuffer* frameBuffer = frameBuffers_.get(idx)) {
         if (frameBuffer->fbo)
             glDeleteFramebuffers(1, &frameBuffer->fbo);
+        if (frameBuffer->window)
+            dropSurface(frameBuffer->window);
         destroyTexture(frameBuffer->color.idx);
         frameBuffers_.remove(idx);
     }
