@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test sanitize tsan clean
+.PHONY: deps configure build test bench sanitize tsan clean
 
 deps:
 	scripts/install-deps
@@ -16,6 +16,10 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The benchmarks, run under an Xvfb of their own; figures are reported, not asserted.
+bench: build
+	cmake --build $(BUILD_DIR) --target run_benchmarks
 
 # The core libraries' tests under AddressSanitizer + UndefinedBehaviorSanitizer.
 sanitize: deps
