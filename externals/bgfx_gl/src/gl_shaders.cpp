@@ -18,9 +18,16 @@ void setError(std::string* errorText, std::string text)
         *errorText = std::move(text);
 }
 
+// Whether compiling or linking `id` succeeded; when it failed, the
+// compiler's or linker's log becomes the error text. Warnings of a success
+// are no error.
 template <typename GetInt, typename GetLog>
-std::string infoLog(GLuint id, GetInt getInt, GetLog getLog)
+bool succeeded(GLuint id, GLenum status, GetInt getInt, GetLog getLog, std::string* errorText)
 {
+    GLint result = GL_FALSE;
+    getInt(id, status, &result);
+    if (result == GL_TRUE)
+        return true;
     GLint length = 0;
     getInt(id, GL_INFO_LOG_LENGTH, &length);
     std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
@@ -28,7 +35,8 @@ std::string infoLog(GLuint id, GetInt getInt, GetLog getLog)
         getLog(id, length, nullptr, text.data());
     while (!text.empty() && text.back() == '\0')
         text.pop_back();
-    return text;
+    setError(errorText, std::move(text));
+    return false;
 }
 
 bool isIntegerType(GLenum type)
@@ -139,11 +147,7 @@ ShaderHandle GlRenderer::createShader(const Memory* mem, std::string* errorText)
     const GLint length = static_cast<GLint>(parsed.code.size());
     glShaderSource(shader.id, 1, &source, &length);
     glCompileShader(shader.id);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader.id, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-        // Warnings of a successful compile are not errors; only failures report.
-        setError(errorText, infoLog(shader.id, glGetShaderiv, glGetShaderInfoLog));
+    if (!succeeded(shader.id, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, errorText)) {
         glDeleteShader(shader.id);
         return kNoShader;
     }
@@ -172,10 +176,7 @@ ProgramHandle GlRenderer::createProgram(ShaderHandle vsh, ShaderHandle fsh, bool
     glLinkProgram(program.id);
     glDetachShader(program.id, vertex->id);
     glDetachShader(program.id, fragment->id);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program.id, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        setError(errorText, infoLog(program.id, glGetProgramiv, glGetProgramInfoLog));
+    if (!succeeded(program.id, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, errorText)) {
         glDeleteProgram(program.id);
         return kNoProgram;
     }
