@@ -1,5 +1,6 @@
 #include "buffer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <limits>
@@ -196,9 +197,14 @@ bool buffer::read_byte_array(std::vector<uint8_t>& bytes) const
 
 bool buffer::read_f32_array(float_list& list) const
 {
+    return read_f32_array(list, static_cast<uint32_t>(list.values.size()));
+}
+
+bool buffer::read_f32_array(float_list& list, uint32_t max_count) const
+{
     list.count = 0;
     uint32_t count = 0;
-    if (!read_array_header(sizeof(float), list.values.size(), count))
+    if (!read_array_header(sizeof(float), std::min<uint64_t>(max_count, list.values.size()), count))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
         if (!read_f32(list.values[i]))

@@ -68,8 +68,10 @@ public:
     bool read_bytes(void* destination, uint64_t length) const;
     bool read_string(std::string& text) const;
     bool read_byte_array(std::vector<uint8_t>& bytes) const;
-    // At most the list's room; anything else fails with a count of 0.
+    // At most the list's room, or `max_count` when that is smaller; anything
+    // else fails with a count of 0.
     bool read_f32_array(float_list& list) const;
+    bool read_f32_array(float_list& list, uint32_t max_count) const;
     // u32 count and u32 element size, which must be `element_size`; then each
     // element through `read_element(const buffer&, element&)`, which must
     // consume exactly that many bytes.

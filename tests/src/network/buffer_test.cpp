@@ -152,6 +152,14 @@ TEST(Buffer, MalformedReadsFailWithoutAllocating)
         {"17 floats", seventeen_floats, f32_array},
         {"float element size 8", {1, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, f32_array},
         {"floats missing", {2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}, f32_array},
+        {"more floats than the caller's limit",
+         {5, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         [](const buffer& b) {
+             float_list l;
+             const bool ok = b.read_f32_array(l, 4);
+             EXPECT_EQ(l.count, 0u);
+             return ok;
+         }},
         {"byte array element size 2", {1, 0, 0, 0, 2, 0, 0, 0, 1, 2}, byte_array},
         {"huge byte array count", {0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 1}, byte_array},
         {"element size 10 where 9 is expected", {1, 0, 0, 0, 10, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, handle_list},
