@@ -1,0 +1,19 @@
+#pragma once
+// The product's own facts and the maker's contact details, in one place.
+// The maker's details are fictional and live under the reserved .example
+// domain, so no link ever reaches a real site.
+
+namespace product_facts {
+
+inline constexpr char productName[] = "Pixolune";
+inline constexpr char version[] = "3.1.0.5664";
+inline constexpr char buildTime[] = "2022-09-02 17:16:53";
+
+inline constexpr char makerCompany[] = "Quorvel Photonics GmbH";
+inline constexpr char makerAddress[] = "Lichtbogen 12, 12345 Beispielstadt, Germany";
+inline constexpr char makerSite[] = "https://www.quorvel.example";
+inline constexpr char makerSiteText[] = "www.quorvel.example";
+inline constexpr char makerContactPage[] = "https://www.quorvel.example/support/contact";
+inline constexpr char makerSoftwareSupportEmail[] = "software-support@quorvel.example";
+
+} // namespace product_facts
