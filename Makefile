@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test bench sanitize tsan clean
+.PHONY: deps configure build test bench sanitize tsan resources docs clean
 
 deps:
 	scripts/install-deps
@@ -32,6 +32,13 @@ tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DPIXOLUNE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-tsan -j $(JOBS) --target core_tests
 	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L tsan
+
+# Redraw the committed pictures: the Qt resource images, and the About box in docs/.
+resources: build
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/pixolune-draw-resources resources
+
+docs: build
+	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-about-screenshot $(abspath docs/about_box.png)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan
