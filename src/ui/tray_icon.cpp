@@ -252,8 +252,7 @@ void TrayIcon::checkUpdateDialogClosed()
 void TrayIcon::onDeviceRecovered()
 {
     queueMessage(QString::fromLatin1(product_facts::productName) + QStringLiteral(" Reconnected"),
-                  QStringLiteral("The SLM device was reconnected."),
-                 QSystemTrayIcon::Information);
+                 QStringLiteral("The SLM device was reconnected."), QSystemTrayIcon::Information);
     setIconEnabled();
 }
 
