@@ -2,7 +2,7 @@
 // The image a texture is made from: either a block of the image allocator or a
 // view of pixels that someone else owns (no allocator, nothing freed).
 
-#include "bgfx_types.h"
+#include <bgfx/bgfx.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,11 @@
 // The renderer's data handle: the record plus the client's source pixels, the
 // image the texture is made from, and the texture itself.
 
-#include "bgfx_types.h"
 #include "image_container.h"
 #include "slm_data.h"
 #include "slm_data_ref.h"
+
+#include <bgfx/bgfx.h>
 
 #include <atomic>
 #include <memory>
@@ -29,7 +30,7 @@ public:
         static void setDestroyer(Destroyer destroyer);
 
         // Read and written on the render thread only.
-        bgfx::TextureHandle handle{bgfx::kInvalidHandle};
+        bgfx::TextureHandle handle BGFX_INVALID_HANDLE;
     };
 
     // Source pixels of a handle built from memory.
