@@ -57,6 +57,13 @@ struct UniformType {
     enum Enum { Sampler = 0, Vec4 = 2, Mat3 = 3, Mat4 = 4, Count };
 };
 
+// One uniform of a shader binary's uniform table.
+struct UniformInfo {
+    char name[256]; // zero-terminated
+    UniformType::Enum type;
+    uint16_t num;
+};
+
 // The shader attributes a_position, a_color0, a_texcoord0 ... a_texcoord2.
 struct Attrib {
     enum Enum { Position, Color0, TexCoord0, TexCoord1, TexCoord2, Count };
