@@ -1,0 +1,16 @@
+#include "material.h"
+
+#include <utility>
+
+Material::Material(MaterialKey key, std::string name) : key(key), name(std::move(name))
+{
+}
+
+bool Material::submit(const MaterialRenderState& renderState)
+{
+    bgfx::setVertexBuffer(0, vertexBuffer);
+    bgfx::setIndexBuffer(indexBuffer);
+    bgfx::setState(renderState.state, 0);
+    bgfx::submit(renderState.view, program, 0, BGFX_DISCARD_ALL);
+    return true;
+}
