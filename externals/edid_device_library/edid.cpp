@@ -39,6 +39,17 @@ uint16_t EdidGetProductCode(const uint8_t* block)
     return block ? uint16_t(block[10] | (block[11] << 8)) : 0;
 }
 
+std::string EdidGetHardwareId(const uint8_t* block)
+{
+    if (!block)
+        return {};
+    std::string id;
+    EdidGetManufacturerId(block, id);
+    char product[8];
+    std::snprintf(product, sizeof product, "%04X", unsigned(EdidGetProductCode(block)));
+    return id + product;
+}
+
 uint32_t EdidGetSerialNumber(const uint8_t* block)
 {
     if (!block)

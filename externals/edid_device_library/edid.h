@@ -16,6 +16,10 @@ bool EdidIsValid(const uint8_t* block);
 std::string& EdidGetManufacturerId(const uint8_t* block, std::string& out);
 
 uint16_t EdidGetProductCode(const uint8_t* block);
+
+// The manufacturer id and the product code as four upper-case hexadecimal
+// digits ("QVR8132"): how the system names the monitor's hardware.
+std::string EdidGetHardwareId(const uint8_t* block);
 uint32_t EdidGetSerialNumber(const uint8_t* block);
 
 // Appends the text of the first monitor-name descriptor (at most 13 bytes,

@@ -1,6 +1,7 @@
 #include "active_display_system.h"
 
-#include "simulated_display_system.h"
+#include "linux_gpu_vendor_driver.h"
+#include "simulated_gpu_vendor_driver.h"
 #include "xrandr_display_system.h"
 
 #include <cstdlib>
@@ -11,12 +12,10 @@ namespace {
 
 std::mutex activeMutex;
 std::shared_ptr<DisplaySystem> active;
+std::shared_ptr<GpuVendorDriver> activeVendor;
 
-} // namespace
-
-std::shared_ptr<DisplaySystem> activeDisplaySystem()
+std::shared_ptr<DisplaySystem> chooseDisplaySystem()
 {
-    std::lock_guard<std::mutex> lock(activeMutex);
     if (!active) {
         const char* file = std::getenv(simulatedDisplaysVariable);
         if (file && *file)
@@ -27,10 +26,38 @@ std::shared_ptr<DisplaySystem> activeDisplaySystem()
     return active;
 }
 
+} // namespace
+
+std::shared_ptr<DisplaySystem> activeDisplaySystem()
+{
+    std::lock_guard<std::mutex> lock(activeMutex);
+    return chooseDisplaySystem();
+}
+
 void setActiveDisplaySystem(std::shared_ptr<DisplaySystem> system)
 {
     std::lock_guard<std::mutex> lock(activeMutex);
     active = std::move(system);
+    activeVendor.reset();
+}
+
+std::shared_ptr<GpuVendorDriver> activeGpuVendorDriver()
+{
+    std::lock_guard<std::mutex> lock(activeMutex);
+    if (!activeVendor) {
+        std::shared_ptr<DisplaySystem> displays = chooseDisplaySystem();
+        if (auto simulated = std::dynamic_pointer_cast<SimulatedDisplaySystem>(displays))
+            activeVendor = std::make_shared<SimulatedGpuVendorDriver>(simulated);
+        else
+            activeVendor = std::make_shared<LinuxGpuVendorDriver>(displays);
+    }
+    return activeVendor;
+}
+
+void setActiveGpuVendorDriver(std::shared_ptr<GpuVendorDriver> driver)
+{
+    std::lock_guard<std::mutex> lock(activeMutex);
+    activeVendor = std::move(driver);
 }
 
 } // namespace edid::platform

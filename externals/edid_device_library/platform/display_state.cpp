@@ -178,6 +178,12 @@ bool StateDisplaySystem::change(const std::string& call, Plan plan)
     return next && writeState(state, *next);
 }
 
+DisplayState StateDisplaySystem::quietState()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return readState();
+}
+
 std::vector<Adapter> StateDisplaySystem::adapters()
 {
     return answer("adapters", [](const DisplayState& state) { return state.adapters; });
@@ -203,7 +209,8 @@ std::vector<Monitor> StateDisplaySystem::monitors()
         for (const OutputState& o : state.outputs) {
             if (o.monitor)
                 monitors.push_back(Monitor{o.monitor->id, o.name, o.monitor->description, o.monitor->edid,
-                                           state.sourceOf(o.name) != nullptr});
+                                           state.sourceOf(o.name) != nullptr, true, o.monitor->path,
+                                           o.monitor->id});
         }
         return monitors;
     });

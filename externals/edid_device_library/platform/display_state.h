@@ -14,6 +14,7 @@ struct MonitorState {
     std::wstring id;
     std::wstring description;
     std::vector<uint8_t> edid;
+    std::wstring path; // where the system keeps its record
 };
 
 struct OutputState {
@@ -79,6 +80,9 @@ public:
     bool applyPaths(const std::vector<DisplayPath>& paths) override;
 
 protected:
+    // The state as one call would see it, without noting a call.
+    DisplayState quietState();
+
     // Called with the system's mutex held, so one call sees one state.
     virtual DisplayState readState() = 0;
     // Applies `next`, read as `current` in the same call; false when refused.

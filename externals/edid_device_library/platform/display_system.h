@@ -52,8 +52,14 @@ struct Monitor {
     std::wstring id;          // unique and stable while the monitor stays connected
     std::wstring output;      // Output::name
     std::wstring description; // the EDID monitor name, else the output's name
-    std::vector<uint8_t> edid; // base block and extensions as reported; may be empty
+    std::vector<uint8_t> edid; // base block and extensions as reported; empty when unreadable
     bool attachedToDesktop = false;
+    // The system's record of the monitor: whether it can be opened, where it
+    // is kept ("<folder>/<entry>"), and the key under which the monitor's
+    // output lists it. A part that cannot be read is empty.
+    bool recordReadable = true;
+    std::wstring path;
+    std::wstring driverKey;
 };
 
 // One output's area of the desktop.

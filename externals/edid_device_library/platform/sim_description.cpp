@@ -3,7 +3,7 @@
 #include "edid_builder.h"
 #include "latin1.h"
 #include "number_text.h"
-#include "sim_statements.h"
+#include "sim_parsing.h"
 #include "text_encoding.h"
 
 #include <algorithm>
@@ -17,140 +17,6 @@ namespace {
 
 constexpr size_t maximumEdidSize = 256 * EdidBlockSize; // a base block and 255 extensions
 constexpr uintmax_t maximumDescriptionSize = 16 << 20;
-
-// A reason why a statement cannot be read; caught where the line is known.
-struct StatementError {
-    std::string reason;
-};
-
-[[noreturn]] void fail(std::string reason)
-{
-    throw StatementError{std::move(reason)};
-}
-
-std::string inQuotes(const std::string& text)
-{
-    return '"' + text + '"';
-}
-
-// The keys of one statement, taken one by one; whatever is not taken is an error.
-class Keys {
-public:
-    explicit Keys(const SimStatement& statement)
-    {
-        for (const auto& [key, value] : statement.keys) {
-            if (!values_.emplace(key, value).second)
-                fail("key " + inQuotes(key) + " given twice");
-        }
-    }
-
-    std::optional<std::string> take(const std::string& key)
-    {
-        const auto found = values_.find(key);
-        if (found == values_.end())
-            return std::nullopt;
-        std::string value = found->second;
-        values_.erase(found);
-        return value;
-    }
-
-    std::string require(const std::string& key)
-    {
-        std::optional<std::string> value = take(key);
-        if (!value)
-            fail("missing " + key + "=");
-        return *value;
-    }
-
-    void finish() const
-    {
-        if (!values_.empty())
-            fail("unknown key " + inQuotes(values_.begin()->first));
-    }
-
-private:
-    std::map<std::string, std::string> values_;
-};
-
-int64_t number(const std::string& key, const std::string& text, int64_t minimum, int64_t maximum)
-{
-    const std::optional<int64_t> value = parseWholeNumber(text, minimum, maximum);
-    if (!value)
-        fail("bad " + key + "=" + text);
-    return *value;
-}
-
-uint32_t hexField(const std::string& key, const std::string& text, size_t digits)
-{
-    const std::optional<uint32_t> value = parseHexDigits(text, digits);
-    if (!value)
-        fail("bad " + key + "=" + text);
-    return *value;
-}
-
-std::wstring wideText(const std::string& text)
-{
-    const std::optional<std::wstring> wide = utf8_to_wide_strict(text);
-    if (!wide)
-        fail("text is not UTF-8");
-    return *wide;
-}
-
-DisplayMode mode(const std::string& text)
-{
-    const std::optional<DisplayMode> parsed = parseMode(text);
-    if (!parsed)
-        fail("bad mode " + inQuotes(text) + " (WxH@HZ)");
-    return *parsed;
-}
-
-struct SimAdapter {
-    Adapter adapter;
-    bool luidGiven = false;
-};
-
-struct SimMonitor {
-    std::string label;
-    std::wstring id;
-    std::wstring adapter;
-    Connector connector = Connector::unknown;
-    std::vector<uint8_t> edid;
-    std::optional<EdidBlockSpec> generated;
-    std::optional<DisplayMode> screenMode;
-    int32_t x = 0;
-    int32_t y = 0;
-    std::optional<std::vector<DisplayMode>> modes;
-    std::optional<std::vector<DisplayMode>> rawModes;
-};
-
-struct Builder {
-    std::filesystem::path folder;
-    std::vector<SimAdapter> adapters;
-    std::vector<SimMonitor> monitors;
-    std::string primary;
-
-    SimMonitor& monitor(const std::string& label)
-    {
-        for (SimMonitor& m : monitors) {
-            if (m.label == label)
-                return m;
-        }
-        fail("unknown monitor " + inQuotes(label));
-    }
-
-    bool hasAdapter(const std::wstring& name) const
-    {
-        return std::any_of(adapters.begin(), adapters.end(), [&](const SimAdapter& a) { return a.adapter.name == name; });
-    }
-};
-
-void expectWords(const SimStatement& s, size_t minimum, size_t maximum)
-{
-    if (s.words.size() < minimum)
-        fail(s.keyword + " needs " + std::to_string(minimum) + " word(s)");
-    if (s.words.size() > maximum)
-        fail("unexpected " + inQuotes(s.words[maximum]));
-}
 
 void readAdapter(const SimStatement& s, Builder& builder)
 {
@@ -322,6 +188,14 @@ const std::map<std::string, StatementReader>& statementReaders()
         {"screen", readScreen},
         {"modes", [](const SimStatement& s, Builder& b) { readModeList(s, b, &SimMonitor::modes); }},
         {"rawmodes", [](const SimStatement& s, Builder& b) { readModeList(s, b, &SimMonitor::rawModes); }},
+        {"driver", readDriver},
+        {"nvidia", readNvidia},
+        {"custom", readCustomDisplays},
+        {"mosaic", readMosaic},
+        {"amd", readAmd},
+        {"intel", readIntel},
+        {"wmi", readWmi},
+        {"fault", readFault},
     };
     return readers;
 }
@@ -360,7 +234,8 @@ DisplayState buildState(Builder& builder)
             const auto block = EdidBuildBlock(*m.generated);
             m.edid.assign(block.begin(), block.end());
         }
-        output.monitor = MonitorState{m.id, monitorDescription(m.edid, output.name), m.edid};
+        output.monitor = MonitorState{m.id, monitorDescription(m.edid, output.name), m.edid,
+                                      L"simulated/" + m.adapter + L"/" + output.name + L"/" + m.id};
         state.outputs.push_back(std::move(output));
     }
 
@@ -434,6 +309,8 @@ SimLoad parseSimDescription(std::string_view text, const std::string& origin, co
         }
     }
     load.description.displays = buildState(builder);
+    load.description.vendor = std::move(builder.vendor);
+    load.description.faults = std::move(builder.faults);
     return load;
 }
 

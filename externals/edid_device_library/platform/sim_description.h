@@ -16,8 +16,22 @@
 // are on the desktop; those at one place with one mode on one adapter share
 // a source (clones). An adapter without luid gets its position in the file,
 // counted from 1, as the low part.
+//
+// The vendor drivers and injected faults of the same machine:
+//
+//   driver  ADAPTER nvidia|amd|intel [quadro] [library=atiadlxx|atiadlxy] [missing=ENTRY,...]
+//   nvidia  MONITOR [display=ID] [range=full|limited] [connector=VGA|DVI|HDMI|DP|N]
+//   custom  MONITOR WxH@HZ [...]
+//   mosaic  MONITOR LEFT,TOP,RIGHT,BOTTOM [...]
+//   amd     MONITOR [range=full|limited] [connector=...] [unmapped] [disconnected]
+//   intel   MONITOR [display=ID] [color=N] [delay=MS]
+//   wmi     MONITOR technology=N|none
+//   fault   CALL [MONITOR] [times=N] [count=N]
+//
+// docs/simulated-displays.md describes every statement and its defaults.
 
 #include "display_state.h"
+#include "sim_vendor_description.h"
 
 #include <filesystem>
 #include <string>
@@ -27,6 +41,8 @@ namespace edid::platform {
 
 struct SimDescription {
     DisplayState displays;
+    SimVendorDescription vendor;
+    std::vector<SimFault> faults;
 };
 
 struct SimLoad {

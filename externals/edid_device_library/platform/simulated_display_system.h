@@ -1,13 +1,14 @@
 #pragma once
 // Displays described by a simulated display description instead of the
-// machine's: the description's state, changed by mode and path changes, and
-// a log of every call. The process logs once that a simulation is in use;
-// a description that cannot be read is logged with its file and line and
-// leaves the simulation without adapters and monitors.
+// machine's: the description's state, changed by mode and path changes, its
+// injected faults, and a log of every call. The process logs once that a
+// simulation is in use; a description that cannot be read is logged with its
+// file and line and leaves the simulation without adapters and monitors.
 
 #include "call_log.h"
 #include "display_state.h"
 #include "sim_description.h"
+#include "sim_faults.h"
 
 #include <memory>
 
@@ -22,6 +23,16 @@ public:
     const std::string& error() const { return error_; }
     std::shared_ptr<CallLog> callLog() const { return log_; }
 
+    // What the simulated vendor drivers of the same machine answer from.
+    DisplayState state() { return quietState(); }
+    const SimVendorDescription& vendorDescription() const { return vendor_; }
+    std::shared_ptr<SimFaults> faults() const { return faults_; }
+
+    std::vector<Output> outputs() override;
+    std::vector<Monitor> monitors() override;
+    std::optional<DisplayMode> currentMode(const std::wstring& output) override;
+    std::vector<DisplayPath> paths() override;
+
 protected:
     DisplayState readState() override;
     bool writeState(const DisplayState& current, const DisplayState& next) override;
@@ -29,7 +40,10 @@ protected:
 
 private:
     std::string error_;
-    DisplayState state_; // guarded by the base's mutex
+    SimVendorDescription vendor_;
+    std::shared_ptr<SimFaults> faults_;
+    DisplayState state_;      // guarded by the base's mutex
+    std::string changingCall_; // likewise: the call that writes the state
     std::shared_ptr<CallLog> log_ = std::make_shared<CallLog>();
 };
 

@@ -30,6 +30,11 @@ const SysfsConnector* kernelConnectorOf(const SysfsDisplays& kernel, const Xrand
     return nullptr;
 }
 
+std::wstring kernelPath(const SysfsConnector& c)
+{
+    return L"/sys/class/drm/" + c.name;
+}
+
 OutputState outputFromKernel(const SysfsConnector& c)
 {
     OutputState output;
@@ -37,7 +42,7 @@ OutputState outputFromKernel(const SysfsConnector& c)
     output.adapter = c.adapter;
     output.connector = c.connector;
     if (c.connected)
-        output.monitor = MonitorState{c.name, monitorDescription(c.edid, c.name), c.edid};
+        output.monitor = MonitorState{c.name, monitorDescription(c.edid, c.name), c.edid, kernelPath(c)};
     return output;
 }
 
@@ -53,7 +58,8 @@ OutputState outputFromX(const SysfsDisplays& kernel, const XrandrScreen& x, cons
     output.connector = match ? match->connector : connectorFromName(wide_to_utf8(o.name));
     const std::vector<uint8_t>& edid = !o.edid.empty() || !match ? o.edid : match->edid;
     if (o.connected)
-        output.monitor = MonitorState{o.name, monitorDescription(edid, o.name), edid};
+        output.monitor =
+            MonitorState{o.name, monitorDescription(edid, o.name), edid, match ? kernelPath(*match) : L"X/" + o.name};
     for (const uint32_t id : o.modes) {
         if (const XrandrMode* mode = x.findMode(id))
             output.modes.push_back(mode->mode);
