@@ -28,8 +28,12 @@ bool SimFaults::fails(const std::string& call, const std::wstring& monitor)
 std::optional<int64_t> SimFaults::count(const std::string& call)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    const SimFault* fault = holding(call, {});
-    return fault ? std::optional<int64_t>(fault->count) : std::nullopt;
+    SimFault* fault = holding(call, {});
+    if (!fault)
+        return std::nullopt;
+    if (fault->times)
+        --*fault->times;
+    return fault->count;
 }
 
 } // namespace edid::platform

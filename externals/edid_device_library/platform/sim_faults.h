@@ -16,9 +16,9 @@ public:
     explicit SimFaults(std::vector<SimFault> faults);
 
     // Whether `call` fails now, for `monitor` or for every monitor; a fault
-    // given a number of times is used up by each failure.
+    // given a number of times is used up by each use.
     bool fails(const std::string& call, const std::wstring& monitor = {});
-    // The count a counting fault reports; nullopt when it does not hold.
+    // The count a counting fault reports now; nullopt when it does not hold.
     std::optional<int64_t> count(const std::string& call);
 
 private:
