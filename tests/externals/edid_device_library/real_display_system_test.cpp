@@ -1,5 +1,8 @@
+#include "device_detection.h"
 #include "edid_builder.h"
 #include "edid_fixtures.h"
+#include "platform/active_display_system.h"
+#include "platform/linux_gpu_vendor_driver.h"
 #include "platform/xrandr_display_system.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +140,9 @@ TEST_F(SysfsTree, WithoutXTheKernelsConnectorsStandAlone)
     EXPECT_EQ(monitors[1].description, L"card1-eDP-1") << "an empty EDID name";
     EXPECT_TRUE(monitors[2].edid.empty());
     EXPECT_FALSE(monitors[0].attachedToDesktop);
+    EXPECT_TRUE(monitors[0].recordReadable);
+    EXPECT_EQ(monitors[0].path, L"/sys/class/drm/card0-HDMI-A-1");
+    EXPECT_EQ(monitors[0].driverKey, monitors[0].id);
     EXPECT_TRUE(system.screens().empty());
     EXPECT_TRUE(system.paths().empty());
     EXPECT_FALSE(system.currentMode(L"card0-HDMI-A-1"));
@@ -185,6 +191,7 @@ TEST_F(SysfsTree, XOutputsTakeTheKernelsAdaptersAndEdids)
     ASSERT_TRUE(hdmi.monitor);
     EXPECT_EQ(hdmi.monitor->id, L"HDMI-1");
     EXPECT_EQ(hdmi.monitor->edid, hdmiEdid) << "X had none";
+    EXPECT_EQ(hdmi.monitor->path, L"/sys/class/drm/card0-HDMI-A-1");
     EXPECT_EQ(hdmi.modes, (std::vector<DisplayMode>{{1920, 1080, 60}, {1280, 720, 60}}));
     EXPECT_EQ(hdmi.rawModes, hdmi.modes);
     EXPECT_EQ(hdmi.sources, (std::vector<std::wstring>{L"CRTC-0", L"CRTC-1"}));
@@ -209,6 +216,55 @@ TEST_F(SysfsTree, XOutputsTakeTheKernelsAdaptersAndEdids)
     oneAdapter.adapters.emplace_back();
     oneAdapter.adapters.back().name = L"0000:00:02.0";
     EXPECT_EQ(combineDisplays(oneAdapter, xScreen(panelEdid)).outputs[2].adapter, L"0000:00:02.0");
+}
+
+TEST_F(SysfsTree, VendorDriversAreNotAvailableAndConnectionsComeFromTheKernel)
+{
+    LinuxGpuVendorDriver driver(std::make_shared<XrandrDisplaySystem>(root, false));
+    EXPECT_EQ(driver.nvInitialize(), nvLibraryNotFound);
+    EXPECT_FALSE(driver.adlLoadModule("atiadlxx.dll"));
+    EXPECT_FALSE(driver.adlLoadModule("atiadlxy.dll"));
+    int32_t result = comOk;
+    EXPECT_EQ(driver.intelCreate(result), nullptr);
+    EXPECT_EQ(result, comClassNotRegistered);
+
+    const std::optional<std::vector<WmiMonitorConnection>> connections = driver.wmiMonitorConnections();
+    ASSERT_TRUE(connections);
+    struct Row {
+        std::wstring instance;
+        std::optional<uint32_t> technology;
+    };
+    const Row expected[] = {
+        {L"DISPLAY\\QVR8132\\card0-HDMI-A-1_0", videoOutputHdmi},
+        {L"DISPLAY\\BOE0771\\card1-eDP-1_0", videoOutputDisplayPort},
+        {L"DISPLAY\\Default_Monitor\\card2-VGA-1_0", videoOutputVga},
+    };
+    ASSERT_EQ(connections->size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ((*connections)[i].instanceName, expected[i].instance);
+        EXPECT_EQ((*connections)[i].videoOutputTechnology, expected[i].technology);
+    }
+}
+
+TEST_F(SysfsTree, DetectionOnTheKernelsConnectors)
+{
+    setActiveDisplaySystem(std::make_shared<XrandrDisplaySystem>(root, false));
+    DeviceDetectionHandle handle{};
+    ASSERT_EQ(DeviceDetectionStart(&handle, 0, 1), 1);
+    ASSERT_EQ(DeviceDetectionGetDeviceCount(&handle), 2) << "the VGA monitor has no EDID";
+    const DetectedDevice& slm = *DeviceDetectionGetDevice(&handle, 0);
+    EXPECT_EQ(slm.info.model, uint32_t(DeviceModelTarvo21));
+    EXPECT_EQ(slm.gpuName, L"card0-HDMI-A-1");
+    EXPECT_EQ(slm.gpuUid, L"PCI\\VEN_10DE&DEV_2504&SUBSYS_87C11043&REV_A1");
+    EXPECT_EQ(slm.gpuDescription, L"NVIDIA GeForce RTX 3060");
+    EXPECT_EQ(slm.info.flags, DeviceFlagHdmiFromWindows);
+    EXPECT_EQ(slm.info.currentMode, -1) << "off the desktop";
+    const DetectedDevice& panel = *DeviceDetectionGetDevice(&handle, 1);
+    EXPECT_EQ(panel.info.model, uint32_t(DeviceModelNone));
+    EXPECT_EQ(std::wstring(panel.info.name), L"card1-eDP-1");
+    EXPECT_EQ(panel.info.flags, DeviceFlagDisplayPort);
+    DeviceDetectionRelease(&handle, 1);
+    setActiveDisplaySystem(nullptr);
 }
 
 TEST_F(SysfsTree, CrtcChangesForModesAndPaths)

@@ -74,6 +74,34 @@ TEST_F(SimDescriptionErrors, NameTheLineAndLeaveNoMonitors)
         {gpu + desk + "modes m 1920x1080@60\nmodes m 1280x720@60", "sim.txt:4: second modes line for \"m\""},
         {gpu + desk + "rawmodes m 1920x1080@60 bad", "sim.txt:3: bad mode \"bad\" (WxH@HZ)"},
         {gpu + "monitor m adapter=gpu connector=DP id=QVR product=1 name=\"unterminated", "sim.txt:2: unterminated quote"},
+        {"driver", "sim.txt:1: driver needs 2 word(s)"},
+        {gpu + "driver x nvidia", "sim.txt:2: unknown adapter \"x\""},
+        {gpu + "driver gpu matrox", "sim.txt:2: bad vendor \"matrox\" (nvidia, amd or intel)"},
+        {gpu + "driver gpu nvidia\ndriver gpu amd", "sim.txt:3: second driver for \"gpu\""},
+        {gpu + "driver gpu amd quadro", "sim.txt:2: unexpected \"quadro\""},
+        {gpu + "driver gpu nvidia library=atiadlxx", "sim.txt:2: library= and missing= are for amd"},
+        {gpu + "driver gpu amd library=atiadl", "sim.txt:2: bad library=atiadl (atiadlxx or atiadlxy)"},
+        {gpu + desk + "nvidia m", "sim.txt:3: monitor \"m\" is not on an NVIDIA adapter"},
+        {gpu + desk + "driver gpu intel\namd m", "sim.txt:4: monitor \"m\" is not on an AMD adapter"},
+        {gpu + desk + "driver gpu nvidia\nnvidia m range=half", "sim.txt:4: bad range=half (full or limited)"},
+        {gpu + desk + "driver gpu nvidia\nnvidia m connector=USB", "sim.txt:4: bad connector=USB"},
+        {gpu + desk + "driver gpu nvidia\nnvidia m\nnvidia m", "sim.txt:5: second nvidia line for \"m\""},
+        {gpu + desk + "driver gpu nvidia\nmosaic m 0,0,1", "sim.txt:4: bad viewport \"0,0,1\" (LEFT,TOP,RIGHT,BOTTOM)"},
+        {gpu + desk + "driver gpu nvidia\nmosaic m 0,0,1,1,1",
+         "sim.txt:4: bad viewport \"0,0,1,1,1\" (LEFT,TOP,RIGHT,BOTTOM)"},
+        {gpu + desk + "driver gpu nvidia\ncustom m 1x1", "sim.txt:4: bad mode \"1x1\" (WxH@HZ)"},
+        {gpu + desk + "driver gpu amd\namd m mapped", "sim.txt:4: unexpected \"mapped\""},
+        {gpu + desk + "driver gpu intel\nintel m delay=-1", "sim.txt:4: bad delay=-1"},
+        {gpu + desk + "wmi m", "sim.txt:3: missing technology="},
+        {gpu + desk + "wmi m technology=hdmi", "sim.txt:3: bad technology=hdmi"},
+        {"fault", "sim.txt:1: fault needs 1 word(s)"},
+        {"fault nothing", "sim.txt:1: unknown fault \"nothing\""},
+        {"fault edid", "sim.txt:1: fault edid needs a monitor"},
+        {gpu + desk + "fault paths m", "sim.txt:3: unexpected \"m\""},
+        {gpu + desk + "fault edid x", "sim.txt:3: unknown monitor \"x\""},
+        {"fault intel-count", "sim.txt:1: missing count="},
+        {"fault paths count=1", "sim.txt:1: count= is for intel-count"},
+        {"fault paths times=0", "sim.txt:1: bad times=0"},
     };
     for (const Case& c : cases) {
         const SimLoad load = parse(c.text);
@@ -128,6 +156,71 @@ TEST_F(SimDescriptionForms, ValuesCommentsAndQuotes)
     EXPECT_EQ(s.sources[0].x, -1280);
     EXPECT_EQ(s.sources[0].y, -10);
     EXPECT_EQ(s.sources[0].mode, (DisplayMode{1280, 720, 59.94f}));
+}
+
+TEST_F(SimDescriptionForms, VendorDriversAndFaults)
+{
+    const SimLoad load = parse(gpu + desk +
+                               "adapter amd pci=1002:73BF desc=AMD\n"
+                               "adapter igpu pci=8086:9BC8 desc=Intel\n"
+                               "monitor a adapter=amd connector=HDMI id=QVR product=1\n"
+                               "monitor i adapter=igpu connector=DP id=QVR product=2\n"
+                               "driver gpu nvidia quadro\n"
+                               "driver amd amd library=atiadlxy missing=ADL2_Display_Size_Get,ADL2_Main_Control_Refresh\n"
+                               "driver igpu intel\n"
+                               "nvidia m display=0x80061080 range=limited connector=DVI\n"
+                               "custom m 4000x2464@60 4160x2464@58\n"
+                               "mosaic m 0,0,1919,1079 1920,0,3839,1079\n"
+                               "amd a range=limited connector=11 unmapped\n"
+                               "intel i display=7 color=1 delay=1500\n"
+                               "wmi a technology=none\n"
+                               "wmi i technology=10\n"
+                               "fault nvidia-save times=2\n"
+                               "fault edid m\n"
+                               "fault intel-count count=3\n");
+    ASSERT_EQ(load.error, "");
+    const SimVendorDescription& v = load.description.vendor;
+    ASSERT_EQ(v.drivers.size(), 3u);
+    EXPECT_EQ(v.drivers[0].adapter, L"gpu");
+    EXPECT_EQ(v.drivers[0].vendor, GpuVendor::nvidia);
+    EXPECT_TRUE(v.drivers[0].quadro);
+    EXPECT_EQ(v.drivers[1].vendor, GpuVendor::amd);
+    EXPECT_EQ(v.drivers[2].vendor, GpuVendor::intel);
+    EXPECT_EQ(v.adl.library, "atiadlxy.dll");
+    EXPECT_EQ(v.adl.missingEntryPoints,
+              (std::vector<std::string>{"ADL2_Display_Size_Get", "ADL2_Main_Control_Refresh"}));
+
+    ASSERT_EQ(v.nvidia.size(), 1u);
+    const SimNvidiaDisplay& n = v.nvidia[0];
+    EXPECT_EQ(n.monitor, L"m");
+    EXPECT_EQ(n.displayId, 0x80061080u);
+    EXPECT_TRUE(n.limitedRange);
+    EXPECT_EQ(n.connectorType, uint32_t(nvConnectorDvi));
+    EXPECT_EQ(n.customDisplays, (std::vector<DisplayMode>{{4000, 2464, 60}, {4160, 2464, 58}}));
+    ASSERT_EQ(n.mosaic.size(), 2u);
+    EXPECT_EQ(n.mosaic[1].left, 1920);
+    EXPECT_EQ(n.mosaic[1].bottom, 1079);
+
+    ASSERT_EQ(v.amd.size(), 1u);
+    EXPECT_TRUE(v.amd[0].limitedRange);
+    EXPECT_EQ(v.amd[0].connectorType, 11);
+    EXPECT_FALSE(v.amd[0].mapped);
+    EXPECT_TRUE(v.amd[0].connected);
+    ASSERT_EQ(v.intel.size(), 1u);
+    EXPECT_EQ(v.intel[0].displayId, 7u);
+    EXPECT_EQ(v.intel[0].colorSetting, 1u);
+    EXPECT_EQ(v.intel[0].delayMs, 1500u);
+    ASSERT_EQ(v.wmi.size(), 2u);
+    EXPECT_FALSE(v.wmi[0].technology);
+    EXPECT_EQ(v.wmi[1].technology, 10u);
+
+    const std::vector<SimFault>& f = load.description.faults;
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].call, "nvidia-save");
+    EXPECT_EQ(f[0].times, 2);
+    EXPECT_EQ(f[1].monitor, L"m");
+    EXPECT_FALSE(f[1].times);
+    EXPECT_EQ(f[2].count, 3);
 }
 
 TEST_F(SimDescriptionForms, EdidBytesGivenOrFromAFile)

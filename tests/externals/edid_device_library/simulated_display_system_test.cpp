@@ -317,6 +317,17 @@ TEST_F(SimFolder, PathChangesThatCannotBeMadeChangeNothing)
     EXPECT_EQ(litScreens(system), before);
 }
 
+TEST_F(SimFolder, InjectedFaultsRefuseChangesForAsLongAsTheyHold)
+{
+    SimulatedDisplaySystem system(parse(std::string(cloneOnOneSource) + "fault set-mode times=1\nfault apply-paths\n"));
+    ASSERT_EQ(system.error(), "");
+    EXPECT_FALSE(system.setMode(L"DP-1", DisplayMode{1920, 1080, 60}));
+    EXPECT_TRUE(system.setMode(L"DP-1", DisplayMode{1920, 1080, 60})) << "used up";
+    const std::vector<Lit> before = litScreens(system);
+    EXPECT_FALSE(system.applyPaths({path(L"CRTC-0", L"DP-1"), path(L"CRTC-1", L"HDMI-1")}));
+    EXPECT_EQ(litScreens(system), before);
+}
+
 TEST_F(SimulatedDisplays, CallsFromManyThreads)
 {
     std::atomic<bool> torn{false};

@@ -35,6 +35,7 @@ TEST(XvfbDisplays, AGeneratedEdidAndModeAreReadBack)
     const Monitor& m = monitors[0];
     EXPECT_EQ(m.description, L"QV TARVO-2.1");
     EXPECT_TRUE(m.attachedToDesktop);
+    EXPECT_EQ(m.path, L"X/" + m.output) << "no kernel connector";
     ASSERT_EQ(m.edid.size(), EdidBlockSize);
     EXPECT_TRUE(EdidIsValid(m.edid.data()));
     std::string id;
