@@ -8,25 +8,8 @@ using namespace edid::platform;
 
 namespace {
 
-constexpr size_t listHeaderWords = 4;
-constexpr size_t listRequestMode = 1;
-constexpr size_t listToken = 2;
-constexpr size_t listCount = 3;
-constexpr uint32_t sizeRequest = 1;
-constexpr uint32_t fullRequest = 0;
 // Larger lists than this are no answer of a real driver.
 constexpr uint64_t maximumListBytes = 1 << 20;
-
-constexpr size_t entryDisplayId = 0;
-constexpr size_t entryWidth = 1;
-constexpr size_t entryHeight = 2;
-constexpr size_t entryLeft = 8;
-constexpr size_t entryTop = 10;
-constexpr size_t entryPlacementEnd = 12;
-
-constexpr size_t colorWords = 20;
-constexpr size_t colorDisplayId = 7;
-constexpr size_t colorValue = 16;
 constexpr uint32_t requiredColorSetting = 2;
 
 constexpr std::chrono::milliseconds slowQuery{1000};
@@ -36,11 +19,10 @@ bool succeeded(int32_t result, uint32_t error)
     return result >= 0 && error == 0;
 }
 
-// The list's size in bytes for `count` entries: a header and one entry, then
-// each further entry.
+// The list's size in bytes with room for `count` entries.
 uint64_t listBytes(uint64_t count)
 {
-    return listHeaderWords * 4 + sizeof(IntelDisplayEntry) + (count - 1) * sizeof(IntelDisplayEntry);
+    return (intelListHeaderWords + count * intelEntryWords) * sizeof(uint32_t);
 }
 
 bool readList(IntelState& intel, std::vector<uint32_t>& list)
@@ -51,9 +33,9 @@ bool readList(IntelState& intel, std::vector<uint32_t>& list)
 
 bool matches(const uint32_t* entry, const DetectedDevice& device)
 {
-    const bool placed = std::any_of(entry + entryLeft, entry + entryPlacementEnd, [](uint32_t w) { return w != 0; });
-    return placed && entry[entryLeft] == uint32_t(device.info.x) && entry[entryTop] == uint32_t(device.info.y) &&
-           entry[entryWidth] == device.info.width && entry[entryHeight] == device.info.height;
+    const bool placed = std::any_of(entry + intelEntryLeft, entry + intelEntryPlacementEnd, [](uint32_t w) { return w != 0; });
+    return placed && entry[intelEntryLeft] == uint32_t(device.info.x) && entry[intelEntryTop] == uint32_t(device.info.y) &&
+           entry[intelEntryWidth] == device.info.width && entry[intelEntryHeight] == device.info.height;
 }
 
 int32_t queryOrSet(IntelState& intel, DetectedDevice& device, bool query)
@@ -62,7 +44,7 @@ int32_t queryOrSet(IntelState& intel, DetectedDevice& device, bool query)
     IntelOpen(intel);
     IntelDisplayEntry entry{};
     int32_t value = 0;
-    if (IntelFindDisplay(intel, device, entry) && IntelColorSetting(intel, entry[entryDisplayId], value, !query))
+    if (IntelFindDisplay(intel, device, entry) && IntelColorSetting(intel, entry[intelEntryDisplayId], value, !query))
         result = value == int32_t(requiredColorSetting) ? 2 : 1;
     IntelClose(intel);
     return result;
@@ -94,21 +76,21 @@ bool IntelFindDisplay(IntelState& intel, const DetectedDevice& device, IntelDisp
 {
     if (!intel.interface)
         return false;
-    std::vector<uint32_t> sizeAnswer(listBytes(1) / 4, 0);
-    sizeAnswer[listRequestMode] = sizeRequest;
-    if (!readList(intel, sizeAnswer) || sizeAnswer.size() < listHeaderWords || sizeAnswer[listCount] == 0 ||
-        listBytes(sizeAnswer[listCount]) > maximumListBytes)
+    std::vector<uint32_t> sizeAnswer(listBytes(1) / sizeof(uint32_t), 0);
+    sizeAnswer[intelListRequest] = intelSizeRequest;
+    if (!readList(intel, sizeAnswer) || sizeAnswer.size() < intelListHeaderWords || sizeAnswer[intelListCount] == 0 ||
+        listBytes(sizeAnswer[intelListCount]) > maximumListBytes)
         return false;
 
-    std::vector<uint32_t> list(listBytes(sizeAnswer[listCount]) / 4, 0);
-    list[listRequestMode] = fullRequest;
-    list[listToken] = sizeAnswer[listToken];
-    if (!readList(intel, list) || list.size() < listHeaderWords)
+    std::vector<uint32_t> list(listBytes(sizeAnswer[intelListCount]) / sizeof(uint32_t), 0);
+    list[intelListRequest] = intelFullRequest;
+    list[intelListToken] = sizeAnswer[intelListToken];
+    if (!readList(intel, list) || list.size() < intelListHeaderWords)
         return false;
-    const size_t room = (list.size() - listHeaderWords) / entry.size();
-    const size_t count = std::min<size_t>(list[listCount], room);
+    const size_t room = (list.size() - intelListHeaderWords) / entry.size();
+    const size_t count = std::min<size_t>(list[intelListCount], room);
     for (size_t e = 0; e < count; ++e) {
-        const uint32_t* found = list.data() + listHeaderWords + e * entry.size();
+        const uint32_t* found = list.data() + intelListHeaderWords + e * entry.size();
         if (matches(found, device)) {
             std::copy(found, found + entry.size(), entry.begin());
             return true;
@@ -121,20 +103,20 @@ bool IntelColorSetting(IntelState& intel, uint32_t displayId, int32_t& value, bo
 {
     if (!intel.interface)
         return false;
-    std::vector<uint32_t> record(colorWords, 0);
-    record[colorDisplayId] = displayId;
+    std::vector<uint32_t> record(intelColorWords, 0);
+    record[intelColorDisplayId] = displayId;
     uint32_t error = 0;
     if (!succeeded(intel.interface->getData(IntelBlock::colorSetting, record, error), error) ||
-        record.size() < colorWords)
+        record.size() < intelColorWords)
         return false;
-    value = int32_t(record[colorValue]);
+    value = int32_t(record[intelColorValue]);
     if (!set)
         return true;
-    record[colorValue] = requiredColorSetting;
+    record[intelColorValue] = requiredColorSetting;
     if (!succeeded(intel.interface->setData(IntelBlock::colorSetting, record, error), error) ||
-        record.size() < colorWords)
+        record.size() < intelColorWords)
         return false;
-    value = int32_t(record[colorValue]);
+    value = int32_t(record[intelColorValue]);
     return true;
 }
 

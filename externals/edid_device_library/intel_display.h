@@ -8,10 +8,8 @@
 
 #include <array>
 
-// One display of the Intel driver's display list, in 32-bit words: 0 the
-// display id, 1 and 2 its width and height, 8 to 11 its desktop placement
-// (8 the left and 10 the top edge).
-using IntelDisplayEntry = std::array<uint32_t, 17>;
+// One display of the Intel driver's display list (gpu_vendor_driver.h).
+using IntelDisplayEntry = std::array<uint32_t, edid::platform::intelEntryWords>;
 
 // Initialises COM and creates the driver's interface; COM's or the
 // interface's failure.

@@ -5,55 +5,50 @@
 
 namespace edid::platform {
 
+namespace {
+
+// What each vendor calls a connector kind.
+struct ConnectorCodes {
+    Connector connector;
+    uint32_t nvidia;
+    int32_t adl;
+    uint32_t videoOutputTechnology;
+};
+
+const ConnectorCodes connectorCodes[] = {
+    {Connector::vga, nvConnectorVga, adlConnectorVga, videoOutputVga},
+    {Connector::dvi, nvConnectorDvi, adlConnectorDviD, videoOutputDvi},
+    {Connector::hdmi, nvConnectorHdmi, adlConnectorHdmiTypeA, videoOutputHdmi},
+    {Connector::displayPort, nvConnectorDisplayPort, adlConnectorDisplayPort, videoOutputDisplayPort},
+};
+
+const ConnectorCodes* codesOf(Connector connector)
+{
+    for (const ConnectorCodes& codes : connectorCodes) {
+        if (codes.connector == connector)
+            return &codes;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 uint32_t nvConnectorTypeOf(Connector connector)
 {
-    switch (connector) {
-    case Connector::vga:
-        return nvConnectorVga;
-    case Connector::dvi:
-        return nvConnectorDvi;
-    case Connector::hdmi:
-        return nvConnectorHdmi;
-    case Connector::displayPort:
-        return nvConnectorDisplayPort;
-    case Connector::unknown:
-        break;
-    }
-    return 0;
+    const ConnectorCodes* codes = codesOf(connector);
+    return codes ? codes->nvidia : 0;
 }
 
 int32_t adlConnectorTypeOf(Connector connector)
 {
-    switch (connector) {
-    case Connector::vga:
-        return adlConnectorVga;
-    case Connector::dvi:
-        return adlConnectorDviD;
-    case Connector::hdmi:
-        return adlConnectorHdmiTypeA;
-    case Connector::displayPort:
-        return adlConnectorDisplayPort;
-    case Connector::unknown:
-        break;
-    }
-    return 0;
+    const ConnectorCodes* codes = codesOf(connector);
+    return codes ? codes->adl : 0;
 }
 
 std::optional<uint32_t> videoOutputTechnologyOf(Connector connector)
 {
-    switch (connector) {
-    case Connector::vga:
-        return videoOutputVga;
-    case Connector::dvi:
-        return videoOutputDvi;
-    case Connector::hdmi:
-        return videoOutputHdmi;
-    case Connector::displayPort:
-        return videoOutputDisplayPort;
-    case Connector::unknown:
-        break;
-    }
-    return std::nullopt;
+    const ConnectorCodes* codes = codesOf(connector);
+    return codes ? std::optional<uint32_t>(codes->videoOutputTechnology) : std::nullopt;
 }
 
 std::wstring monitorInstanceName(const Monitor& monitor)

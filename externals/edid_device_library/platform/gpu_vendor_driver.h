@@ -134,8 +134,33 @@ struct AdlDisplayInfo {
     int32_t infoValue = 0;
 };
 
-// The Intel driver's data blocks.
+// The Intel driver's data blocks, laid out in 32-bit words. The display list
+// is a header and its entries; the header holds the request (1 for the list's
+// size, 0 for the whole list), a value that the whole list's request repeats
+// from the size answer, and the number of entries.
 enum class IntelBlock { displayList, colorSetting };
+
+constexpr size_t intelListHeaderWords = 4;
+constexpr size_t intelListRequest = 1;
+constexpr size_t intelListToken = 2;
+constexpr size_t intelListCount = 3;
+constexpr uint32_t intelSizeRequest = 1;
+constexpr uint32_t intelFullRequest = 0;
+
+// An entry: the display id, its width and height, and its desktop placement
+// in words 8 to 11 (8 the left, 10 the top edge).
+constexpr size_t intelEntryWords = 17;
+constexpr size_t intelEntryDisplayId = 0;
+constexpr size_t intelEntryWidth = 1;
+constexpr size_t intelEntryHeight = 2;
+constexpr size_t intelEntryLeft = 8;
+constexpr size_t intelEntryTop = 10;
+constexpr size_t intelEntryPlacementEnd = 12;
+
+// The colour record: the display id asked about and its colour setting.
+constexpr size_t intelColorWords = 20;
+constexpr size_t intelColorDisplayId = 7;
+constexpr size_t intelColorValue = 16;
 
 // HRESULTs.
 constexpr int32_t comOk = 0;

@@ -74,6 +74,15 @@ Entry& entryFor(std::vector<Entry>& entries, const SimMonitor& monitor)
     return entries.back();
 }
 
+// The vendor's entry for the statement's monitor, which the statement may name once.
+template <typename Entry>
+Entry& vendorEntry(Builder& builder, const SimStatement& s, GpuVendor vendor, std::vector<Entry>& entries)
+{
+    const SimMonitor& monitor = monitorWithDriver(builder, s, vendor);
+    once(builder, s, monitor);
+    return entryFor(entries, monitor);
+}
+
 bool limitedRange(const std::string& value)
 {
     if (value != "full" && value != "limited")
@@ -164,9 +173,7 @@ void readDriver(const SimStatement& s, Builder& builder)
 void readNvidia(const SimStatement& s, Builder& builder)
 {
     expectWords(s, 1, 1);
-    const SimMonitor& monitor = monitorWithDriver(builder, s, GpuVendor::nvidia);
-    once(builder, s, monitor);
-    SimNvidiaDisplay& display = entryFor(builder.vendor.nvidia, monitor);
+    SimNvidiaDisplay& display = vendorEntry(builder, s, GpuVendor::nvidia, builder.vendor.nvidia);
     Keys keys(s);
     if (const auto id = keys.take("display"))
         display.displayId = uint32_t(number("display", *id, 1, UINT32_MAX));
@@ -181,9 +188,7 @@ void readCustomDisplays(const SimStatement& s, Builder& builder)
 {
     expectWords(s, 2, SIZE_MAX);
     Keys(s).finish();
-    const SimMonitor& monitor = monitorWithDriver(builder, s, GpuVendor::nvidia);
-    once(builder, s, monitor);
-    SimNvidiaDisplay& display = entryFor(builder.vendor.nvidia, monitor);
+    SimNvidiaDisplay& display = vendorEntry(builder, s, GpuVendor::nvidia, builder.vendor.nvidia);
     std::transform(s.words.begin() + 1, s.words.end(), std::back_inserter(display.customDisplays), mode);
 }
 
@@ -191,18 +196,14 @@ void readMosaic(const SimStatement& s, Builder& builder)
 {
     expectWords(s, 2, 1 + nvMaximumViewports);
     Keys(s).finish();
-    const SimMonitor& monitor = monitorWithDriver(builder, s, GpuVendor::nvidia);
-    once(builder, s, monitor);
-    SimNvidiaDisplay& display = entryFor(builder.vendor.nvidia, monitor);
+    SimNvidiaDisplay& display = vendorEntry(builder, s, GpuVendor::nvidia, builder.vendor.nvidia);
     std::transform(s.words.begin() + 1, s.words.end(), std::back_inserter(display.mosaic), viewport);
 }
 
 void readAmd(const SimStatement& s, Builder& builder)
 {
     expectWords(s, 1, 3);
-    const SimMonitor& monitor = monitorWithDriver(builder, s, GpuVendor::amd);
-    once(builder, s, monitor);
-    SimAmdDisplay& display = entryFor(builder.vendor.amd, monitor);
+    SimAmdDisplay& display = vendorEntry(builder, s, GpuVendor::amd, builder.vendor.amd);
     bool unmapped = false;
     bool disconnected = false;
     takeFlags(s, {{"unmapped", &unmapped}, {"disconnected", &disconnected}});
@@ -219,9 +220,7 @@ void readAmd(const SimStatement& s, Builder& builder)
 void readIntel(const SimStatement& s, Builder& builder)
 {
     expectWords(s, 1, 1);
-    const SimMonitor& monitor = monitorWithDriver(builder, s, GpuVendor::intel);
-    once(builder, s, monitor);
-    SimIntelDisplay& display = entryFor(builder.vendor.intel, monitor);
+    SimIntelDisplay& display = vendorEntry(builder, s, GpuVendor::intel, builder.vendor.intel);
     Keys keys(s);
     if (const auto id = keys.take("display"))
         display.displayId = uint32_t(number("display", *id, 1, UINT32_MAX));

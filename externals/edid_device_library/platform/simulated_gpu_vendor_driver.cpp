@@ -13,15 +13,8 @@ namespace {
 constexpr uint32_t firstNvidiaDisplayId = 0x1000;
 constexpr uint32_t firstIntelDisplayId = 0x2000;
 constexpr AdlContext simulatedContext = 1;
-constexpr uint32_t intelListToken = 0x44;
+constexpr uint32_t listToken = 0x44;
 constexpr uint32_t intelError = 1;
-
-// The layouts of the Intel driver's blocks, in 32-bit words.
-constexpr size_t intelListHeader = 4;
-constexpr size_t intelEntryWords = 17;
-constexpr size_t intelColorWords = 20;
-constexpr size_t intelColorDisplayId = 7;
-constexpr size_t intelColorValue = 16;
 
 std::string narrow(const std::wstring& text)
 {
@@ -504,26 +497,26 @@ int32_t SimulatedGpuVendorDriver::intelGetData(IntelBlock block, std::vector<uin
     }
 
     note("intelGetData displayList");
-    const bool sizeRequest = data.size() >= intelListHeader && data[1] == 1;
-    if (data.size() < intelListHeader || (!sizeRequest && data[2] != intelListToken))
+    const bool sizeRequest = data.size() >= intelListHeaderWords && data[intelListRequest] == intelSizeRequest;
+    if (data.size() < intelListHeaderWords || (!sizeRequest && data[intelListToken] != listToken))
         return comOk;
     std::vector<const Display*> listed;
     for (const Display& d : intel) {
         if (state.sourceOf(state.outputs[d.output].name))
             listed.push_back(&d);
     }
-    data[2] = intelListToken;
-    data[3] = uint32_t(faults_->count("intel-count").value_or(int64_t(listed.size())));
-    for (size_t e = 0; e < listed.size() && intelListHeader + (e + 1) * intelEntryWords <= data.size(); ++e) {
+    data[intelListToken] = listToken;
+    data[intelListCount] = uint32_t(faults_->count("intel-count").value_or(int64_t(listed.size())));
+    for (size_t e = 0; e < listed.size() && intelListHeaderWords + (e + 1) * intelEntryWords <= data.size(); ++e) {
         const SourceState* source = state.sourceOf(state.outputs[listed[e]->output].name);
-        uint32_t* entry = data.data() + intelListHeader + e * intelEntryWords;
-        entry[0] = intelDisplayIdOf(*listed[e]);
-        entry[1] = source->width;
-        entry[2] = source->height;
-        entry[8] = uint32_t(source->x);
-        entry[9] = uint32_t(source->x + int64_t(source->width));
-        entry[10] = uint32_t(source->y);
-        entry[11] = uint32_t(source->y + int64_t(source->height));
+        uint32_t* entry = data.data() + intelListHeaderWords + e * intelEntryWords;
+        entry[intelEntryDisplayId] = intelDisplayIdOf(*listed[e]);
+        entry[intelEntryWidth] = source->width;
+        entry[intelEntryHeight] = source->height;
+        entry[intelEntryLeft] = uint32_t(source->x);
+        entry[intelEntryLeft + 1] = uint32_t(source->x + int64_t(source->width));
+        entry[intelEntryTop] = uint32_t(source->y);
+        entry[intelEntryTop + 1] = uint32_t(source->y + int64_t(source->height));
     }
     error = 0;
     return comOk;

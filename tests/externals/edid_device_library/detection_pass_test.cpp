@@ -94,12 +94,21 @@ protected:
         SimMachine::TearDown();
     }
 
-    // One pass on the described machine.
+    // One pass on the described machine (the devices of an earlier one released).
     const DeviceList& detect(const std::string& description, bool includeAll)
     {
+        DeviceDetectionRelease(&handle, 0);
         install(description);
         EXPECT_EQ(DeviceDetectionStart(&handle, 0, includeAll), 1);
         return *handle.devices;
+    }
+
+    // The one device of a machine with one monitor, "monitor m adapter=gpu connector=DP " and `rest`.
+    const DetectedDevice& onlyDevice(const std::string& rest)
+    {
+        const DeviceList& list = detect("adapter gpu pci=1:2 desc=G\nmonitor m adapter=gpu connector=DP " + rest, false);
+        EXPECT_EQ(list.size(), 1u);
+        return *list.at(0);
     }
 
     TestLog log{"detection_pass"};
@@ -258,7 +267,6 @@ screen desk 1920x1080@60 at 0,0
             EXPECT_EQ(d.info.x, c.outcome == matched ? 1920 : 0);
             EXPECT_EQ(d.info.mirror, nullptr);
         }
-        DeviceDetectionRelease(&handle, 0);
     }
 }
 
@@ -290,14 +298,9 @@ TEST_F(DetectionPass, CurrentModeNeedsTheRoundedRate)
         {"1920x1200@60", -1},
     };
     for (const Case& c : cases) {
-        const DeviceList& list = detect(std::string("adapter gpu pci=1:2 desc=G\n"
-                                                    "monitor m adapter=gpu connector=DP id=QVR product=0x8132 "
-                                                    "name=\"QV TARVO-2.1\"\nscreen m ") +
-                                            c.screen + " at 0,0\n",
-                                        false);
-        ASSERT_EQ(list.size(), 1u);
-        EXPECT_EQ(list[0]->info.currentMode, c.currentMode) << c.screen;
-        DeviceDetectionRelease(&handle, 0);
+        const DetectedDevice& device =
+            onlyDevice(std::string("id=QVR product=0x8132 name=\"QV TARVO-2.1\"\nscreen m ") + c.screen + " at 0,0\n");
+        EXPECT_EQ(device.info.currentMode, c.currentMode) << c.screen;
     }
 }
 
@@ -315,13 +318,8 @@ TEST_F(DetectionPass, SerialsFollowTheModelsRules)
         {"id=QVR product=0x8132 name=\"QV TARVO-2\" serial=0x80000001", 0},
         {"id=QVR product=0x1596 name=\"VEXA-1\" serial=15960001", 0},
     };
-    for (const Case& c : cases) {
-        const DeviceList& list =
-            detect(std::string("adapter gpu pci=1:2 desc=G\nmonitor m adapter=gpu connector=DP ") + c.monitor, false);
-        ASSERT_EQ(list.size(), 1u);
-        EXPECT_EQ(list[0]->info.serial, c.serial) << c.monitor;
-        DeviceDetectionRelease(&handle, 0);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(onlyDevice(c.monitor).info.serial, c.serial) << c.monitor;
 }
 
 TEST_F(DetectionPass, ASecondPassAppendsAndCompletesTheOlderDevicesAgain)
@@ -337,10 +335,7 @@ TEST_F(DetectionPass, ASecondPassAppendsAndCompletesTheOlderDevicesAgain)
 
 TEST_F(DetectionPass, NoMonitorsOfTheMakerLeaveTheListEmpty)
 {
-    EXPECT_TRUE(detect("adapter gpu pci=1:2 desc=G\nmonitor m adapter=gpu connector=DP id=DEL product=1\n"
-                       "screen m 1920x1080@60 at 0,0\n",
-                       false)
-                    .empty());
+    EXPECT_TRUE(detect("adapter gpu pci=1:2 desc=G\nmonitor m adapter=gpu connector=DP id=DEL product=1\n", false).empty());
     DeviceDetectionHandle noList{};
     EXPECT_FALSE(DeviceDetectionRun(&noList, true));
     EXPECT_FALSE(DeviceDetectionScan(nullptr, true));
