@@ -149,7 +149,7 @@ void matchOutput(DisplaySystem& displays, const Desktop& desktop, MatchEntry& en
         debugLog(log_level::information, L"Matched device ", entry.monitorId, L" to GPU ", adapterDescription, L" (",
                  output.name, L")");
         device.attachedToDesktop = monitor.attachedToDesktop ? 1 : 0;
-        device.devName = output.name + L"/" + monitor.id;
+        device.devName = DeviceBuildDevName(output.name, monitor.id);
         device.gpuName = output.name;
         device.gpuUid = adapter ? pciIdText(*adapter) : std::wstring();
         device.gpuDescription = adapterDescription;
@@ -245,6 +245,11 @@ void complete(DetectedDevice& device)
 std::wstring DeviceBuildMonitorId(const uint8_t* edid, const std::wstring& driverKey)
 {
     return L"MONITOR\\" + latin1_to_wide(EdidGetHardwareId(edid)) + L"\\" + driverKey;
+}
+
+std::wstring DeviceBuildDevName(const std::wstring& output, const std::wstring& monitorId)
+{
+    return output + L"/" + monitorId;
 }
 
 bool DeviceDetectionScan(DeviceDetectionHandle* handle, bool includeAll)

@@ -13,6 +13,10 @@
 // "MONITOR\QVR8132\<driverKey>": how an output lists its monitor.
 std::wstring DeviceBuildMonitorId(const uint8_t* edid, const std::wstring& driverKey);
 
+// "<output>/<monitor id>": a device's devName, its monitor below the output
+// that drives it.
+std::wstring DeviceBuildDevName(const std::wstring& output, const std::wstring& monitorId);
+
 // Appends the monitors found to the handle's list (which must exist); keeps
 // monitors that are no device of the maker when `includeAll`. True unless
 // there is no handle or list.

@@ -1,6 +1,8 @@
 #include "device_records.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <type_traits>
 
 namespace {
 
@@ -86,4 +88,12 @@ void DeviceSetDisplayName(DetectedDevice* device, const wchar_t* name)
 bool DeviceHasValidEdid(const DetectedDevice* device)
 {
     return device && EdidIsValid(device->edid);
+}
+
+DetectedDevice* DeviceOwningInfo(DeviceInfo* info)
+{
+    static_assert(std::is_standard_layout_v<DetectedDevice>, "the owner is found by the block's offset");
+    if (!info)
+        return nullptr;
+    return reinterpret_cast<DetectedDevice*>(reinterpret_cast<char*>(info) - offsetof(DetectedDevice, info));
 }

@@ -140,3 +140,7 @@ void DeviceAddMode(DetectedDevice* device, uint16_t width, uint16_t height, floa
 void DeviceSetDisplayName(DetectedDevice* device, const wchar_t* name);
 
 bool DeviceHasValidEdid(const DetectedDevice* device);
+
+// The device record whose `info` is this block; every information block the
+// library hands out, and every `mirror`, is one. Null for null.
+DetectedDevice* DeviceOwningInfo(DeviceInfo* info);
