@@ -105,7 +105,8 @@ ModeSetResult DeviceChangeDisplayMode(DetectedDevice* device, int32_t index, int
         return ModeSetDone;
 
     const std::shared_ptr<DisplaySystem> displays = activeDisplaySystem();
-    if (const DisplayMode* target = offeredMode(displays->modes(device->gpuName), mode)) {
+    const std::vector<DisplayMode> offered = displays->modes(device->gpuName);
+    if (const DisplayMode* target = offeredMode(offered, mode)) {
         if (how == ModeSetHowTest)
             return ModeSetDone;
         return displays->setMode(device->gpuName, *target) ? ModeSetDone : ModeSetFailed;
