@@ -1,23 +1,14 @@
 #include "edid.h"
 #include "platform/xrandr_display_system.h"
+#include "set_edid_tool.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <sys/wait.h>
 
 using namespace edid::platform;
 
 namespace {
-
-// Runs the EDID tool against the test's Xvfb; its exit code, or -1.
-int setEdid(const std::string& arguments)
-{
-    const std::string command = std::string("timeout 30 ") + SET_EDID_TOOL + " " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Only X: no kernel connectors or adapters mix in.
 XrandrDisplaySystem xOnly()
