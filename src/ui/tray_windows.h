@@ -4,16 +4,15 @@
 // of them here and nowhere else; a creation that gives null leaves its menu
 // entry without a window.
 
+#include "slm_manager.h"
+#include "slm_renderer.h"
+
 #include <QRect>
 
 #include <memory>
 #include <string>
 
 class QDialog;
-class SLMManager;
-class SLMRenderer;
-struct DeviceDetectionHandle;
-struct DeviceInfo;
 
 // What the tray asks of its preview dialog beyond QDialog's own operations.
 class TrayPreview {
