@@ -51,6 +51,9 @@ uint8_t connection_process::send_datahandle_state(const SLMData* handle, uint32_
     message_datahandle_update_data_v1 state;
     if (handle) {
         state.fill_from_handle(*handle);
+        // A handle in Error that the renderer could not register has no id;
+        // the client waits for an answer about its own.
+        state.handle_id = id;
         if (code != SLMData::NoError && state.error_code == SLMData::NoError)
             state.error_code = static_cast<uint8_t>(code);
     } else {

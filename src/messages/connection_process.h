@@ -24,8 +24,8 @@ public:
     // True only when no client could be accepted.
     bool serve_with_quit_hook(int32_t port, const handler& handle);
 
-    // Sends message 120 for the handle or, without one, for `id` with error
-    // 12. `code` replaces a handle's error code of 0.
+    // Sends message 120 about `id`: the handle's state or, without a handle,
+    // error 12. `code` replaces a handle's error code of 0.
     uint8_t send_datahandle_state(const SLMData* handle, uint32_t id, int32_t code);
 
     SLMManager& manager;

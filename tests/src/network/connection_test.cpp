@@ -1,35 +1,27 @@
 #include "connection.h"
 #include "log.h"
 #include "result_codes.h"
+#include "support/captured_log.h"
+#include "support/loopback_client.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <new>
-#include <sstream>
 #include <thread>
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace result = quorvel::network::result;
 using namespace std::chrono_literals;
 using bytes = std::vector<uint8_t>;
 using quorvel::network::buffer;
 
-constexpr auto patience = 10s;
+constexpr auto patience = loopback_client::patience;
 constexpr uint32_t value_id = 7;
 constexpr uint32_t empty_id = 8;
 constexpr uint32_t oversized_id = 9;
@@ -114,57 +106,7 @@ bytes joined(std::initializer_list<bytes> parts)
     return out;
 }
 
-// A plain blocking client whose reads give up after `patience`.
-class client {
-public:
-    explicit client(uint16_t port, const char* address = "127.0.0.1")
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        timeval limit{static_cast<time_t>(patience.count()), 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        ::inet_pton(AF_INET, address, &to.sin_addr);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
-        connect_error_ = connected_ ? 0 : errno;
-    }
-    ~client() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    int connect_error() const { return connect_error_; }
-    bool write(const bytes& data) const
-    {
-        return ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
-    }
-    void finish_writing() const { ::shutdown(fd_, SHUT_WR); }
-    // Exactly `count` bytes, or what came before the end or the time limit.
-    bytes read(size_t count) const
-    {
-        bytes out(count);
-        size_t got = 0;
-        while (got < count) {
-            const ssize_t n = ::recv(fd_, out.data() + got, count - got, 0);
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        out.resize(got);
-        return out;
-    }
-    // True when the server ended the link (end of stream) within the limit.
-    bool sees_end() const
-    {
-        uint8_t byte = 0;
-        return ::recv(fd_, &byte, 1, 0) == 0;
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-    int connect_error_ = 0;
-};
+using client = loopback_client;
 
 // One connection served on a port the system picks, as the process loop
 // thread serves it (serve, then close), with a handler that records each
@@ -251,47 +193,7 @@ private:
 // Every test logs into a fresh file.
 class ConnectionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("connection_test_" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-        restart_log();
-        debug_logging = true;
-    }
-    void TearDown() override
-    {
-        debug_logging = false;
-        close_log_file();
-        fs::remove_all(folder_);
-    }
-
-    void restart_log() { ASSERT_TRUE(open_log_file((folder_ / "link.log").wstring())); }
-
-    size_t log_count(const std::string& line) const
-    {
-        std::ifstream file(folder_ / "link.log");
-        std::stringstream stream;
-        stream << file.rdbuf();
-        const std::string text = stream.str();
-        size_t count = 0;
-        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-            ++count;
-        return count;
-    }
-
-    bool eventually_logged(const std::string& line) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (log_count(line) == 0) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-
-private:
-    fs::path folder_;
+    captured_log log{"connection_test"};
 };
 
 std::vector<bytes> byte_by_byte(const bytes& data)
@@ -329,7 +231,7 @@ TEST_F(ConnectionTest, FramesAreCutServedOrDropped)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        restart_log();
+        ASSERT_TRUE(log.restart());
         session s;
         ASSERT_NE(s.port, 0);
         client peer(s.port);
@@ -342,7 +244,7 @@ TEST_F(ConnectionTest, FramesAreCutServedOrDropped)
         EXPECT_FALSE(s.finish());
         EXPECT_EQ(s.served(), expected);
         if (c.logged) {
-            EXPECT_EQ(log_count(c.logged), 1u);
+            EXPECT_EQ(log.count(c.logged), 1u);
         }
     }
 }
@@ -352,7 +254,7 @@ TEST_F(ConnectionTest, FramesQueuedBeforeTheClientLeftAreServed)
     // The first frame is held until the read thread has ended.
     session s([this](uint32_t value) {
         if (value == 1) {
-            EXPECT_TRUE(eventually_logged("connection::readthread::run() stopped."));
+            EXPECT_TRUE(log.eventually_logged("connection::readthread::run() stopped."));
         }
     });
     ASSERT_NE(s.port, 0);
@@ -368,7 +270,7 @@ TEST_F(ConnectionTest, LengthFieldOutOfRangeEndsTheLink)
     const uint32_t cap = quorvel::network::connection::max_frame_length;
     for (uint32_t length : {0u, 3u, 7u, 0x80000000u, 0xFFFFFFFFu, cap + 1}) {
         SCOPED_TRACE(length);
-        restart_log();
+        ASSERT_TRUE(log.restart());
         session s;
         ASSERT_NE(s.port, 0);
         client peer(s.port);
@@ -378,12 +280,12 @@ TEST_F(ConnectionTest, LengthFieldOutOfRangeEndsTheLink)
         ASSERT_TRUE(s.wait_served(1));
         // Serving notices the end once, then waits for quit instead of
         // polling the ended link.
-        EXPECT_TRUE(eventually_logged("connection::serve(): listen failed."));
+        EXPECT_TRUE(log.eventually_logged("connection::serve(): listen failed."));
         EXPECT_TRUE(s.quit_from_another_thread());
         EXPECT_FALSE(s.finish());
         EXPECT_EQ(s.served(), std::vector<uint32_t>{1});
-        EXPECT_EQ(log_count("Invalid frame length " + std::to_string(length) + "."), 1u);
-        EXPECT_EQ(log_count("connection::serve(): listen failed."), 1u);
+        EXPECT_EQ(log.count("Invalid frame length " + std::to_string(length) + "."), 1u);
+        EXPECT_EQ(log.count("connection::serve(): listen failed."), 1u);
     }
 }
 
@@ -397,7 +299,7 @@ TEST_F(ConnectionTest, StopWakesAPendingAccept)
     const uint16_t port = s.port;
     EXPECT_TRUE(s.link.stop());
     EXPECT_TRUE(s.finish());
-    EXPECT_EQ(log_count("[ERR] connection::serve(): Failed to create acceptor."), 1u);
+    EXPECT_EQ(log.count("[ERR] connection::serve(): Failed to create acceptor."), 1u);
     EXPECT_FALSE(s.link.stop());
     EXPECT_EQ(client(port).connect_error(), ECONNREFUSED);
 }
@@ -436,7 +338,7 @@ TEST_F(ConnectionTest, SendWithoutAClientFails)
 {
     test_connection idle;
     EXPECT_EQ(idle.send(idle.value), result::send_failed);
-    EXPECT_EQ(log_count("[ERR] connection::send Failed to send message [7: \"\"], socket is not open."), 1u);
+    EXPECT_EQ(log.count("[ERR] connection::send Failed to send message [7: \"\"], socket is not open."), 1u);
 }
 
 TEST_F(ConnectionTest, AcceptsOneLoopbackClientOnly)

@@ -1,0 +1,57 @@
+#pragma once
+// A fresh log file for one test, with debug logging on while it lives, and
+// the lines written to it.
+
+#include "log.h"
+#include "support/eventually.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+class captured_log {
+public:
+    explicit captured_log(const std::string& name)
+        : folder_(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(folder_);
+        restart();
+        debug_logging = true;
+    }
+    captured_log(const captured_log&) = delete;
+    captured_log& operator=(const captured_log&) = delete;
+    ~captured_log()
+    {
+        debug_logging = false;
+        close_log_file();
+        std::filesystem::remove_all(folder_);
+    }
+
+    // Starts the file over; false when it cannot be created.
+    bool restart() { return open_log_file((folder_ / "test.log").wstring()); }
+
+    // How often `text` occurs in the file.
+    size_t count(const std::string& text) const
+    {
+        std::ifstream file(folder_ / "test.log");
+        std::stringstream stream;
+        stream << file.rdbuf();
+        const std::string written = stream.str();
+        size_t found = 0;
+        for (size_t at = written.find(text); at != std::string::npos; at = written.find(text, at + 1))
+            ++found;
+        return found;
+    }
+
+    // Waits up to 10 s for `text` to be written.
+    bool eventually_logged(const std::string& text) const
+    {
+        return eventually([&] { return count(text) > 0; });
+    }
+
+private:
+    std::filesystem::path folder_;
+};

@@ -1,0 +1,102 @@
+#pragma once
+// A plain blocking TCP client on the loopback interface for the tests of the
+// SDK link's server. Its reads give up after 10 s, so that a server that
+// never answers fails the test instead of blocking it.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class loopback_client {
+public:
+    static constexpr std::chrono::seconds patience{10};
+
+    explicit loopback_client(uint16_t port, const char* address = "127.0.0.1")
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        timeval limit{static_cast<time_t>(patience.count()), 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        ::inet_pton(AF_INET, address, &to.sin_addr);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
+        connect_error_ = connected_ ? 0 : errno;
+    }
+    loopback_client(const loopback_client&) = delete;
+    loopback_client& operator=(const loopback_client&) = delete;
+    ~loopback_client() { ::close(fd_); }
+
+    bool connected() const { return connected_; }
+    int connect_error() const { return connect_error_; }
+    bool write(const std::vector<uint8_t>& data) const
+    {
+        return ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
+    }
+    void finish_writing() const { ::shutdown(fd_, SHUT_WR); }
+    // Exactly `count` bytes, or what came before the end or the time limit.
+    std::vector<uint8_t> read(size_t count) const
+    {
+        std::vector<uint8_t> out(count);
+        size_t got = 0;
+        while (got < count) {
+            const ssize_t n = ::recv(fd_, out.data() + got, count - got, 0);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        out.resize(got);
+        return out;
+    }
+    // True when the server ended the link (end of stream) within the limit.
+    bool sees_end() const
+    {
+        uint8_t byte = 0;
+        return ::recv(fd_, &byte, 1, 0) == 0;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    int connect_error_ = 0;
+};
+
+// A port on the loopback interface that nobody listened on a moment ago.
+inline uint16_t unused_loopback_port()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(at);
+    uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) == 0)
+        port = ntohs(at.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// Connects as soon as the server listens, trying for at most 10 s; the
+// client is not connected when nobody listened in that time.
+inline std::unique_ptr<loopback_client> connect_when_listening(uint16_t port)
+{
+    const auto deadline = std::chrono::steady_clock::now() + loopback_client::patience;
+    for (;;) {
+        auto client = std::make_unique<loopback_client>(port);
+        if (client->connected() || std::chrono::steady_clock::now() > deadline)
+            return client;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}

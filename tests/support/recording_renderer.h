@@ -1,0 +1,100 @@
+#pragma once
+// A renderer for tests: it records every call that changes something, as one
+// line of text, and answers with what the test set up. Handles it creates
+// are real data handles (registered under their ids), without pixels on any
+// graphics card. Any thread may call it.
+
+#include "slm_renderer.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+class RecordingRenderer : public SLMRenderer3D {
+public:
+    // Answers, set before the renderer is used.
+    bool openResult = true;
+    int32_t initializeResult = Initialized;
+    SLMData::ErrorCode showResult = SLMData::NoError;
+    bool canvasesAccepted = true;
+
+    // Back to the answers above, without calls and canvases.
+    void reset();
+    // The calls so far, oldest first.
+    std::vector<std::string> calls() const;
+    // The canvases getCanvases reports; setCanvases replaces them when accepted.
+    void setCurrentCanvases(std::vector<SLMCanvasInfo> canvases);
+
+    bool open(int32_t x, int32_t y, int32_t width, int32_t height, int32_t renderWidth, int32_t renderHeight,
+              bool visible) override;
+    void createDataHandle(SLMDataRef& out, void* pixels, int32_t width, int32_t height, int32_t format,
+                          int32_t pitch, uint32_t showFlags, float phaseWrap, int32_t canvas, uint32_t id,
+                          int32_t memoryMode, uint32_t time, SLMData::PixelReleaseCallback ownerCallback,
+                          void* ownerUser) override;
+    void createDataHandleFromFile(SLMDataRef& out, const std::wstring& fileName, uint32_t showFlags, float phaseWrap,
+                                  int32_t canvas, uint32_t id, uint32_t time) override;
+    void close() override;
+    NativeWindowHandle getWindowHandle() override { return nullptr; }
+    bool getShownDataHandle(int32_t, SLMDataRef&) override { return false; }
+    bool grabData(GrabDataRequest&) override { return false; }
+    void createErrorHandle(SLMDataRef& out, SLMData::ErrorCode code) override;
+
+    int32_t initializeRenderer(int32_t kind, const RendererAdapterInfo& adapter) override;
+    std::string getGpuName() override { return {}; }
+    std::string getGpuVendor() override { return {}; }
+    std::string getGraphicsApiName() override { return {}; }
+    std::string getGraphicsApiVersionText() override { return {}; }
+    float getGraphicsApiVersion() override { return 0.0f; }
+    std::string getDriverVersion() override { return {}; }
+    void createShaderDataHandle(SLMDataRef& out, int32_t customShader, int32_t width, int32_t height,
+                                uint32_t showFlags, uint32_t id, uint32_t time) override;
+    int32_t setCustomShader(int32_t, const SLMCustomShader&) override { return 1; }
+    SLMData::ErrorCode getCustomShaderError(const SLMDataRef&, CustomShaderError&) override
+    {
+        return SLMData::ErrorCustomShaderNotFound;
+    }
+    void getCanvasNames(std::map<int32_t, std::string>&) override {}
+    SLMData::ErrorCode showDataHandles(const SLMCanvasBinding*, int32_t, bool) override { return showResult; }
+    SLMData::ErrorCode showDataHandle(int32_t canvas, SLMDataStateWaiter& waiter, uint32_t showFlags,
+                                      bool force) override;
+    SLMData::ErrorCode showDataHandle(int32_t canvas, SLMDataStateWaiter& waiter, bool force) override;
+    SLMData::ErrorCode bindDataHandles(const SLMCanvasBinding*, int32_t, bool) override { return showResult; }
+    bool repaint(int32_t canvas) override;
+    int32_t getDeferredMode() override { return 0; }
+    int32_t setDeferredMode(int32_t) override { return 0; }
+    bool setWireframe(bool) override { return true; }
+    bool setCanvases(const SLMCanvasInfo* canvases, int32_t count, bool replace) override;
+    bool getCanvases(std::vector<SLMCanvasInfo>& canvases) override;
+    bool getCanvas(int32_t, SLMCanvasInfo&) override { return false; }
+    bool clearCanvas(int32_t, bool) override { return false; }
+    // Values 1, 2, 3, ... for every canvas.
+    bool getZernikeValues(int32_t canvas, ZernikeValues& values) override;
+    bool setZernikeValues(int32_t canvas, const float* values, int32_t count) override;
+    bool getColorMatrix(int32_t, int32_t, float*, int32_t) override { return false; }
+    bool setColorMatrix(int32_t canvas, int32_t target, const float* values, int32_t kind) override;
+    bool setOverlayFunction(const OverlayFunctionDesc& overlay) override;
+    bool removeOverlayFunction(int32_t id) override;
+    bool setOverlayFunctionData(int32_t id, const SLMDataRef& handle, const float* matrix) override;
+    bool getOverlayFunctions(std::vector<OverlayFunctionDesc>&) override { return true; }
+    bool createPreviewWindow(NativeWindowHandle, int32_t, int32_t, int32_t, int32_t) override { return false; }
+    bool destroyPreviewWindow() override { return false; }
+    bool setPreviewRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
+    bool updatePreview() override { return true; }
+    bool setPreviewSettings(const PreviewSettings*) override { return true; }
+    bool setPreviewVisible(bool) override { return false; }
+
+    using SLMRenderer3D::getZernikeValues;
+    using SLMRenderer3D::repaint;
+    using SLMRenderer3D::setZernikeValues;
+    using SLMRenderer3D::showDataHandle;
+
+private:
+    void record(std::string call);
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+    std::vector<SLMCanvasInfo> canvases_;
+};
+
+// "a b c" of the values as the default stream writes them (0.5, 1, nan).
+std::string listed(const float* values, int32_t count);
