@@ -23,13 +23,31 @@ using S = SLMData;
 constexpr uint32_t every_handle = 0xFFFFFFFF;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
-// Message 110 without parts beyond `parts_fields`.
-bytes update(uint32_t id, uint8_t wait_state, bool reply, uint32_t parts, const wire& parts_fields = {})
+// Message 110 (or 120) about handle `id`, with `rest` behind the parts word.
+bytes update(uint32_t id, uint8_t wait_state, bool reply, uint32_t parts, const wire& rest = {},
+             uint32_t message = 110)
 {
     wire fields;
     fields.u32(id).u8(wait_state).u8(reply).u32(parts);
-    fields.payload.insert(fields.payload.end(), parts_fields.payload.begin(), parts_fields.payload.end());
-    return frame(110, fields);
+    fields.payload.insert(fields.payload.end(), rest.payload.begin(), rest.payload.end());
+    return frame(message, fields);
+}
+
+// The fields of all seven parts of message 110, in wire order.
+wire every_part()
+{
+    return wire().u8(3).f32(2.5f).u32(0xFFFF1234).i16(-4).i16(6).f32(1.5f).f32(0.1f).f32(0.2f).f32(0.3f).f32(2.2f).f32(
+        0.25f);
+}
+
+// Message 120 as a client may send it: every part, a state and durations.
+bytes state_from_client(uint32_t id)
+{
+    wire rest = every_part();
+    rest.u8(S::Visible).u8(0).u8(S::Grayscale8).u16(4).u16(2).u16(4);
+    for (int stage = 0; stage < 12; ++stage)
+        rest.i16(-1);
+    return update(id, 255, true, 0xFFFFFFFF, rest, 120);
 }
 
 struct ShowEntry {
@@ -123,9 +141,7 @@ TEST_F(ProcessServer, ScriptedSessions)
              handle->showFlags = 0xABCD0000;
              handle->changeCount = 1;
          },
-         {update(7, 255, true, 0x7F,
-                 wire().u8(3).f32(2.5f).u32(0xFFFF1234).i16(-4).i16(6).f32(1.5f).f32(0.1f).f32(0.2f).f32(0.3f).f32(
-                     2.2f).f32(0.25f))},
+         {update(7, 255, true, 0x7F, every_part())},
          {"120 id 7 state 0 error 0"},
          {},
          {},
@@ -144,6 +160,12 @@ TEST_F(ProcessServer, ScriptedSessions)
              // Six changes of the display parameters; the duration is none.
              EXPECT_EQ(handle->changeCount, 7u);
          }},
+        {"120 from the client is executed like 110", handle7,
+         {state_from_client(7)},
+         {"120 id 7 state 0 error 0"},
+         {},
+         {},
+         [] { EXPECT_EQ(DataHandleRegistry::find(7)->durationInFrames, 3); }},
         {"110 waits for the state asked for", ready7, {update(7, S::ReadyToRender, true, 0)},
          {"120 id 7 state 7 error 0"}, {}, {}, {}},
         {"110 asking for a state nobody waits for answers 22", handle7, {update(7, S::LoadingFile, true, 0)},
@@ -292,6 +314,13 @@ TEST_F(ProcessServer, ConfigurationReachesTheTrayOnTheMainThreadAndTheLog)
         EXPECT_EQ(log.count(line), 1u) << line;
 }
 
+TEST_F(ProcessServer, DeviceLossAndRecoveryReachTheTray)
+{
+    manager->reportDeviceLost();
+    manager->reportDeviceRecovered();
+    EXPECT_EQ(emissions.emitted(), (std::vector<std::string>{"lost", "recovered"}));
+}
+
 struct NoDeviceCase {
     const char* name;
     std::vector<bytes> frames;
@@ -308,6 +337,7 @@ TEST_F(ProcessServer, WithoutDeviceServingEndsAfterConfigurationOrQuit)
          {"140", "60 0x0 0Hz 0"}, "x"},
         {"30 with action 0 ends serving", {quit_frame(), frame(150)}, {}, ""},
     };
+    captured_log log("process_server_test");
     useDevice(false);
     renderer.reset();
     for (const NoDeviceCase& c : cases) {
@@ -333,6 +363,11 @@ TEST_F(ProcessServer, WithoutDeviceServingEndsAfterConfigurationOrQuit)
         EXPECT_FALSE(tray->quitHook());
     }
     EXPECT_TRUE(renderer.calls().empty());
+    EXPECT_EQ(log.count("[INF] Processing remaining messages ..."), 2u);
+    EXPECT_EQ(log.count("[INF] Handling message ID 150."), 1u);
+    EXPECT_EQ(log.count("[INF] Handling message ID 20."), 1u);
+    EXPECT_EQ(log.count("[INF] Handling message ID 30."), 1u);
+    EXPECT_EQ(log.count("[INF] Stopped process after device selection was closed."), 2u);
 }
 
 } // namespace
