@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using ServerThreads = ServerTest;
@@ -77,10 +80,14 @@ TEST_F(ServerThreads, TraysQuitAnnouncesTheQuitOnlyAfterAction2WasLast)
 // before serving listens; it always ends serving without a client.
 TEST_F(ServerThreads, TraysQuitBeforeAnyClientEndsServingWith1)
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         SCOPED_TRACE(attempt);
         startServing();
-        ASSERT_TRUE(eventually([&] { return tray->quitHook(); }));
+        // Asked as often as possible, so that it often comes right after the
+        // hook was installed, before serving listens.
+        const auto deadline = std::chrono::steady_clock::now() + loopback_client::patience;
+        while (!tray->quitHook() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         EXPECT_EQ(servingResult(), 1);
         // Withdrawn with the connection: a later quit does nothing.
         EXPECT_FALSE(tray->quitHook());
