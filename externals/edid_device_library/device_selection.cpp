@@ -4,19 +4,10 @@
 #include "log.h"
 #include "utilities.h"
 
-#include <climits>
-#include <cwchar>
 #include <map>
 #include <optional>
 
 namespace {
-
-// Decimal, as the C library reads it, held to 32 bits.
-int32_t decimalValue(const std::wstring& text)
-{
-    const long value = std::wcstol(text.c_str(), nullptr, 10);
-    return int32_t(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
-}
 
 struct Criteria {
     std::optional<std::wstring> name; // lower-cased
@@ -34,9 +25,9 @@ Criteria criteriaOf(const wchar_t* query)
         to_lower(*criteria.name);
     }
     if (const auto serial = pairs.find(L"serial"); serial != pairs.end())
-        criteria.serial = decimalValue(serial->second);
+        criteria.serial = decimal_value(serial->second.c_str());
     if (const auto index = pairs.find(L"index"); index != pairs.end())
-        criteria.index = decimalValue(index->second);
+        criteria.index = decimal_value(index->second.c_str());
     return criteria;
 }
 

@@ -3,6 +3,9 @@
 #include "text_encoding.h"
 
 #include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cwchar>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +136,25 @@ void argument_to_wide(const char* text, std::wstring& out)
 {
     if (text && *text)
         out = utf8_to_wide_lossy(text);
+}
+
+namespace {
+
+int32_t held_to_32_bits(long value)
+{
+    return int32_t(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+}
+
+} // namespace
+
+int32_t decimal_value(const char* text)
+{
+    return text ? held_to_32_bits(std::strtol(text, nullptr, 10)) : 0;
+}
+
+int32_t decimal_value(const wchar_t* text)
+{
+    return text ? held_to_32_bits(std::wcstol(text, nullptr, 10)) : 0;
 }
 
 void sleep_ms(int milliseconds)

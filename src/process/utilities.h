@@ -2,6 +2,7 @@
 // Small helpers shared by the whole process.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -33,6 +34,12 @@ void fill_repeat(void* buffer, size_t total, size_t filled);
 // Command-line text is UTF-8 (invalid bytes become U+FFFD); null or empty
 // input leaves `out` as it was.
 void argument_to_wide(const char* text, std::wstring& out);
+
+// A decimal number as the C library's strtol/wcstol read it (leading blanks,
+// a sign, the digits up to the first other character; 0 without digits),
+// held to 32 bits.
+int32_t decimal_value(const char* text);
+int32_t decimal_value(const wchar_t* text);
 
 // Yields for 0 or below, else sleeps that many milliseconds.
 void sleep_ms(int milliseconds);

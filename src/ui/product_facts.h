@@ -7,6 +7,8 @@ namespace product_facts {
 
 inline constexpr char productName[] = "Pixolune";
 inline constexpr char version[] = "3.1.0.5664";
+inline constexpr char shortVersion[] = "3.1";
+inline constexpr char buildNumber[] = "5664";
 inline constexpr char buildTime[] = "2022-09-02 17:16:53";
 
 inline constexpr char makerCompany[] = "Quorvel Photonics GmbH";

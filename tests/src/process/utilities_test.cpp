@@ -114,6 +114,28 @@ TEST(ArgumentToWide, DecodesUtf8AndKeepsOutputForNothing)
     EXPECT_EQ(out, L"QV TARVO-2 \u00e9\uFFFD");
 }
 
+TEST(DecimalValue, ReadsLikeTheCLibraryHeldTo32Bits)
+{
+    struct Case {
+        const char* text;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"4464", 4464},         {"  -17", -17},        {"+8", 8},
+        {"12abc", 12},          {"abc", 0},            {"", 0},
+        {"70000", 70000},       {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX},
+        {"99999999999999999999", INT32_MAX}, {"-2147483649", INT32_MIN}, {"0x10", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(decimal_value(c.text), c.value);
+        const std::wstring wide(c.text, c.text + std::strlen(c.text));
+        EXPECT_EQ(decimal_value(wide.c_str()), c.value);
+    }
+    EXPECT_EQ(decimal_value(static_cast<const char*>(nullptr)), 0);
+    EXPECT_EQ(decimal_value(static_cast<const wchar_t*>(nullptr)), 0);
+}
+
 TEST(FormatLocalTime, FormatsAndCapsAt32Bytes)
 {
     std::wstring out = L"old";

@@ -1,6 +1,26 @@
 #pragma once
 // The device selection's entry points for the rest of the process.
 
+#include "device_selection_result.h"
+
+// Chooses the SLM device on the main thread. With a device query ("-slm"),
+// one detection pass picks the device without a window, on the adapter the
+// selector ("-gpu") names or else the device's own. Without a query, or when
+// it picks nothing and the dialog is allowed, the dialog asks the user.
+// 1 with a device in `result`, else 0. `result` must be zeroed.
+int32_t SelectDevice(const wchar_t* productName, const wchar_t* version, const wchar_t* build,
+                     const wchar_t* fullVersion, const wchar_t* deviceQuery, bool dialogAllowed,
+                     const wchar_t* adapterSelector, DeviceSelectionResult& result);
+
+// Writes the first adapter that the selector "name:...;low:...;high:..."
+// picks into `result`; false when none is picked. Logs the criteria and the
+// outcome (always).
+bool SelectGpu(const wchar_t* adapterSelector, DeviceSelectionResult& result);
+
+// Runs the device selection dialog to its end; 1 when the user chose a device.
+int32_t ShowDeviceSelection(const wchar_t* productName, const wchar_t* version, const wchar_t* build,
+                            const wchar_t* fullVersion, DeviceSelectionResult& result);
+
 // Ends the device selection dialog when one is open: a modal one ends its
 // modal loop with 0, any other is closed by force. Main thread only; does
 // nothing when no dialog is open.

@@ -1,0 +1,81 @@
+// Picking the graphics adapter by the command line's selector, such as
+// "name:GeForce" or "low:50849;high:2".
+
+#include "device_selection.h"
+#include "graphics_adapter_list.h"
+#include "log.h"
+#include "utilities.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct AdapterCriteria {
+    std::optional<std::wstring> name; // lower-cased
+    int32_t low = 0;
+    int32_t high = 0;
+
+    bool acceptsAny() const { return low == 0 && high <= 0; }
+};
+
+AdapterCriteria criteriaOf(const wchar_t* selector)
+{
+    std::map<std::wstring, std::wstring> pairs;
+    parse_key_value_list(selector, L';', L':', pairs, L" \t\n\r\f\v");
+    AdapterCriteria criteria;
+    if (const auto name = pairs.find(L"name"); name != pairs.end()) {
+        criteria.name = name->second;
+        to_lower(*criteria.name);
+    }
+    if (const auto low = pairs.find(L"low"); low != pairs.end())
+        criteria.low = decimal_value(low->second.c_str());
+    if (const auto high = pairs.find(L"high"); high != pairs.end())
+        criteria.high = decimal_value(high->second.c_str());
+    return criteria;
+}
+
+bool picks(const AdapterCriteria& criteria, const SelectableAdapter& adapter)
+{
+    if (criteria.name) {
+        std::wstring description = adapter.description;
+        to_lower(description);
+        if (description.find(*criteria.name) == std::wstring::npos)
+            return false;
+    }
+    // The low part compares as the unsigned word it is.
+    return criteria.acceptsAny() ||
+           (adapter.luidLowPart == uint32_t(criteria.low) && adapter.luidHighPart == criteria.high);
+}
+
+} // namespace
+
+bool SelectGpu(const wchar_t* adapterSelector, DeviceSelectionResult& result)
+{
+    if (!adapterSelector || !*adapterSelector)
+        return false;
+    const AdapterCriteria criteria = criteriaOf(adapterSelector);
+    log_entry(log_level::information)
+        .append(L"Try to select GPU...  name:")
+        .append(criteria.name ? *criteria.name : std::wstring(L"<None>"))
+        .append(L"  low:")
+        .append(criteria.low)
+        .append(L"  high:")
+        .append(criteria.high);
+    if (!criteria.name && criteria.low == 0 && criteria.high < 0)
+        return false;
+
+    std::vector<SelectableAdapter> adapters;
+    if (ListSelectableAdapters(adapters)) {
+        for (const SelectableAdapter& adapter : adapters) {
+            if (!picks(criteria, adapter))
+                continue;
+            log_entry(log_level::information).append(L"GPU found: \"").append(adapter.description).append(L"\".");
+            SetSelectedAdapter(result, adapter.description, adapter.luidLowPart, adapter.luidHighPart);
+            return true;
+        }
+    }
+    log_entry(log_level::information).append(L"No device found matching all critera.");
+    return false;
+}

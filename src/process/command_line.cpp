@@ -1,0 +1,54 @@
+#include "command_line.h"
+
+#include "slm_renderer.h"
+#include "utilities.h"
+
+#include <cstring>
+
+namespace {
+
+bool is(const char* argument, const char* option)
+{
+    return std::strcmp(argument, option) == 0;
+}
+
+uint16_t port_of(const char* value)
+{
+    const int32_t port = decimal_value(value);
+    return port > 0 ? static_cast<uint16_t>(port & 0xFFFF) : 0;
+}
+
+void read_graphics_api(const char* value, int32_t& code)
+{
+    if (is(value, "direct3d11"))
+        code = SLMRenderer3D::Direct3D11;
+    else if (is(value, "opengl"))
+        code = SLMRenderer3D::OpenGL;
+    else if (is(value, "opengles"))
+        code = SLMRenderer3D::OpenGLES;
+}
+
+} // namespace
+
+process_options parse_arguments(int argc, const char* const* argv)
+{
+    process_options options;
+    // The last argument is no option, not even "-nogui".
+    for (int i = 0; i + 1 < argc; ++i) {
+        const char* argument = argv[i];
+        const char* value = argv[i + 1];
+        if (is(argument, "-port"))
+            options.port = port_of(value);
+        else if (is(argument, "-instance"))
+            options.instance = decimal_value(value);
+        else if (is(argument, "-slm"))
+            argument_to_wide(value, options.device_query);
+        else if (is(argument, "-gpu"))
+            argument_to_wide(value, options.adapter_selector);
+        else if (is(argument, "-gapi"))
+            read_graphics_api(value, options.graphics_api);
+        else if (is(argument, "-nogui"))
+            options.no_gui = true;
+    }
+    return options;
+}

@@ -1,0 +1,124 @@
+#include "startup.h"
+
+#include "crash_dump.h"
+#include "exit_codes.h"
+#include "log.h"
+#include "message_box.h"
+#include "process_texts.h"
+#include "slm_renderer.h"
+#include "text_encoding.h"
+#include "utilities.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <climits>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+std::wstring product_folder(const std::wstring& profile)
+{
+    return profile + L"/Veltrano/Pixolune/";
+}
+
+void log_library_paths(const wchar_t* label)
+{
+    if (debug_logging)
+        log_entry(log_level::information).append(label).append(QCoreApplication::libraryPaths().join(QStringLiteral("; ")));
+}
+
+} // namespace
+
+void install_process_handlers()
+{
+    install_crash_dump_filter();
+    for (const int signal : {SIGINT, SIGHUP, SIGPIPE})
+        std::signal(signal, SIG_IGN);
+}
+
+std::wstring log_file_path(const std::wstring& profile, const std::wstring& local_time)
+{
+    return product_folder(profile) + L"Pixolune Process " + local_time + L".log";
+}
+
+std::wstring debug_switch_path(const std::wstring& profile)
+{
+    return product_folder(profile) + L"debuglog";
+}
+
+void start_logging()
+{
+    std::wstring profile;
+    user_profile_folder(profile);
+    std::wstring now;
+    format_local_time("%Y-%m-%d %H_%M_%S", now);
+    open_log_file(log_file_path(profile, now));
+    enable_debug_logging(debug_switch_path(profile));
+    log_entry(log_level::information).append(process_texts::product_line());
+    log_entry(log_level::information).append(process_texts::version_line());
+    if (debug_logging)
+        log_entry(log_level::information).append(L"Let's start the UI.");
+}
+
+QString executable_folder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || length == ssize_t(sizeof path))
+        return {};
+    const std::string_view whole(path, size_t(length));
+    return QString::fromStdWString(utf8_to_wide_lossy(whole.substr(0, whole.rfind('/'))));
+}
+
+void force_library_path(const QString& folder, const wchar_t* label)
+{
+    log_library_paths(label);
+    // Prepends; a path already listed stays where it is.
+    QCoreApplication::addLibraryPath(folder);
+    if (debug_logging)
+        log_entry(log_level::information).append(L"Forcing library path: ").append(folder);
+}
+
+process_options read_options(int argc, const char* const* argv)
+{
+    if (debug_logging)
+        log_entry(log_level::information).append(L"Parse arguments.");
+    return parse_arguments(argc, argv);
+}
+
+std::optional<int> exit_code_for_options(const process_options& options)
+{
+    if (options.instance < 0)
+        return exit_negative_instance;
+    if (options.port == 0) {
+        show_message_box(process_texts::product_name(), process_texts::started_directly, mb_ok, mb_icon_error);
+        return exit_no_port;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> exit_code_for_initialize(int32_t answer)
+{
+    const wchar_t* text = nullptr;
+    int code = 0;
+    switch (answer) {
+    case SLMRenderer3D::KindNotSupported:
+        text = L"The selected graphics API is not supported.";
+        code = exit_graphics_api_not_supported;
+        break;
+    case SLMRenderer3D::NoWindow:
+        text = L"The selected graphics API failed to create a window.";
+        code = exit_graphics_api_no_window;
+        break;
+    case SLMRenderer3D::NoContext:
+        text = L"The selected graphics API failed to create a context.";
+        code = exit_graphics_api_no_context;
+        break;
+    default:
+        return std::nullopt;
+    }
+    show_message_box(process_texts::graphics_api_error_title, text, mb_ok, mb_icon_error);
+    return code;
+}

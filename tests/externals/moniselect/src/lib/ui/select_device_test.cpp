@@ -1,0 +1,234 @@
+// The command line's way to a device: a query picks it in one detection pass
+// of the simulated machine, an adapter selector picks its graphics adapter,
+// and the dialog runs only where the query picks nothing and it is allowed.
+
+#include "device_detection.h"
+#include "device_selection.h"
+#include "externals/edid_device_library/sim_machine.h"
+#include "externals/edid_device_library/test_log.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every adapter has video memory of its own, as the adapter list keeps only those.
+const char* const machine = R"(
+adapter gpu0 pci=10DE:2504 luid=0xC6A1:2 vram=12288 desc="NVIDIA GeForce RTX 3060"
+adapter gpu1 pci=10DE:2204 luid=7 vram=24576 desc="NVIDIA GeForce RTX 3090"
+adapter igpu pci=8086:9BC8 vram=128 desc="Intel(R) UHD Graphics 630"
+monitor desk adapter=gpu0 connector=DP   id=DEL product=0x4123 name="DELL U2720Q" serial=7
+monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
+monitor solv adapter=igpu connector=DP   id=QVR product=0x9518 name="QV SOLV-2" serial=937420001
+screen  desk 1920x1080@60 at 0,0 primary
+screen  slm  1920x1080@60 at 1920,0
+screen  solv 3840x2160@60 at 3840,0
+)";
+
+const std::string rtx3060 = "NVIDIA GeForce RTX 3060";
+const std::string rtx3090 = "NVIDIA GeForce RTX 3090";
+const std::string intel = "Intel(R) UHD Graphics 630";
+constexpr uint32_t rtx3060Low = 0xC6A1;
+
+struct Adapter {
+    std::string description;
+    uint32_t low;
+    int32_t high;
+
+    bool operator==(const Adapter& other) const
+    {
+        return description == other.description && low == other.low && high == other.high;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Adapter& a)
+{
+    return out << '"' << a.description << "\" " << a.low << ":" << a.high;
+}
+
+Adapter adapterOf(const DeviceSelectionResult& result)
+{
+    const std::wstring wide(result.adapterDescription);
+    return {std::string(wide.begin(), wide.end()), result.adapterLuidLowPart, result.adapterLuidHighPart};
+}
+
+bool isZero(const DeviceSelectionResult& result)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&result);
+    return std::all_of(bytes, bytes + sizeof result, [](unsigned char b) { return b == 0; });
+}
+
+class SelectDeviceTest : public SimMachine {
+protected:
+    void SetUp() override
+    {
+        SimMachine::SetUp();
+        install(machine);
+        debug_logging = true;
+    }
+    void TearDown() override
+    {
+        debug_logging = false;
+        SimMachine::TearDown();
+    }
+
+    // The log's lines of the device and adapter choice, without those of
+    // the detection pass.
+    std::vector<std::string> logged() const
+    {
+        const std::string choices[] = {"[INF] Try to select", "[INF] Device found", "[INF] GPU found",
+                                       "[INF] No device found", "[INF] Starting device selection"};
+        std::vector<std::string> lines = log.lines();
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [&](const std::string& line) {
+                                       return std::none_of(std::begin(choices), std::end(choices),
+                                                           [&](const std::string& choice) {
+                                                               return line.rfind(choice, 0) == 0;
+                                                           });
+                                   }),
+                    lines.end());
+        return lines;
+    }
+
+    TestLog log{"select_device_test"};
+};
+
+struct PresetCase {
+    const char* name;
+    const wchar_t* query;
+    const wchar_t* selector;
+    bool dialogAllowed;
+    int32_t answer;
+    uint32_t serial; // of the chosen device
+    Adapter adapter;
+    std::vector<std::string> log;
+};
+
+TEST_F(SelectDeviceTest, AQueryPicksTheDeviceAndItsAdapterWithoutADialog)
+{
+    const std::string tarvoQuery = "[INF] Try to select device...  name:tarvo  serial:0  index:-1";
+    const std::string tarvoFound = "[INF] Device found: \"QUORVEL TARVO-2.1 SLM\".";
+    const std::vector<PresetCase> cases = {
+        {"the device's own adapter without a selector", L"name:tarvo", nullptr, false, 1, 123,
+         {rtx3060, rtx3060Low, 2}, {tarvoQuery, tarvoFound}},
+        {"the selector's adapter by name", L"name:tarvo", L"name:3090", false, 1, 123, {rtx3090, 7, 0},
+         {tarvoQuery, tarvoFound, "[INF] Try to select GPU...  name:3090  low:0  high:0",
+          "[INF] GPU found: \"" + rtx3090 + "\"."}},
+        {"the selector's adapter by LUID", L"serial:937420001", L"low:50849;high:2", false, 1, 937420001,
+         {rtx3060, rtx3060Low, 2},
+         {"[INF] Try to select device...  name:<None>  serial:937420001  index:-1",
+          "[INF] Device found: \"QUORVEL SOLV-2 SLM\".", "[INF] Try to select GPU...  name:<None>  low:50849  high:2",
+          "[INF] GPU found: \"" + rtx3060 + "\"."}},
+        {"the device's own adapter when the selector picks none", L"index:1", L"name:radeon", false, 1, 937420001,
+         {intel, 3, 0},
+         {"[INF] Try to select device...  name:<None>  serial:0  index:1", "[INF] Device found: \"QUORVEL SOLV-2 SLM\".",
+          "[INF] Try to select GPU...  name:radeon  low:0  high:0",
+          "[INF] No device found matching all critera."}},
+        {"no match and no dialog", L"name:nothing", L"name:3090", false, 0, 0, {"", 0, 0},
+         {"[INF] Try to select device...  name:nothing  serial:0  index:-1",
+          "[INF] No device found matching all critera."}},
+        {"no match, so the dialog", L"name:nothing", nullptr, true, 0, 0, {"", 0, 0},
+         {"[INF] Try to select device...  name:nothing  serial:0  index:-1",
+          "[INF] No device found matching all critera.", "[INF] Starting device selection dialogue."}},
+        {"no query: the dialog, allowed or not", nullptr, L"name:3090", false, 0, 0, {"", 0, 0},
+         {"[INF] Starting device selection dialogue."}},
+        {"an empty query is none", L"", nullptr, false, 0, 0, {"", 0, 0}, {"[INF] Starting device selection dialogue."}},
+    };
+    for (const PresetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = logged().size();
+        DeviceSelectionResult result{};
+        EXPECT_EQ(SelectDevice(L"Pixolune", L"3.1", L"5664", L"3.1.0.5664", c.query, c.dialogAllowed, c.selector,
+                               result),
+                  c.answer);
+        std::vector<std::string> lines = logged();
+        lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(before));
+        EXPECT_EQ(lines, c.log);
+        if (c.answer == 0) {
+            EXPECT_TRUE(isZero(result));
+            continue;
+        }
+        ASSERT_NE(result.device, nullptr);
+        EXPECT_EQ(result.device->serial, c.serial);
+        EXPECT_EQ(adapterOf(result), c.adapter);
+        EXPECT_EQ(result.graphicsApi, 0);
+        // The caller owns the pass's list: the maker's devices only.
+        EXPECT_EQ(DeviceDetectionGetDeviceCount(&result.detection), 2);
+        EXPECT_EQ(DeviceDetectionFindDevice(&result.detection, result.device)->info.serial, c.serial);
+        DeviceDetectionRelease(&result.detection, 1);
+    }
+}
+
+struct GpuCase {
+    const wchar_t* selector;
+    std::optional<Adapter> picked;
+    std::vector<std::string> log;
+};
+
+TEST_F(SelectDeviceTest, SelectGpuPicksTheFirstAdapterMeetingEveryCriterion)
+{
+    const std::string notFound = "[INF] No device found matching all critera.";
+    const auto tried = [](const std::string& criteria) { return "[INF] Try to select GPU...  " + criteria; };
+    const auto found = [](const std::string& description) { return "[INF] GPU found: \"" + description + "\"."; };
+    const std::vector<GpuCase> cases = {
+        {L"name:GeForce", Adapter{rtx3060, rtx3060Low, 2}, {tried("name:geforce  low:0  high:0"), found(rtx3060)}},
+        {L" name : RTX 3090 ", Adapter{rtx3090, 7, 0}, {tried("name:rtx 3090  low:0  high:0"), found(rtx3090)}},
+        {L"x", Adapter{rtx3060, rtx3060Low, 2}, {tried("name:<None>  low:0  high:0"), found(rtx3060)}},
+        {L"low:7", Adapter{rtx3090, 7, 0}, {tried("name:<None>  low:7  high:0"), found(rtx3090)}},
+        {L"low:50849;high:2", Adapter{rtx3060, rtx3060Low, 2}, {tried("name:<None>  low:50849  high:2"), found(rtx3060)}},
+        {L"name:3090;high:-1", Adapter{rtx3090, 7, 0}, {tried("name:3090  low:0  high:-1"), found(rtx3090)}},
+        {L"name:intel;low:50849;high:2", std::nullopt, {tried("name:intel  low:50849  high:2"), notFound}},
+        {L"low:8", std::nullopt, {tried("name:<None>  low:8  high:0"), notFound}},
+        // Nothing to search for: no search and no verdict.
+        {L"low:0;high:-1", std::nullopt, {tried("name:<None>  low:0  high:-1")}},
+        {L"low:abc;high:-5", std::nullopt, {tried("name:<None>  low:0  high:-5")}},
+        {L"", std::nullopt, {}},
+        {nullptr, std::nullopt, {}},
+    };
+    for (const GpuCase& c : cases) {
+        SCOPED_TRACE(c.selector ? std::string(c.selector, c.selector + std::wcslen(c.selector)) : "null");
+        const size_t before = logged().size();
+        DeviceSelectionResult result{};
+        SetSelectedAdapter(result, L"before", 1, 2);
+        EXPECT_EQ(SelectGpu(c.selector, result), c.picked.has_value());
+        EXPECT_EQ(adapterOf(result), c.picked.value_or(Adapter{"before", 1, 2}));
+        std::vector<std::string> lines = logged();
+        lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(before));
+        EXPECT_EQ(lines, c.log);
+    }
+}
+
+TEST_F(SelectDeviceTest, TheQueryAndAdapterLinesAreWrittenWithoutDebugLogging)
+{
+    debug_logging = false;
+    DeviceSelectionResult result{};
+    ASSERT_EQ(SelectDevice(L"Pixolune", L"3.1", L"5664", L"3.1.0.5664", L"name:tarvo", false, L"name:3090", result), 1);
+    DeviceDetectionRelease(&result.detection, 1);
+    EXPECT_EQ(logged(), (std::vector<std::string>{"[INF] Try to select device...  name:tarvo  serial:0  index:-1",
+                                                  "[INF] Device found: \"QUORVEL TARVO-2.1 SLM\".",
+                                                  "[INF] Try to select GPU...  name:3090  low:0  high:0",
+                                                  "[INF] GPU found: \"NVIDIA GeForce RTX 3090\"."}));
+}
+
+TEST(SetSelectedAdapter, ADescriptionIsKeptOnlyWithItsTerminatingZero)
+{
+    struct Case {
+        size_t length;
+        size_t kept;
+    };
+    for (const Case c : {Case{0, 0}, Case{63, 63}, Case{64, 0}, Case{200, 0}}) {
+        SCOPED_TRACE(c.length);
+        DeviceSelectionResult result{};
+        std::fill(std::begin(result.adapterDescription), std::end(result.adapterDescription), L'?');
+        SetSelectedAdapter(result, std::wstring(c.length, L'a'), 0xFFFFFFFF, -3);
+        EXPECT_EQ(std::wstring(result.adapterDescription), std::wstring(c.kept, L'a'));
+        EXPECT_EQ(result.adapterLuidLowPart, 0xFFFFFFFF);
+        EXPECT_EQ(result.adapterLuidHighPart, -3);
+    }
+}
+
+} // namespace
