@@ -2,9 +2,8 @@
 
 #include "device_detection.h"
 #include "log.h"
-#include "utilities.h"
+#include "query_items.h"
 
-#include <map>
 #include <optional>
 
 namespace {
@@ -17,29 +16,14 @@ struct Criteria {
 
 Criteria criteriaOf(const wchar_t* query)
 {
-    std::map<std::wstring, std::wstring> pairs;
-    parse_key_value_list(query, L';', L':', pairs, L" \t\n\r\f\v");
-    Criteria criteria;
-    if (const auto name = pairs.find(L"name"); name != pairs.end()) {
-        criteria.name = name->second;
-        to_lower(*criteria.name);
-    }
-    if (const auto serial = pairs.find(L"serial"); serial != pairs.end())
-        criteria.serial = decimal_value(serial->second.c_str());
-    if (const auto index = pairs.find(L"index"); index != pairs.end())
-        criteria.index = decimal_value(index->second.c_str());
-    return criteria;
+    const query_items items(query);
+    return {items.lower_cased(L"name"), items.number(L"serial", 0), items.number(L"index", -1)};
 }
 
 bool meets(const Criteria& criteria, const DetectedDevice& device)
 {
-    if (criteria.name) {
-        std::wstring name = device.displayName;
-        to_lower(name);
-        if (name.find(*criteria.name) == std::wstring::npos)
-            return false;
-    }
-    return criteria.serial == 0 || uint32_t(criteria.serial) == device.info.serial;
+    return name_matches(criteria.name, device.displayName) &&
+           (criteria.serial == 0 || uint32_t(criteria.serial) == device.info.serial);
 }
 
 } // namespace

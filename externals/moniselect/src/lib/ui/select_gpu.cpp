@@ -4,11 +4,11 @@
 #include "device_selection.h"
 #include "graphics_adapter_list.h"
 #include "log.h"
-#include "utilities.h"
+#include "query_items.h"
 
-#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,31 +22,16 @@ struct AdapterCriteria {
 
 AdapterCriteria criteriaOf(const wchar_t* selector)
 {
-    std::map<std::wstring, std::wstring> pairs;
-    parse_key_value_list(selector, L';', L':', pairs, L" \t\n\r\f\v");
-    AdapterCriteria criteria;
-    if (const auto name = pairs.find(L"name"); name != pairs.end()) {
-        criteria.name = name->second;
-        to_lower(*criteria.name);
-    }
-    if (const auto low = pairs.find(L"low"); low != pairs.end())
-        criteria.low = decimal_value(low->second.c_str());
-    if (const auto high = pairs.find(L"high"); high != pairs.end())
-        criteria.high = decimal_value(high->second.c_str());
-    return criteria;
+    const query_items items(selector);
+    return {items.lower_cased(L"name"), items.number(L"low", 0), items.number(L"high", 0)};
 }
 
 bool picks(const AdapterCriteria& criteria, const SelectableAdapter& adapter)
 {
-    if (criteria.name) {
-        std::wstring description = adapter.description;
-        to_lower(description);
-        if (description.find(*criteria.name) == std::wstring::npos)
-            return false;
-    }
     // The low part compares as the unsigned word it is.
-    return criteria.acceptsAny() ||
-           (adapter.luidLowPart == uint32_t(criteria.low) && adapter.luidHighPart == criteria.high);
+    return name_matches(criteria.name, adapter.description) &&
+           (criteria.acceptsAny() ||
+            (adapter.luidLowPart == uint32_t(criteria.low) && adapter.luidHighPart == criteria.high));
 }
 
 } // namespace

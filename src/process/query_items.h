@@ -1,0 +1,25 @@
+#pragma once
+// The items of a device query or an adapter selector from the command line,
+// such as "name:tarvo;serial:1234": items separated by ";", key and value by
+// ":", both trimmed of white space; keys are case-sensitive.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+class query_items {
+public:
+    explicit query_items(const wchar_t* query);
+
+    // The value lower-cased (ASCII A-Z only); nullopt when the key is missing.
+    std::optional<std::wstring> lower_cased(const wchar_t* key) const;
+    // The value as a decimal number held to 32 bits; `missing` without the key.
+    int32_t number(const wchar_t* key, int32_t missing) const;
+
+private:
+    std::map<std::wstring, std::wstring> items_;
+};
+
+// True without a name, or when the name occurs in `text` lower-cased the same way.
+bool name_matches(const std::optional<std::wstring>& name, std::wstring text);
