@@ -2,6 +2,8 @@
 
 #include "gl_formats.h"
 
+#include <algorithm>
+
 namespace bgfx::detail {
 
 bool GlRenderer::init(GlxContext& glx)
@@ -60,6 +62,9 @@ void GlRenderer::fillCaps(Caps& caps)
         caps.formats[format] = (supported == GL_TRUE ? BGFX_CAPS_FORMAT_TEXTURE_2D : 0) |
                                (renderable == GL_FULL_SUPPORT ? BGFX_CAPS_FORMAT_TEXTURE_FRAMEBUFFER : 0);
     }
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    caps.limits.maxTextureSize = uint32_t(std::max(maxTextureSize, 0));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     size_t length = 0;
     for (; renderer && renderer[length] && length + 1 < std::size(caps.adapterDescription); ++length)

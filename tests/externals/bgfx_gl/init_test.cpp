@@ -83,6 +83,7 @@ TEST_F(InitTest, CapabilitiesDescribeTheOpenGlRenderer)
     for (Format::Enum format : {Format::RGBA8, Format::RGBA16F, Format::RGBA32F})
         EXPECT_TRUE(caps.formats[format] & BGFX_CAPS_FORMAT_TEXTURE_FRAMEBUFFER) << format;
     EXPECT_EQ(caps.formats[Format::Unknown], 0);
+    EXPECT_GE(caps.limits.maxTextureSize, 4096u);
     const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     EXPECT_EQ(std::u16string(caps.adapterDescription), std::u16string(renderer.begin(), renderer.end()));
 }
@@ -96,6 +97,7 @@ TEST_F(InitTest, CallsWhileNotRunningDoNothingAndLoseNothing)
 {
     EXPECT_EQ(bgfx::frame(), 0u);
     EXPECT_EQ(bgfx::getCaps()->rendererType, bgfx::RendererType::Noop);
+    EXPECT_EQ(bgfx::getCaps()->limits.maxTextureSize, 0u);
     int released = 0;
     uint8_t data[16] = {};
     EXPECT_FALSE(bgfx::isValid(bgfx::createTexture2D(4, 4, false, 1, bgfx::TextureFormat::R8, 0,

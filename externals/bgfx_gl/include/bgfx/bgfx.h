@@ -133,6 +133,9 @@ struct Caps {
     bool originBottomLeft = false;
     uint16_t formats[TextureFormat::Count] = {};
     char16_t adapterDescription[128] = {}; // GL_RENDERER, zero-terminated
+    struct Limits {
+        uint32_t maxTextureSize = 0; // widest and highest 2-D texture; 0 without a context
+    } limits;
 };
 
 class VertexLayout {

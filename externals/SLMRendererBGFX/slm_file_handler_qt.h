@@ -1,0 +1,24 @@
+#pragma once
+// Image files read and written through Qt's image classes. Kept apart from
+// the renderer library so that only start-up, which adds the handler to the
+// renderer, links Qt's GUI module for it.
+
+#include "slm_file_handler.h"
+
+#include <QImage>
+
+class SLMFileHandlerQt : public SLMFileHandler {
+public:
+    // The image read as Grayscale8 (1- and 8-bit images; an 8-bit palette
+    // that is not a plain grey ramp becomes a colour table), RGB24 (24-bit)
+    // or RGBA32 (32-bit, bytes red, green, blue, alpha in memory); other
+    // depths give UnsupportedFormat.
+    int32_t load(const wchar_t* fileName, LoadCallback callback, void* user) override;
+    // Written in the format the name's extension asks for; Grayscale8 with a
+    // colour table as an 8-bit palette image.
+    int32_t save(const wchar_t* fileName, const SLMImageData* data, bool flipHorizontal, bool flipVertical) override;
+
+    // `image` converted as load converts it into `kept`, which `data` points
+    // into; Done or UnsupportedFormat.
+    static int32_t toImageData(const QImage& image, QImage& kept, SLMImageData& data);
+};
