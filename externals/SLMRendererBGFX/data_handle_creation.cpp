@@ -21,18 +21,6 @@ SLMDataBGFX& bgfxHandle(const SLMDataRef& handle)
     return static_cast<SLMDataBGFX&>(*handle);
 }
 
-// Large images in a format the texture takes as it is need no preparation:
-// the image is a view of the caller's pixels.
-bool takesDirectPath(const PixelSource& source, uint32_t showFlags, const TextureSupport& textures)
-{
-    const bool native = source.format == SLMData::Grayscale8 || source.format == SLMData::RGB24 ||
-                        source.format == SLMData::RGBA32 ||
-                        (source.format == SLMData::GrayscaleFloat && textures.floatTextures);
-    const bool large = source.width >= 64 && source.height >= 64;
-    const bool aligned = source.format != SLMData::Grayscale8 || (source.width % 4 == 0 && source.height % 4 == 0);
-    return native && !(showFlags & SLMData::CreateColorTable) && large && aligned;
-}
-
 // An error handle in place of pixels that cannot make one; pixels of memory
 // mode 2 still go back to their owner.
 void refuse(SLMDataRef& out, SLMData::ErrorCode code, void* pixels, int32_t memoryMode,

@@ -88,16 +88,26 @@ void gpuVendorName(uint32_t vendorId, std::string& name)
 
 std::string& gpuDriverVersion(uint32_t vendorId, uint32_t deviceId, std::string& version)
 {
+    try {
+        return gpuDriverVersion(*openGraphicsAdapterSource(), vendorId, deviceId, version);
+    } catch (const std::exception&) {
+        version.clear();
+        return version;
+    }
+}
+
+std::string& gpuDriverVersion(const GraphicsAdapterSource& source, uint32_t vendorId, uint32_t deviceId,
+                              std::string& version)
+{
     version.clear();
     // Nobody who asks can do more with a failed search than show no version.
     try {
-        const GraphicsAdapterModule source = openGraphicsAdapterSource();
         if (vendorId == vendorNvidia) {
-            if (const auto nvidia = source->nvidiaDriverVersion())
+            if (const auto nvidia = source.nvidiaDriverVersion())
                 version = versionText(*nvidia);
         }
         if (version.empty()) {
-            if (const auto drm = source->drmDriverVersion(vendorId, deviceId))
+            if (const auto drm = source.drmDriverVersion(vendorId, deviceId))
                 version = versionText(*drm);
         }
     } catch (const std::exception&) {

@@ -38,8 +38,12 @@ void numberEqualDescriptions(std::vector<GraphicsAdapter>& adapters);
 void gpuVendorName(uint32_t vendorId, std::string& name);
 
 // The installed driver's version text, or the empty text when it cannot be
-// found; never fails.
+// found; never fails. NVIDIA's driver gives major.minor, any other the
+// kernel DRM driver's major.minor.patch level.
 std::string& gpuDriverVersion(uint32_t vendorId, uint32_t deviceId, std::string& version);
+// The same from a given source.
+std::string& gpuDriverVersion(const GraphicsAdapterSource& source, uint32_t vendorId, uint32_t deviceId,
+                              std::string& version);
 
 // NVIDIA's driver version number v as "v / 100 . v mod 100" (47214: "472.14").
 std::string nvidiaDriverVersionText(uint32_t version);

@@ -50,15 +50,22 @@ bool fail(SLMData& handle, SLMData::ErrorCode code)
     return false;
 }
 
+// The image as a view of `pixels`, or a fresh block for converted pixels when
+// there are none; false with the handle in Error.
+bool imageOrError(SLMDataBGFX& handle, const void* pixels, const PixelSource& source, int32_t format, int32_t pitch)
+{
+    const SLMData::ErrorCode allocated =
+        allocateImage(handle, pixels, source.width, source.height, format, pitch, false);
+    return allocated == SLMData::NoError || fail(handle, allocated);
+}
+
 // The image from an index image and a colour table; more than 256 colours
 // cannot be held and leave the handle in Error.
 bool prepareColorTableImage(SLMDataBGFX& handle, const PixelSource& source)
 {
     handle.setState(SLMData::ProcessingData);
-    const SLMData::ErrorCode allocated =
-        allocateImage(handle, nullptr, source.width, source.height, SLMData::Grayscale8, source.width, false);
-    if (allocated != SLMData::NoError)
-        return fail(handle, allocated);
+    if (!imageOrError(handle, nullptr, source, SLMData::Grayscale8, source.width))
+        return false;
     std::shared_ptr<SLMData::ColorTable> table;
     if (!buildColorTable(static_cast<const uint8_t*>(source.pixels), source.width, source.height, source.format,
                          source.pitch, static_cast<uint8_t*>(handle.image.data), source.width, table)) {
@@ -75,10 +82,8 @@ bool prepareFloatImage(SLMDataBGFX& handle, const PixelSource& source)
 {
     handle.setState(SLMData::ConvertingData);
     const int32_t pitch = 4 * source.width;
-    const SLMData::ErrorCode allocated =
-        allocateImage(handle, nullptr, source.width, source.height, SLMData::GrayscaleFloat, pitch, false);
-    if (allocated != SLMData::NoError)
-        return fail(handle, allocated);
+    if (!imageOrError(handle, nullptr, source, SLMData::GrayscaleFloat, pitch))
+        return false;
     convertDoubleToFloat(static_cast<const uint8_t*>(source.pixels), source.pitch, source.width, source.height,
                          static_cast<float*>(handle.image.data));
     setSizeWord(handle, source.width, source.height, pitch, SLMData::GrayscaleFloat);
@@ -90,10 +95,8 @@ bool prepareFloatImage(SLMDataBGFX& handle, const PixelSource& source)
 bool prepareGray8Image(SLMDataBGFX& handle, const PixelSource& source)
 {
     handle.setState(SLMData::ConvertingData);
-    const SLMData::ErrorCode allocated =
-        allocateImage(handle, nullptr, source.width, source.height, SLMData::Grayscale8, source.width, false);
-    if (allocated != SLMData::NoError)
-        return fail(handle, allocated);
+    if (!imageOrError(handle, nullptr, source, SLMData::Grayscale8, source.width))
+        return false;
     const auto* pixels = static_cast<const uint8_t*>(source.pixels);
     auto* levels = static_cast<uint8_t*>(handle.image.data);
     const float wrap = handle.phaseWrap.load();
@@ -212,12 +215,17 @@ SLMData::ErrorCode allocateImage(SLMDataBGFX& handle, const void* source, int32_
     return SLMData::NoError;
 }
 
+bool takesDirectPath(const PixelSource& source, uint32_t showFlags, const TextureSupport& textures)
+{
+    const bool large = source.width >= 64 && source.height >= 64;
+    const bool aligned = source.format != SLMData::Grayscale8 || (source.width % 4 == 0 && source.height % 4 == 0);
+    return takenAsItIs(source.format, textures) && !(showFlags & SLMData::CreateColorTable) && large && aligned;
+}
+
 bool prepareDirect(SLMDataBGFX& handle, const PixelSource& source)
 {
-    const SLMData::ErrorCode allocated =
-        allocateImage(handle, source.pixels, source.width, source.height, source.format, source.pitch, false);
-    if (allocated != SLMData::NoError)
-        return fail(handle, allocated);
+    if (!imageOrError(handle, source.pixels, source, source.format, source.pitch))
+        return false;
     handle.setState(SLMData::WaitingForTransfer);
     return true;
 }
@@ -232,9 +240,7 @@ bool prepareMemoryDataHandle(SLMDataBGFX& handle, const PixelSource& source, con
         prepared = prepareColorTableImage(handle, source);
     } else if (takenAsItIs(format, textures)) {
         handle.setState(SLMData::ProcessingData);
-        const SLMData::ErrorCode allocated =
-            allocateImage(handle, source.pixels, source.width, source.height, format, source.pitch, false);
-        prepared = allocated == SLMData::NoError || fail(handle, allocated);
+        prepared = imageOrError(handle, source.pixels, source, format, source.pitch);
     } else if (format == SLMData::GrayscaleDouble && textures.floatTextures) {
         prepared = prepareFloatImage(handle, source);
     } else if (format == SLMData::GrayscaleDouble || format == SLMData::GrayscaleFloat) {

@@ -42,8 +42,13 @@ SLMData::ErrorCode checkPixelSource(const PixelSource& source, const TextureSupp
 SLMData::ErrorCode allocateImage(SLMDataBGFX& handle, const void* source, int32_t width, int32_t height,
                                  int32_t format, int32_t pitch, bool copy);
 
-// Large pixels in a format the texture takes as it is: the image is a view of
-// them and the handle is WaitingForTransfer. False with the handle in Error.
+// Large pixels (64 or more each way, 8-bit ones also in multiples of 4) in a
+// format the texture takes as it is, without a colour table to build, need
+// no preparation: prepareDirect.
+bool takesDirectPath(const PixelSource& source, uint32_t showFlags, const TextureSupport& textures);
+
+// The image is a view of the pixels and the handle is WaitingForTransfer.
+// False with the handle in Error.
 bool prepareDirect(SLMDataBGFX& handle, const PixelSource& source);
 
 // Prepares the source pixels of a memory handle; false with the handle in Error.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace fs = std::filesystem;
 using namespace edid::platform;
 
@@ -151,6 +153,33 @@ TEST_F(AdapterTree, DriverVersions)
         EXPECT_EQ(&gpuDriverVersion(c.vendorId, c.deviceId, version), &version);
         EXPECT_EQ(version, c.version);
     }
+}
+
+// A source whose every look-up fails.
+class FailingSource : public GraphicsAdapterSource {
+public:
+    std::optional<std::vector<Adapter>> adapters() const override { throw std::runtime_error("unreadable"); }
+    std::optional<std::vector<uint32_t>> nvidiaDriverVersion() const override
+    {
+        throw fs::filesystem_error("unreadable", std::make_error_code(std::errc::io_error));
+    }
+    std::optional<std::vector<uint32_t>> drmDriverVersion(uint32_t, uint32_t) const override
+    {
+        throw std::runtime_error("unreadable");
+    }
+};
+
+TEST(GraphicsAdapterSourceFailures, AnswerNoVersionAndNoList)
+{
+    const FailingSource source;
+    for (uint32_t vendor : {0x10DEu, 0x8086u}) {
+        std::string version = "old";
+        EXPECT_EQ(gpuDriverVersion(source, vendor, 0x2504, version), "") << std::hex << vendor;
+    }
+    GraphicsAdapterModule module = std::make_shared<FailingSource>();
+    std::vector<GraphicsAdapter> adapters(1);
+    EXPECT_FALSE(enumerateGraphicsAdapters(module, adapters));
+    EXPECT_EQ(adapters.size(), 1u);
 }
 
 TEST(GraphicsAdapterTexts, VendorNamesAndVersionFormats)
