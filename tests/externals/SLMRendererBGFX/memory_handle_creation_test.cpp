@@ -118,6 +118,44 @@ TEST_F(MemoryHandleTest, ModeOneCopiesOnceTheOthersUseThePixelsInPlace)
     }
 }
 
+TEST_F(MemoryHandleTest, ImageContainers)
+{
+    // 3 x 2 RGB24 rows 11 bytes apart.
+    uint8_t pixels[22];
+    for (uint8_t i = 0; i < 22; ++i)
+        pixels[i] = i;
+    SLMDataRef handle = memoryHandle(0);
+    SLMDataBGFX& data = bgfx(handle);
+
+    ASSERT_EQ(allocateImage(data, pixels, 3, 2, SLMData::RGB24, 11, true), SLMData::NoError);
+    EXPECT_EQ(data.image.allocator, &imageAllocator());
+    EXPECT_EQ(data.image.format, bgfx::TextureFormat::RGB8);
+    EXPECT_EQ(data.image.size, 18u);
+    EXPECT_EQ(data.image.depth, 1u);
+    EXPECT_EQ(data.image.numLayers, 1);
+    EXPECT_EQ(data.image.numMips, 1);
+    EXPECT_EQ(data.imagePitch, 9u) << "copied rows follow each other";
+    EXPECT_EQ(data.imageBytesPerPixel, 3u);
+    const auto* copied = static_cast<const uint8_t*>(data.image.data);
+    EXPECT_EQ(std::vector<uint8_t>(copied, copied + 18),
+              (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+
+    ASSERT_EQ(allocateImage(data, pixels, 3, 2, SLMData::RGB24, 11, false), SLMData::NoError);
+    EXPECT_EQ(data.image.data, pixels);
+    EXPECT_EQ(data.image.allocator, nullptr) << "a view frees nothing";
+    EXPECT_EQ(data.imagePitch, 11u);
+
+    ASSERT_EQ(allocateImage(data, nullptr, 2, 2, SLMData::GrayscaleFloat, 0, false), SLMData::NoError);
+    EXPECT_EQ(data.image.format, bgfx::TextureFormat::R32F);
+    EXPECT_EQ(data.imagePitch, 8u);
+    EXPECT_EQ(data.image.size, 16u);
+
+    EXPECT_EQ(allocateImage(data, nullptr, 2, 2, SLMData::Grayscale8, 2, true), SLMData::ErrorUnsupportedFormat);
+    EXPECT_EQ(allocateImage(data, pixels, 1, 1, SLMData::GrayscaleDouble, 8, false), SLMData::ErrorUnsupportedFormat);
+    EXPECT_EQ(allocateImage(data, nullptr, 65535, 65535, SLMData::RGBA32, 0, false), SLMData::ErrorOutOfSystemMemory)
+        << "more than an image container can hold";
+}
+
 TEST_F(MemoryHandleTest, ModeZeroReturnsOnlyAfterThePixelsAreGivenBack)
 {
     Pixels pixels(64, 64, SLMData::Grayscale8);
