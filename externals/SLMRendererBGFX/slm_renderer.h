@@ -7,6 +7,7 @@
 #include "platform/native_window.h"
 #include "preview_settings.h"
 #include "slm_data.h"
+#include "slm_custom_shader.h"
 #include "slm_data_state_waiter.h"
 #include "slm_file_handler.h"
 #include "slm_renderer_records.h"
@@ -112,11 +113,7 @@ public:
         NoContext = 3,
     };
 
-    // A client's data function and its argument codes.
-    struct SLMCustomShader {
-        std::string text;
-        std::vector<int32_t> arguments;
-    };
+    using SLMCustomShader = ::SLMCustomShader;
 
     static constexpr int ZernikeValueCount = 15;
     using ZernikeValues = std::array<float, ZernikeValueCount>;
