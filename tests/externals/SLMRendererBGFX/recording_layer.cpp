@@ -38,7 +38,6 @@ struct Records {
     std::vector<uint16_t> doomedTextures;
     std::vector<uint16_t> doomedFrameBuffers;
     std::vector<std::pair<uint32_t, uint32_t>> resets;
-    std::thread::id frameThread;
     uint16_t nextHandle = 0;
 };
 
@@ -121,12 +120,6 @@ std::vector<std::pair<uint32_t, uint32_t>> resets()
     return state().r.resets;
 }
 
-std::thread::id frameThread()
-{
-    std::lock_guard<std::mutex> lock(state().mutex);
-    return state().r.frameThread;
-}
-
 } // namespace recording_layer
 
 namespace bgfx {
@@ -194,7 +187,6 @@ uint32_t frame()
         s.r.views[id].used = false;
     }
     s.r.frames.push_back(drawn);
-    s.r.frameThread = std::this_thread::get_id();
     for (uint16_t idx : s.r.doomedTextures)
         for (auto& texture : s.r.textures)
             texture.alive = texture.alive && texture.idx != idx;

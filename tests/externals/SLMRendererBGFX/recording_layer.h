@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace recording_layer {
@@ -56,7 +55,5 @@ std::vector<FrameBuffer> frameBuffers();
 View view(bgfx::ViewId id);
 // The back buffer sizes asked for by reset().
 std::vector<std::pair<uint32_t, uint32_t>> resets();
-// The thread that ran the frames.
-std::thread::id frameThread();
 
 } // namespace recording_layer
