@@ -309,6 +309,41 @@ TEST_F(RenderThreadTest, TheSlmWindowSizeReachesTheBackBufferCanvas0AndView17)
     EXPECT_EQ(zernike[0], 1102.0f); // ceil(sqrt(960^2 + 540^2)) = ceil(1101.45)
 }
 
+TEST_F(RenderThreadTest, CanvasParameters)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openSlmWindow(640, 480));
+    const float values[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const struct {
+        const char* name;
+        std::function<bool()> call;
+        bool result;
+    } cases[] = {
+        {"3 x 3 colour matrix", [&] { return thread->setColorMatrix(0, 1, values, 9); }, true},
+        {"kind 10", [&] { return thread->setColorMatrix(0, 1, values, 10); }, false},
+        {"canvas -1", [&] { return thread->setColorMatrix(-1, 1, values, 9); }, false},
+        {"no canvas 4", [&] { return thread->setColorMatrix(4, 1, values, 9); }, false},
+        {"no values", [&] { return thread->setColorMatrix(0, 1, nullptr, 9); }, false},
+        {"one Zernike value", [&] { return thread->setZernikeValues(0, values, 1); }, true},
+        {"16 Zernike values", [&] { return thread->setZernikeValues(0, values, 16); }, false},
+        {"-1 Zernike values", [&] { return thread->setZernikeValues(0, values, -1); }, false},
+        {"Zernike values of canvas 4", [&] { return thread->setZernikeValues(4, values, 2); }, false},
+    };
+    for (const auto& each : cases) {
+        const uint32_t changes = thread->canvases.find(0)->changeCounter.load();
+        EXPECT_EQ(each.call(), each.result) << each.name;
+        EXPECT_EQ(thread->canvases.find(0)->changeCounter.load(), changes + (each.result ? 1 : 0)) << each.name;
+    }
+    std::array<float, 16> matrix{};
+    ASSERT_TRUE(thread->getColorMatrix(0, 1, matrix.data(), 16));
+    EXPECT_EQ(matrix, (std::array<float, 16>{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(thread->getColorMatrix(0, 1, matrix.data(), 8));
+    SLMRenderer3D::ZernikeValues zernike;
+    ASSERT_TRUE(thread->getZernikeValues(0, zernike));
+    EXPECT_EQ(zernike[0], 400.0f); // the radius of 640 x 480 stays
+    EXPECT_FALSE(thread->getZernikeValues(4, zernike));
+}
+
 TEST_F(RenderThreadTest, ClearingACanvasEmptiesItAndAnswersItsShows)
 {
     ASSERT_TRUE(start());
