@@ -60,6 +60,9 @@ SLMThreadRender::~SLMThreadRender()
     setProcessRenderCommandQueue(nullptr);
     // Commands of a thread that never ran, or queued through the process's pointer.
     closeCommands();
+    // No frame uses the preview window any more.
+    std::lock_guard<std::mutex> lock(preview.windowMutex);
+    destroyNativeWindow(preview.window);
 }
 
 void SLMThreadRender::setInitialization(const bgfx::Init& init, int32_t kind)
