@@ -42,9 +42,6 @@ class OverlayFunctionList {
 public:
     using Functions = std::vector<std::shared_ptr<OverlayFunction>>;
 
-    // Overlay 250 is the wavefront compensation of the preview.
-    static constexpr int32_t WavefrontCompensation = 250;
-
     std::mutex& mutex() const { return mutex_; }
     // In order of definition; hold mutex().
     const Functions& functions() const { return functions_; }

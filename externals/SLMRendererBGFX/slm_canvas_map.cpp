@@ -113,9 +113,3 @@ void SLMCanvasMap::removeAll(SLMData::ErrorCode code)
     while (!canvases_.empty())
         remove(canvases_.begin()->first, code);
 }
-
-size_t SLMCanvasMap::freeViews() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return freeViews_.size();
-}

@@ -60,8 +60,6 @@ public:
     // Removes every canvas, answering its shows with `code`.
     void removeAll(SLMData::ErrorCode code);
 
-    size_t freeViews() const;
-
 private:
     // Hold mutex_.
     void add(const CanvasOperation& operation);
