@@ -56,6 +56,13 @@ void setProcessRenderCommandQueue(RenderCommandQueue* queue)
     processQueue().queue = queue;
 }
 
+void withdrawProcessRenderCommandQueue(RenderCommandQueue* queue)
+{
+    std::unique_lock<std::shared_mutex> lock(processQueue().mutex);
+    if (processQueue().queue == queue)
+        processQueue().queue = nullptr;
+}
+
 bool queueProcessRenderCommand(const RenderCommand& command)
 {
     std::shared_lock<std::shared_mutex> lock(processQueue().mutex);

@@ -30,10 +30,12 @@ private:
     std::deque<RenderCommand> commands_;
 };
 
-// The process-wide queue: the render thread publishes its queue when it is
-// built and clears it (nullptr) before the queue goes. Once the clearing call
-// returns, no thread queues into the old queue any more.
+// The process-wide queue: the render thread publishes its queue while its
+// loop runs and withdraws it before the loop ends. Once the clearing or
+// withdrawing call returns, no thread queues into the old queue any more.
 void setProcessRenderCommandQueue(RenderCommandQueue* queue);
+// Clears it when it is `queue`, and leaves a queue published since alone.
+void withdrawProcessRenderCommandQueue(RenderCommandQueue* queue);
 
 // Queues through the process-wide queue; false (dropped) while there is none.
 bool queueProcessRenderCommand(const RenderCommand& command);

@@ -51,14 +51,12 @@ SLMThreadRender::SLMThreadRender(MaterialMap::Factory materialFactory, const Pas
 {
     previewSettings_.canvas = PreviewSettings::AllCanvases;
     passes_ = makePasses(*this);
-    setProcessRenderCommandQueue(&queue_);
 }
 
 SLMThreadRender::~SLMThreadRender()
 {
     stopAndJoin();
-    setProcessRenderCommandQueue(nullptr);
-    // Commands of a thread that never ran, or queued through the process's pointer.
+    // Commands of a thread that never ran.
     closeCommands();
     // No frame uses the preview window any more.
     std::lock_guard<std::mutex> lock(preview.windowMutex);
@@ -97,6 +95,8 @@ void SLMThreadRender::run()
         return;
     }
     looping_.store(true);
+    // From now until the loop ends, commands queued from anywhere are taken.
+    setProcessRenderCommandQueue(&queue_);
     initResult_.store(InitDone);
     bool continuous = false;
     while (!stop.load()) {
@@ -208,6 +208,7 @@ void SLMThreadRender::runPass(const RenderCommand* command, bool& continuous)
 
 void SLMThreadRender::closeCommands()
 {
+    withdrawProcessRenderCommandQueue(&queue_);
     {
         std::lock_guard<std::mutex> lock(acceptMutex_);
         accepting_ = false;

@@ -66,9 +66,11 @@ public:
 
     using PassesFactory = std::function<std::unique_ptr<RenderPasses>(SLMThreadRender&)>;
 
-    // Publishes the queue as the process's render command queue.
+    // The queue is the process's render command queue while the loop runs:
+    // before and after, commands queued through the process's pointer are
+    // refused (and their callers answer themselves) instead of waiting for a
+    // loop that does not run.
     SLMThreadRender(MaterialMap::Factory materialFactory, const PassesFactory& makePasses);
-    // Stops the thread and clears the process's queue pointer.
     ~SLMThreadRender() override;
 
     // Before start: the record bgfx starts with (its window is the SLM

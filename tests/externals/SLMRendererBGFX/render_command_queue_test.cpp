@@ -90,6 +90,19 @@ TEST(RenderCommandQueue, ProcessQueueOnlyWhilePublished)
     EXPECT_EQ(drain(queue), std::vector<RenderCommand>{redraw});
 }
 
+TEST(RenderCommandQueue, AWithdrawnQueueLeavesOneAlonePublishedSince)
+{
+    RenderCommandQueue first, second;
+    setProcessRenderCommandQueue(&first);
+    withdrawProcessRenderCommandQueue(&first);
+    EXPECT_FALSE(queueProcessRenderCommand(command(RenderCommand::Redraw)));
+    setProcessRenderCommandQueue(&second);
+    withdrawProcessRenderCommandQueue(&first);
+    EXPECT_TRUE(queueProcessRenderCommand(command(RenderCommand::Redraw)));
+    withdrawProcessRenderCommandQueue(&second);
+    EXPECT_EQ(drain(second), std::vector<RenderCommand>{command(RenderCommand::Redraw)});
+}
+
 // Producers queue distinct commands while the consumer sleeps between them:
 // a lost wake-up leaves the consumer waiting out its 10 s and fails.
 TEST(RenderCommandQueue, NoCommandAndNoWakeUpLostUnderLoad)

@@ -386,15 +386,22 @@ TEST_F(RenderThreadTest, ReleasedHandlesAreDeletedAfterPassesWithoutUpload)
     EXPECT_TRUE(eventually([&] { return listener.wasDestroyed(released); }));
 }
 
-TEST_F(RenderThreadTest, TheProcessQueueIsTheThreadsWhileItLives)
+// Code that holds a handle but not the renderer (handle creation, say)
+// queues through the process's pointer; outside the loop it is refused, so
+// that its caller answers itself instead of waiting for nobody.
+TEST_F(RenderThreadTest, TheProcessQueueIsTheLoopsWhileItRuns)
 {
     thread = std::make_unique<SLMThreadRender>(
         nullptr, [](SLMThreadRender& owner) { return std::make_unique<RecordingPasses>(owner); });
-    ASSERT_TRUE(queueProcessRenderCommand(command(RenderCommand::DataHandleChanged)));
-    RenderCommand taken;
-    ASSERT_TRUE(thread->popCommand(taken));
-    EXPECT_EQ(taken.type, RenderCommand::DataHandleChanged);
+    EXPECT_FALSE(queueProcessRenderCommand(command(RenderCommand::DataHandleChanged)));
     thread.reset();
+    ASSERT_TRUE(start());
+    SLMDataRef handle = readyHandle(0);
+    SLMDataStateWaiter waiter(handle.get());
+    auto answer = waiter.promise.get_future();
+    ASSERT_TRUE(queueProcessRenderCommand(command(RenderCommand::ShowDataHandle, &waiter)));
+    EXPECT_TRUE(answered(answer, SLMData::ErrorCanvasNotFound));
+    thread->stopAndJoin();
     EXPECT_FALSE(queueProcessRenderCommand(command(RenderCommand::DataHandleChanged)));
 }
 
