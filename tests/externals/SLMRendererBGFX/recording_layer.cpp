@@ -1,25 +1,14 @@
 #include "recording_layer.h"
 
+// The layer's own memory blocks, which its create calls take and release.
+#include "memory_block.h"
+
 #include <array>
-#include <cstring>
 #include <mutex>
 
 namespace {
 
-struct Block : bgfx::Memory {
-    std::vector<uint8_t> owned;
-    bgfx::ReleaseFn releaseFn = nullptr;
-    void* userData = nullptr;
-};
-
-// Frees a block handed to a create call, or gives a reference back.
-void release(const bgfx::Memory* memory)
-{
-    auto block = static_cast<const Block*>(memory);
-    if (block && block->releaseFn)
-        block->releaseFn(block->data, block->userData);
-    delete block;
-}
+using bgfx::detail::release;
 
 struct ViewState {
     recording_layer::View settings;
@@ -123,33 +112,6 @@ std::vector<std::pair<uint32_t, uint32_t>> resets()
 } // namespace recording_layer
 
 namespace bgfx {
-
-const Memory* alloc(uint32_t size)
-{
-    auto block = new Block;
-    block->owned.resize(size);
-    block->data = block->owned.data();
-    block->size = size;
-    return block;
-}
-
-const Memory* copy(const void* data, uint32_t size)
-{
-    const Memory* memory = alloc(size);
-    if (size)
-        std::memcpy(memory->data, data, size);
-    return memory;
-}
-
-const Memory* makeRef(const void* data, uint32_t size, ReleaseFn releaseFn, void* userData)
-{
-    auto block = new Block;
-    block->data = static_cast<uint8_t*>(const_cast<void*>(data));
-    block->size = size;
-    block->releaseFn = releaseFn;
-    block->userData = userData;
-    return block;
-}
 
 bool init(const Init&)
 {

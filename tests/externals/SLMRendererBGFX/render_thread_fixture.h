@@ -6,6 +6,7 @@
 #include "data_handle_fixture.h"
 #include "recording_layer.h"
 #include "recording_passes.h"
+#include "render_thread_settle.h"
 
 #include "show_data_handles_payload.h"
 #include "slm_thread_render.h"
@@ -63,15 +64,7 @@ protected:
         return settle();
     }
 
-    // A show to a canvas that cannot exist: answered when the thread takes it.
-    bool settle()
-    {
-        SLMDataRef probe = SLMDataBGFX::createForShader(1, 1, 1, 0, 0, 0);
-        SLMDataStateWaiter waiter(probe.get());
-        std::future<SLMData::ErrorCode> answer = waiter.promise.get_future();
-        return thread->queueCommand(RenderCommand{&waiter, RenderCommand::ShowDataHandle}) &&
-               answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    }
+    bool settle() { return ::settle(*thread); }
 
     // Binds the handle to the canvas (unless bound) and queues its show.
     Show& show(const SLMDataRef& handle, int32_t canvas)

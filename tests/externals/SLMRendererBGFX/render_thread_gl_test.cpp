@@ -5,6 +5,7 @@
 #include "data_handle_fixture.h"
 #include "log_capture.h"
 #include "recording_passes.h"
+#include "render_thread_settle.h"
 
 #include "slm_thread_render.h"
 
@@ -63,14 +64,7 @@ protected:
         DataHandleTest::TearDown();
     }
 
-    bool settle()
-    {
-        SLMDataRef probe = SLMDataBGFX::createForShader(1, 1, 1, 0, 0, 0);
-        SLMDataStateWaiter waiter(probe.get());
-        std::future<SLMData::ErrorCode> answer = waiter.promise.get_future();
-        return thread->queueCommand(RenderCommand{&waiter, RenderCommand::ShowDataHandle}) &&
-               answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    }
+    bool settle() { return ::settle(*thread); }
 
     NativeWindow slmWindow;
     std::unique_ptr<SLMThreadRender> thread;
