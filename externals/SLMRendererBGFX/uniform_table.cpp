@@ -25,7 +25,7 @@ using Type = bgfx::UniformType;
 // In UniformId order.
 const std::array<UniformDecl, kCount> kDecls = {
     decl("datatex", Type::Sampler),
-    decl("slmdata", Type::Vec4, 8),
+    decl("slmdata", Type::Vec4, 17),
     decl("slm_index", Type::Vec4, 1),
     decl("colortable", Type::Vec4, 256),
     decl("clrmat", Type::Mat4, 1),

@@ -25,7 +25,7 @@ TEST(UniformTable, Declarations)
         uint32_t samplerFlags;
     } cases[] = {
         {UniformId::datatex, "datatex", Type::Sampler, 1, 1386},
-        {UniformId::slmdata, "slmdata", Type::Vec4, 8, 0},
+        {UniformId::slmdata, "slmdata", Type::Vec4, 17, 0}, // one entry per canvas that can exist
         {UniformId::slm_index, "slm_index", Type::Vec4, 1, 0},
         {UniformId::colortable, "colortable", Type::Vec4, 256, 0},
         {UniformId::clrmat, "clrmat", Type::Mat4, 1, 0},
@@ -67,7 +67,7 @@ TEST(UniformTable, ConstantBufferSizes)
         {{UniformId::u_proj}, 64},
         {{UniformId::colortable, UniformId::clrmat, UniformId::cyclicShift, UniformId::slmsize}, 4192},
         {{UniformId::datatex, UniformId::ofuncdata3}, 0},
-        {{UniformId::slm_index, UniformId::datatex, UniformId::slmdata, UniformId::ofuncclrmat}, 16 + 128 + 256},
+        {{UniformId::slm_index, UniformId::datatex, UniformId::slmdata, UniformId::ofuncclrmat}, 16 + 17 * 16 + 256},
         {{}, 0},
     };
     for (const auto& each : cases) {
