@@ -15,6 +15,11 @@ const char* const kBytemodFunction = R"(vec4 bytemod(vec4 v)
 }
 )";
 
+bool hasGeneratedShaders(int kind)
+{
+    return isDirect3DKind(kind) || isOpenGLKind(kind);
+}
+
 void appendMainDeclarations(int kind, const std::vector<MainDeclaration>& declarations, ShaderText& text)
 {
     const bool direct3D = isDirect3DKind(kind);

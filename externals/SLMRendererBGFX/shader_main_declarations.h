@@ -7,6 +7,9 @@
 
 #include <vector>
 
+// Direct3D 11 and 12, OpenGL and OpenGL ES; other renderers get no shaders.
+bool hasGeneratedShaders(int kind);
+
 struct MainDeclaration {
     const char* condition; // the #if expression around it; null for none
     const char* glsl;      // whole lines; null when OpenGL declares nothing

@@ -48,6 +48,7 @@ const std::vector<MainDeclaration> kFragmentDeclarations = {
     {nullptr, "uniform sampler2D datatex;\n", "uniform Texture2D datatex"},
     {nullptr, "uniform vec4 slmdata[17];\n", "uniform float4 slmdata[17]"},
 };
+static_assert(SpriteMaterialDeferred::CanvasLimit == 17, "slmdata is declared with an entry per canvas");
 
 const char* const kBodyStart = R"(  vec4 data = sample_data(datatex, vertex_uv);
 )";
@@ -91,13 +92,6 @@ const char* const kBodyEnd = R"(  int slm = int(slm_index.x);
 }
 )";
 
-static_assert(SpriteMaterialDeferred::CanvasLimit == 17, "slmdata is declared with 17 entries");
-
-bool backendWithShaders(int kind)
-{
-    return isDirect3DKind(kind) || isOpenGLKind(kind);
-}
-
 } // namespace
 
 bool SpriteMaterialDeferred::generateDefines(int kind, ShaderText& text, int& version)
@@ -119,7 +113,7 @@ bool SpriteMaterialDeferred::generateDefines(int kind, ShaderText& text, int& ve
 bool SpriteMaterialDeferred::generateVertex(int kind, int, ShaderText& text, std::vector<UniformId>& uniforms,
                                             std::vector<bgfx::Attrib::Enum>& attributeList)
 {
-    if (!backendWithShaders(kind))
+    if (!hasGeneratedShaders(kind))
         return false;
     uniforms.push_back(UniformId::u_proj);
     if (isDirect3DKind(kind)) {
@@ -136,7 +130,7 @@ bool SpriteMaterialDeferred::generateVertex(int kind, int, ShaderText& text, std
 bool SpriteMaterialDeferred::generateFragment(int kind, const SLMCustomShader*, int, ShaderText& text,
                                               std::vector<UniformId>& uniforms)
 {
-    if (!backendWithShaders(kind))
+    if (!hasGeneratedShaders(kind))
         return false;
     text.append(kSlmDataFields).append(kBytemodFunction);
     if (!(key & FEAT_SINGLEDRAWCALL))

@@ -181,11 +181,6 @@ const char* const kBodyPhase = R"(#if FEAT_BEAMMANIPULATION || FEAT_ZERNIKE
 }
 )";
 
-bool backendWithShaders(int kind)
-{
-    return isDirect3DKind(kind) || isOpenGLKind(kind);
-}
-
 // The custom shader to splice in, when the key names one that can be used.
 bool customShaderSplice(MaterialKey key, const SLMCustomShader* shader, CustomShaderSplice& splice)
 {
@@ -209,7 +204,7 @@ bool SpriteMaterialSLM::generateDefines(int kind, ShaderText& text, int& version
 bool SpriteMaterialSLM::generateVertex(int kind, int, ShaderText& text, std::vector<UniformId>& uniforms,
                                        std::vector<bgfx::Attrib::Enum>& attributeList)
 {
-    if (!backendWithShaders(kind))
+    if (!hasGeneratedShaders(kind))
         return false;
     uniforms.push_back(UniformId::u_proj);
     if (isDirect3DKind(kind))
@@ -224,7 +219,7 @@ bool SpriteMaterialSLM::generateVertex(int kind, int, ShaderText& text, std::vec
 bool SpriteMaterialSLM::generateFragment(int kind, const SLMCustomShader* customShader, int, ShaderText& text,
                                          std::vector<UniformId>& uniforms)
 {
-    if (!backendWithShaders(kind))
+    if (!hasGeneratedShaders(kind))
         return false;
     CustomShaderSplice splice;
     const bool custom = customShaderSplice(key, customShader, splice);
