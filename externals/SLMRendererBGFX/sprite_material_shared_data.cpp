@@ -6,7 +6,7 @@
 #include <bgfx/bgfx.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -106,12 +106,11 @@ bool SpriteMaterialSharedData::generateOverlayCode(int kind, MaterialKey key, bo
             declarations.appendFormatted(64, "uniform sampler2D %s;\n", name);
 
         const char* op = (overlayCode(key, slot) & kCodeAdd) ? "+=" : "*=";
-        char trans[16], matrix[16], weights[18];
-        std::snprintf(trans, sizeof trans, "ofunctrans[%d]", slot);
-        std::snprintf(matrix, sizeof matrix, "ofuncclrmat[%d]", slot);
-        std::snprintf(weights, sizeof weights, "ofuncweights[%d]", slot);
+        const std::string index = "[" + std::to_string(slot) + "]";
+        const std::string trans = "ofunctrans" + index;
         body.appendFormatted(128, "  data %s mul(sample_data(%s, ofunc_uv + %s.xy * %s.zw), %s) * %s;\n", op, name,
-                             trans, trans, matrix, weights);
+                             trans.c_str(), trans.c_str(), ("ofuncclrmat" + index).c_str(),
+                             ("ofuncweights" + index).c_str());
     }
     declarations.append("\n");
     return true;

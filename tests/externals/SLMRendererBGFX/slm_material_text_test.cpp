@@ -11,6 +11,7 @@
 #include "color_table.h"
 #include "custom_shader_splice.h"
 #include "overlay_function.h"
+#include "released_data_handles.h"
 #include "slm_canvas.h"
 #include "slm_data_bgfx.h"
 #include "sprite_material_factory.h"
@@ -49,7 +50,11 @@ std::shared_ptr<OverlayFunction> overlayWithMode(int32_t mode)
 
 class MaterialKeyTest : public ::testing::Test {
 protected:
-    void TearDown() override { handles.clear(); }
+    void TearDown() override
+    {
+        handles.clear();
+        deleteReleasedDataHandles();
+    }
 
     SLMDataBGFX& handle(uint32_t showFlags = 0, int32_t format = SLMData::Grayscale8, uint8_t customShader = 0)
     {
