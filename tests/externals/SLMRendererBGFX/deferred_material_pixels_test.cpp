@@ -126,23 +126,9 @@ protected:
         sprite.overlayCount = holder.overlayCount;
     }
 
-    static int distance(const std::vector<uint8_t>& pixels, size_t at, const Vec4& expected, int channel)
-    {
-        return ref::wrappedDistance(pixels[at * 4 + size_t(channel)], ref::toUnorm8(expected[size_t(channel)]));
-    }
-
-    // Every pixel's RGB within `tolerance` levels (wrap-aware) of the reference.
     static void expectReference(const Result& result, int width, int tolerance, const std::string& name)
     {
-        int wrong = 0;
-        for (size_t i = 0; i < result.expected.size() && wrong < 5; ++i)
-            for (int c = 0; c < 3; ++c)
-                if (distance(result.pixels, i, result.expected[i], c) > tolerance) {
-                    ADD_FAILURE() << name << ": pixel " << i % size_t(width) << ", " << i / size_t(width)
-                                  << " channel " << c << " is " << int(result.pixels[i * 4 + size_t(c)])
-                                  << ", expected " << int(ref::toUnorm8(result.expected[i][size_t(c)]));
-                    ++wrong;
-                }
+        expectNearReference(result.pixels, result.expected, width, tolerance, true, name);
     }
 
     static int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)

@@ -19,9 +19,11 @@
 #include "sprite_material_slm.h"
 #include "uniform_table.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace material_pixels {
@@ -262,6 +264,25 @@ protected:
             u.overlays.push_back(overlay);
         }
         return u;
+    }
+
+    // Every pixel's RGB within `tolerance` levels of the reference, 255 and 0
+    // counting as neighbours when `wraps`; reports the first few that are not.
+    static void expectNearReference(const std::vector<uint8_t>& pixels, const std::vector<Vec4>& expected, int width,
+                                    int tolerance, bool wraps, const std::string& name)
+    {
+        int wrong = 0;
+        for (size_t i = 0; i < expected.size() && wrong < 5; ++i)
+            for (size_t c = 0; c < 3; ++c) {
+                const uint8_t want = slm_reference::toUnorm8(expected[i][c]);
+                const uint8_t got = pixels[i * 4 + c];
+                const int distance = wraps ? slm_reference::wrappedDistance(got, want) : std::abs(got - want);
+                if (distance > tolerance) {
+                    ADD_FAILURE() << name << ": pixel " << i % size_t(width) << ", " << i / size_t(width)
+                                  << " channel " << c << " is " << int(got) << ", expected " << int(want);
+                    ++wrong;
+                }
+            }
     }
 
     static Image imageOf(const HandleCase& c)

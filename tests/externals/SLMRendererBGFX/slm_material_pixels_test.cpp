@@ -19,8 +19,8 @@ constexpr int kCanvasWidth = 64, kCanvasHeight = 48;
 class SlmMaterialPixelsTest : public MaterialPixelsTest {
 protected:
     struct Drawn {
-        std::vector<uint8_t> pixels;                // RGBA, rows from the top
-        std::vector<Vec4> expected;                 // the reference's colours
+        std::vector<uint8_t> pixels; // RGBA, rows from the top
+        std::vector<Vec4> expected;  // the reference's colours
     };
 
     // Draws the case on a canvas of its own and computes the reference.
@@ -44,22 +44,9 @@ protected:
         return drawn;
     }
 
-    // Every pixel's RGB within `tolerance` levels of the reference, 255 and 0
-    // counting as neighbours when `wraps`.
     static void expectPixels(const Drawn& drawn, int tolerance, bool wraps, const std::string& name)
     {
-        int wrong = 0;
-        for (size_t i = 0; i < drawn.expected.size() && wrong < 5; ++i)
-            for (int c = 0; c < 3; ++c) {
-                const uint8_t expected = ref::toUnorm8(drawn.expected[i][size_t(c)]);
-                const uint8_t got = drawn.pixels[i * 4 + size_t(c)];
-                const int distance = wraps ? ref::wrappedDistance(got, expected) : std::abs(got - expected);
-                if (distance > tolerance) {
-                    ADD_FAILURE() << name << ": pixel " << i % kCanvasWidth << ", " << i / kCanvasWidth << " channel "
-                                  << c << " is " << int(got) << ", expected " << int(expected);
-                    ++wrong;
-                }
-            }
+        expectNearReference(drawn.pixels, drawn.expected, kCanvasWidth, tolerance, wraps, name);
     }
 };
 
