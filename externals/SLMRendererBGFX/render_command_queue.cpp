@@ -40,6 +40,7 @@ namespace {
 struct ProcessQueue {
     std::shared_mutex mutex;
     RenderCommandQueue* queue = nullptr;
+    int renderers = 0;
 };
 
 ProcessQueue& processQueue()
@@ -67,4 +68,22 @@ bool queueProcessRenderCommand(const RenderCommand& command)
 {
     std::shared_lock<std::shared_mutex> lock(processQueue().mutex);
     return processQueue().queue && processQueue().queue->queueCommand(command);
+}
+
+void addProcessRenderer()
+{
+    std::unique_lock<std::shared_mutex> lock(processQueue().mutex);
+    ++processQueue().renderers;
+}
+
+void removeProcessRenderer()
+{
+    std::unique_lock<std::shared_mutex> lock(processQueue().mutex);
+    --processQueue().renderers;
+}
+
+bool dataHandlesCanProgress()
+{
+    std::shared_lock<std::shared_mutex> lock(processQueue().mutex);
+    return processQueue().renderers == 0 || processQueue().queue;
 }

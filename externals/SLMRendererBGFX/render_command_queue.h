@@ -39,3 +39,11 @@ void withdrawProcessRenderCommandQueue(RenderCommandQueue* queue);
 
 // Queues through the process-wide queue; false (dropped) while there is none.
 bool queueProcessRenderCommand(const RenderCommand& command);
+
+// Renderers of the process, counted from construction to destruction. While
+// one exists and no render thread has published its queue (a process
+// without device never starts one), nothing can move a data handle on.
+void addProcessRenderer();
+void removeProcessRenderer();
+// False only then: a wait for a handle's state could only run out.
+bool dataHandlesCanProgress();

@@ -207,6 +207,10 @@ SLMData::ErrorCode SLMData::waitForState(State target, std::chrono::milliseconds
     case Finished: slot = FinishedWaiter; break;
     default: return ErrorInvalidArgument;
     }
+    // Only a running render thread moves a handle on; without one the wait
+    // could only run out.
+    if (!dataHandlesCanProgress())
+        return ErrorWaitTimedOut;
 
     std::promise<ErrorCode> promise;
     std::future<ErrorCode> answer = promise.get_future();

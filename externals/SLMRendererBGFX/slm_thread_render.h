@@ -25,6 +25,7 @@
 
 #include <bgfx/bgfx.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -108,6 +109,21 @@ public:
     bool setOverlayFunctionData(int32_t id, const SLMDataRef& handle, const float* matrix);
     bool getOverlayFunctions(std::vector<OverlayFunctionDesc>& out);
 
+    // Custom shaders (any thread): the table of indices 1 to 255.
+    // 0 stored, 1 for an index outside 1 to 255.
+    int32_t setCustomShader(int32_t index, const SLMCustomShader& shader);
+    // A shared copy of the shader at `index`; null for none.
+    std::shared_ptr<const SLMCustomShader> customShader(int32_t index) const;
+
+    // Drawing settings (any thread).
+    // The mode selected; logged. On OpenGL a mode needs the context's
+    // version, and single-draw modes need OpenGL 3.0.
+    int32_t setDeferredMode(int32_t mode);
+    void setWireframe(bool on);
+    // Draws that canvas again, or every canvas for an id of 0 or less; the
+    // queue's answer.
+    bool repaint(int32_t canvas);
+
     // The preview window (the preview widget's thread).
     bool createPreviewWindow(NativeWindowHandle parent, int32_t x, int32_t y, int32_t width, int32_t height);
     // Returns once the render thread no longer draws into the window.
@@ -130,12 +146,13 @@ public:
     void assignOverlays();
 
     // The render thread's state, which the passes draw from. Set before
-    // start, read by the render thread:
-    int32_t rendererKind = SLMRenderer3D::NoKind;
+    // start; the render thread puts the kind it actually runs in its place:
+    std::atomic<int32_t> rendererKind{SLMRenderer3D::NoKind};
     // Render thread:
     bgfx::Resolution resolution;
-    // Major x 100 + minor (a one-digit minor counted in tenths); 0 unless OpenGL.
-    int32_t openGLVersion = 0;
+    // Written by the render thread at start-up: major x 100 + minor (a
+    // one-digit minor counted in tenths); 0 unless OpenGL.
+    std::atomic<int32_t> openGLVersion{0};
     OffscreenTarget offscreen;
     std::unique_ptr<SpriteSLMDeferred> slmWindowSprite;
     std::unique_ptr<SpriteSLMDeferred> previewSprite;
@@ -143,6 +160,7 @@ public:
     // Shared with other threads as each says:
     std::atomic<int32_t> deferredMode{0};
     std::atomic<int32_t> slmWindowShown{0};
+    std::atomic<bool> wireframe{false};
     SLMCanvasMap canvases;
     OverlayFunctionList overlays;
     WindowRenderTarget slmWindow{SlmWindowView};
@@ -198,6 +216,9 @@ private:
 
     mutable BitSpinLock previewSettingsLock_;
     PreviewSettings previewSettings_;
+
+    mutable std::mutex customShadersMutex_;
+    std::array<std::shared_ptr<const SLMCustomShader>, 256> customShaders_;
 
     std::atomic<uint64_t> previewReleaseAsked_{0};
     std::atomic<uint64_t> previewReleaseDone_{0};
