@@ -214,6 +214,44 @@ TEST_F(RendererGlTest, TheOffscreenFormatFollowsTheMode)
     }
 }
 
+TEST_F(RendererGlTest, ASmallSlmWindowHasNoOffscreenImage)
+{
+    constexpr int32_t kSmallWidth = 300, kSmallHeight = 200;
+    ASSERT_TRUE(renderer->open(kScreenX, kScreenY, kSmallWidth, kSmallHeight, kSmallWidth, kSmallHeight, true));
+    settle();
+    const std::vector<uint8_t> data = pattern(40, 24);
+    ASSERT_EQ(show(fromMemory(data.data(), 40, 24, SLMData::Grayscale8)), SLMData::NoError);
+    settle();
+    std::vector<float> image(size_t(kSmallWidth) * kSmallHeight);
+    GrabDataRequest whole{image.data(), image.size() * 4, GrabDataRequest::WholeImage, 0, SLMData::GrayscaleFloat, 0,
+                          0};
+    EXPECT_FALSE(renderer->grabData(whole));
+
+    // Drawn into the back buffer all the same; the capture's alpha is 255.
+    std::vector<uint8_t> screen(size_t(kSmallWidth) * kSmallHeight * 4);
+    GrabDataRequest capture{screen.data(), screen.size(), GrabDataRequest::DesktopCapture, 0, SLMData::RGBA32, 0, 0};
+    ASSERT_TRUE(renderer->grabData(capture));
+    EXPECT_EQ(capture.width, kSmallWidth);
+    EXPECT_EQ(capture.height, kSmallHeight);
+    const int32_t left = (kSmallWidth - 40) / 2, top = (kSmallHeight - 24) / 2;
+    for (int32_t y : {0, 23})
+        for (int32_t x : {0, 39}) {
+            const uint8_t* pixel = &screen[(size_t(top + y) * kSmallWidth + size_t(left + x)) * 4];
+            EXPECT_EQ((std::vector<uint8_t>(pixel, pixel + 4)),
+                      (std::vector<uint8_t>{data[size_t(y * 40 + x)], data[size_t(y * 40 + x)],
+                                            data[size_t(y * 40 + x)], 255}))
+                << x << ", " << y;
+        }
+
+    ASSERT_TRUE(renderer->open(kScreenX, kScreenY, kWidth, kHeight, kWidth, kHeight, true));
+    renderer->repaint(0);
+    settle();
+    image.resize(size_t(kWidth) * kHeight);
+    whole.bufferSize = image.size() * 4;
+    whole.buffer = image.data();
+    EXPECT_TRUE(renderer->grabData(whole));
+}
+
 TEST_F(RendererGlTest, ACanvasGrabIsThatCanvasAlone)
 {
     const SLMCanvasInfo layout[] = {{0, 0, 0, 200, 300, 0}, {1, 200, 100, 200, 200, 0}};

@@ -6,7 +6,10 @@
 #include "copy_materials.h"
 #include "data_handle_fixture.h"
 
+#include "desktop_grab.h"
+#include "frame_passes.h"
 #include "grab_conversion.h"
+#include "log_capture.h"
 #include "render_command_queue.h"
 #include "slm_renderer_bgfx.h"
 
@@ -268,6 +271,82 @@ TEST_F(RendererNoDeviceTest, GrabConversions)
     for (const auto& h : halves)
         EXPECT_EQ(halfToFloat(h.half), h.value) << std::hex << h.half;
     EXPECT_TRUE(std::isnan(halfToFloat(0x7E00)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeferredModeSelection, FollowsTheOpenGLVersion)
+{
+    const struct {
+        const char* name;
+        int32_t kind;
+        int32_t version;
+        int32_t asked;
+        int32_t selected;
+        int32_t modeAfter;
+        const char* lastLine;
+    } cases[] = {
+        {"OpenGL 4.5", SLMRenderer3D::OpenGL, 450, 144, 144, 144, "[INF] Selected mode:  depth: 16 single: true"},
+        {"OpenGL 2.1 drops the single draw", SLMRenderer3D::OpenGL, 210, 144, 16, 16,
+         "[INF] Selected mode:  depth: 16 single: false"},
+        {"OpenGL 2.1 keeps a mode without it", SLMRenderer3D::OpenGL, 210, 32, 32, 32,
+         "[INF] Selected mode:  depth: 32 single: false"},
+        {"no OpenGL version", SLMRenderer3D::OpenGL, 0, 160, 0, 7, "[ERR] No mode selected."},
+        {"no OpenGL version, OpenGL ES", SLMRenderer3D::OpenGLES, 0, 160, 0, 7, "[ERR] No mode selected."},
+        {"not OpenGL", SLMRenderer3D::Direct3D11, 0, 160, 160, 160, "[INF] Selected mode:  depth: 32 single: true"},
+        {"the mode in force", SLMRenderer3D::OpenGL, 0, 7, 7, 7, nullptr},
+    };
+    CopyMaterialCounts counts;
+    for (const auto& c : cases) {
+        SLMThreadRender thread(nullptr, [&](SLMThreadRender& owner) {
+            return std::make_unique<FramePasses>(owner, copyMaterials(counts), nullptr);
+        });
+        thread.rendererKind = c.kind;
+        thread.openGLVersion = c.version;
+        thread.deferredMode = 7;
+        LogCapture log;
+        EXPECT_EQ(thread.setDeferredMode(c.asked), c.selected) << c.name;
+        EXPECT_EQ(thread.deferredMode.load(), c.modeAfter) << c.name;
+        const std::vector<std::string> lines = log.lines();
+        if (!c.lastLine) {
+            EXPECT_TRUE(lines.empty()) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_EQ(lines.front(), "[INF] Selecting deferred rendering mode for OpenGL " + std::to_string(c.version) +
+                                     " ...")
+            << c.name;
+        EXPECT_EQ(lines.back(), c.lastLine) << c.name;
+    }
+}
+
+TEST(DesktopGrab, RefusesWhatItCannotDeliver)
+{
+    std::vector<uint8_t> buffer(40 * 30 * 4);
+    const struct {
+        const char* name;
+        SLMRenderer::ScreenRect screen;
+        bool buffer;
+        uint64_t size;
+        int32_t format;
+        int32_t width;
+    } cases[] = {
+        {"before open", {}, true, buffer.size(), SLMData::RGB24, 0},
+        {"no buffer", {0, 0, 40, 30}, false, buffer.size(), SLMData::RGB24, -1},
+        {"grey", {0, 0, 40, 30}, true, buffer.size(), SLMData::Grayscale8, -1},
+        {"float", {0, 0, 40, 30}, true, buffer.size(), SLMData::GrayscaleFloat, -1},
+        {"one byte short", {0, 0, 40, 30}, true, 40 * 30 * 3 - 1, SLMData::RGB24, -1},
+        // No X server here: the screen cannot be read.
+        {"no screen", {0, 0, 40, 30}, true, buffer.size(), SLMData::RGBA32, 40},
+    };
+    for (const auto& c : cases) {
+        GrabDataRequest request{c.buffer ? buffer.data() : nullptr, c.size, GrabDataRequest::DesktopCapture, 0,
+                                c.format, -1, -1};
+        EXPECT_FALSE(grabFromDesktop(c.screen, request)) << c.name;
+        EXPECT_EQ(request.width, c.width) << c.name;
+    }
 }
 
 } // namespace
