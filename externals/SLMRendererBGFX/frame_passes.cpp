@@ -314,6 +314,9 @@ bool FramePasses::updateDeferredTarget(int32_t width, int32_t height)
     target.width = width;
     target.height = height;
     target.format = format;
+    // A new image holds nothing yet: every canvas is drawn into it again.
+    for (const auto& entry : thread_.canvases.canvases())
+        entry.second->lastDrawnChangeCount.store(0);
     const SpriteRect whole{0, 0, width, height};
     const bool madeSprite = !thread_.slmWindowSprite;
     if (madeSprite)
