@@ -58,7 +58,7 @@ public:
 
     bool generateDefines(int kind, ShaderText& text, int& version) override
     {
-        if (!deferred_ && counts_.failSlmBuilds.load())
+        if (!deferred_ && !(key & kGrey) && counts_.failColourBuilds.load())
             return false;
         version = 110;
         if (deferred_)

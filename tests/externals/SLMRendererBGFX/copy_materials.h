@@ -13,7 +13,8 @@
 struct CopyMaterialCounts {
     std::atomic<int> slmDraws{0};
     std::atomic<int> deferredDraws{0};
-    std::atomic<bool> failSlmBuilds{false};
+    // Colour handles' SLM materials fail to build.
+    std::atomic<bool> failColourBuilds{false};
 };
 
 // `counts` outlives the renderer.

@@ -328,6 +328,26 @@ TEST_F(RendererGlTest, ThePreviewLeavesTheSlmScreenAlone)
     destroyNativeWindow(parent);
 }
 
+TEST_F(RendererGlTest, ShowingSeveralHandlesAnswersTheWorstOfThem)
+{
+    const SLMCanvasInfo layout[] = {{1, 200, 0, 200, 300, 0}};
+    ASSERT_TRUE(renderer->setCanvases(layout, 1, false));
+    counts.failColourBuilds = true;
+    const std::vector<uint8_t> grey = pattern(8, 8);
+    const std::vector<uint8_t> colour(8 * 8 * 3, 90);
+    SLMDataRef failing = fromMemory(colour.data(), 8, 8, SLMData::RGB24);
+    SLMDataRef fine = fromMemory(grey.data(), 8, 8, SLMData::Grayscale8);
+    // The failing one first: the last one's answer alone would hide it.
+    const SLMCanvasBinding bindings[] = {{1, failing}, {0, fine}};
+    auto answer = std::async(std::launch::async, [&] { return renderer->showDataHandles(bindings, 2, false); });
+    ASSERT_EQ(answer.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(answer.get(), SLMData::ErrorDisplayFailed);
+    EXPECT_EQ(failing->state.load(), SLMData::Error);
+    EXPECT_EQ(failing->errorCode.load(), SLMData::ErrorDisplayFailed);
+    EXPECT_EQ(fine->state.load(), SLMData::Visible);
+    EXPECT_EQ(fine->errorCode.load(), SLMData::NoError);
+}
+
 TEST_F(RendererGlTest, ShowsEndWithoutHanging)
 {
     const SLMCanvasInfo layout[] = {{1, 200, 0, 200, 300, 0}};
