@@ -9,6 +9,7 @@
 #include "show_data_handles_payload.h"
 #include "slm_data_bgfx.h"
 #include "slm_thread_render.h"
+#include "sprite_frame_materials.h"
 
 #include <algorithm>
 #include <chrono>
@@ -362,6 +363,10 @@ void SLMRendererBGFX::repaint_thread::run()
         impl_.thread.repaint(-1);
         std::this_thread::sleep_for(step);
     }
+}
+
+SLMRendererBGFX::SLMRendererBGFX() : SLMRendererBGFX(spriteFrameMaterials())
+{
 }
 
 SLMRendererBGFX::SLMRendererBGFX(FrameMaterials materials)

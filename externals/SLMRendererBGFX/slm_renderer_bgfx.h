@@ -22,6 +22,8 @@ public:
 
     static constexpr int32_t kRepaintInterval = 100; // ms
 
+    // Draws with the SLM and deferred materials.
+    SLMRendererBGFX();
     // Draws with the given materials.
     explicit SLMRendererBGFX(FrameMaterials materials);
     // Stops the repaint thread first, then the render thread.
