@@ -7,7 +7,7 @@
 // (a process without device never initialises), after a failed one and after
 // the render thread has ended, shows answer 9, grabs and shown-handle
 // queries fail, and waits for a handle's state answer at once (see
-// render_thread_presence.h).
+// dataHandlesCanProgress in render_command_queue.h).
 
 #include "frame_materials.h"
 #include "slm_renderer.h"
