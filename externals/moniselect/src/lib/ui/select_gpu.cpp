@@ -2,7 +2,7 @@
 // "name:GeForce" or "low:50849;high:2".
 
 #include "device_selection.h"
-#include "graphics_adapter_list.h"
+#include "graphics_adapter.h"
 #include "log.h"
 #include "query_items.h"
 
@@ -26,7 +26,7 @@ AdapterCriteria criteriaOf(const wchar_t* selector)
     return {items.lower_cased(L"name"), items.number(L"low", 0), items.number(L"high", 0)};
 }
 
-bool picks(const AdapterCriteria& criteria, const SelectableAdapter& adapter)
+bool picks(const AdapterCriteria& criteria, const GraphicsAdapter& adapter)
 {
     // The low part compares as the unsigned word it is.
     return name_matches(criteria.name, adapter.description) &&
@@ -51,9 +51,11 @@ bool SelectGpu(const wchar_t* adapterSelector, DeviceSelectionResult& result)
     if (!criteria.name && criteria.low == 0 && criteria.high < 0)
         return false;
 
-    std::vector<SelectableAdapter> adapters;
-    if (ListSelectableAdapters(adapters)) {
-        for (const SelectableAdapter& adapter : adapters) {
+    // The list and its source go when this returns.
+    GraphicsAdapterModule module;
+    std::vector<GraphicsAdapter> adapters;
+    if (enumerateGraphicsAdapters(module, adapters)) {
+        for (const GraphicsAdapter& adapter : adapters) {
             if (!picks(criteria, adapter))
                 continue;
             log_entry(log_level::information).append(L"GPU found: \"").append(adapter.description).append(L"\".");
