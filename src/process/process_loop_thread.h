@@ -18,6 +18,9 @@ public:
 
     // serve_process's result; -1 until it returned.
     std::atomic<int32_t> result{-1};
+    // True once serving has ended; false while it runs and also before the
+    // thread has begun to run, which may take a while after start().
+    bool finished() const { return result.load() != -1; }
 
 protected:
     void run() override;

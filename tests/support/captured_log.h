@@ -33,13 +33,19 @@ public:
     // Starts the file over; false when it cannot be created.
     bool restart() { return open_log_file((folder_ / "test.log").wstring()); }
 
-    // How often `text` occurs in the file.
-    size_t count(const std::string& text) const
+    // What the file holds now.
+    std::string text() const
     {
         std::ifstream file(folder_ / "test.log");
         std::stringstream stream;
         stream << file.rdbuf();
-        const std::string written = stream.str();
+        return stream.str();
+    }
+
+    // How often `text` occurs in the file.
+    size_t count(const std::string& text) const
+    {
+        const std::string written = this->text();
         size_t found = 0;
         for (size_t at = written.find(text); at != std::string::npos; at = written.find(text, at + 1))
             ++found;

@@ -1,0 +1,42 @@
+// The display process: started by the SDK library with "-port N", it shows
+// the client's patterns on the SLM and answers on that port. The exit code
+// tells the client how it ended.
+
+// Before any Qt header, whose emit macro would break log_entry::emit.
+#include "log.h"
+
+#include "device_startup.h"
+#include "process_texts.h"
+#include "slm_renderer_bgfx.h"
+#include "startup.h"
+#include "tray_icon.h"
+
+#include <bgfx_gl/x11.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    // Before Qt opens its X connection.
+    bgfx_gl::prepareX11();
+    install_process_handlers();
+    start_logging();
+    const QString folder = executable_folder();
+    force_library_path(folder, default_library_paths_label);
+    // Takes Qt's own options out of argc and argv.
+    QApplication application(argc, argv);
+    force_library_path(folder, updated_library_paths_label);
+    if (debug_logging)
+        log_entry(log_level::information).append(L"Set up the trayicon.");
+    TrayIcon tray(process_texts::tray_tool_tip());
+    const process_options options = read_options(argc, argv);
+    if (const auto code = exit_code_for_options(options))
+        return *code;
+
+    DeviceSelectionResult selection{};
+    const bool chosen = choose_device(options, selection, tray);
+    // Also without a device: the reduced server answers through it.
+    SLMRendererBGFX renderer;
+    return chosen ? serve_with_device(selection, renderer, options, tray)
+                  : serve_no_device(selection, renderer, options.port, tray);
+}
