@@ -1,0 +1,299 @@
+// The real display process under Xvfb, driven as the SDK library drives it:
+// the exit codes of its start-up, the reduced server without a device, and on
+// a simulated SLM beside the primary monitor the configuration, a pattern on
+// the SLM screen byte for byte, the quit with its orderly shut-down and a
+// client that goes away.
+
+#include "platform/desktop_capture.h"
+#include "slm_data.h"
+#include "support/loopback_client.h"
+#include "support/pixolune_process.h"
+#include "support/sdk_client.h"
+
+#include <bgfx_gl/x11.h>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Start-up on llvmpipe, shader builds and the shut-down of a loaded machine.
+constexpr auto patience = 60s;
+
+const char* const machine = R"(
+adapter gpu0 pci=10DE:2504 luid=0xC6A1 vram=12288 desc="NVIDIA GeForce RTX 3060"
+monitor desk adapter=gpu0 connector=DP id=DEL product=0x4123 name="DELL U2720Q" serial=7
+monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
+screen  desk 1920x1080@60 at 0,0 primary
+screen  slm  1920x1080@60 at 1920,0
+)";
+constexpr int slmX = 1920;
+constexpr int slmWidth = 1920;
+constexpr int slmHeight = 1080;
+
+const std::string startedDirectly =
+    "The process cannot be started directly. Please us the provided API to start the process.";
+
+std::string configure(sdk_client& sdk)
+{
+    const auto info = sdk.configure();
+    if (!info)
+        return "none";
+    std::ostringstream text;
+    text << info->width << "x" << info->height << " " << info->refresh_rate << "Hz " << info->pixel_size;
+    return text.str();
+}
+
+// "id 5 state 11 error 0", or "none".
+std::string describe(const std::optional<sdk_client::handle_state>& state)
+{
+    if (!state)
+        return "none";
+    std::ostringstream text;
+    text << "id " << state->handle_id << " state " << int(state->state) << " error " << int(state->error_code);
+    return text.str();
+}
+
+bool portIsFree(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // As the process binds: a link of an earlier run waiting out its time does not count.
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// A grey pattern in which neighbouring pixels differ and every value below
+// 255 occurs: a phase of 255/255 is a whole wave, which the SLM shows as 0.
+std::vector<uint8_t> pattern(int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(y) * size_t(width) + size_t(x)] = uint8_t((x * 7 + y * 13 + (x * y >> 6)) % 255);
+    return pixels;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { bgfx_gl::prepareX11(); }
+
+    void SetUp() override
+    {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / ("end_to_end_" + std::to_string(::getpid()) + "_" + test->name());
+        fs::create_directories(folder);
+        std::ofstream(folder / "displays.sim") << machine;
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && process) {
+            std::cerr << "--- log ---\n" << process->log() << "--- output ---\n" << process->output();
+        }
+        process.reset();
+        fs::remove_all(folder);
+    }
+
+    // The process with these arguments; with `simulated`, on the machine above.
+    pixolune_process& start(std::vector<std::string> arguments, bool simulated = false)
+    {
+        pixolune_process::setup how;
+        how.home = folder / ("home" + std::to_string(++starts));
+        how.arguments = std::move(arguments);
+        if (simulated)
+            how.simulated_displays = folder / "displays.sim";
+        process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
+        EXPECT_TRUE(process->started());
+        return *process;
+    }
+
+    // Started on the simulated SLM, which it has picked by the query.
+    pixolune_process& startOnSlm(std::vector<std::string> more = {})
+    {
+        std::vector<std::string> arguments{"-nogui", "-port", std::to_string(port), "-slm", "name:tarvo"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return start(arguments, true);
+    }
+
+    int exitCode()
+    {
+        const std::optional<int> code = process->wait_exit(patience);
+        EXPECT_TRUE(code) << "the process did not end";
+        return code.value_or(-1);
+    }
+
+    std::unique_ptr<sdk_client> connect(uint16_t at)
+    {
+        auto client = sdk_client::connect(at, patience);
+        EXPECT_TRUE(client) << "nobody serves port " << at;
+        return client;
+    }
+
+    fs::path folder;
+    int starts = 0;
+    uint16_t port = unused_loopback_port();
+    std::unique_ptr<pixolune_process> process;
+};
+
+TEST_F(EndToEnd, OptionsThatCannotStartTheProcessEndIt)
+{
+    const std::string p = std::to_string(port);
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        bool box;
+    } cases[] = {
+        {{"-nogui", "-instance", "0"}, 30, true},
+        {{"-port", "0", "-nogui", "x"}, 30, true},
+        // Its low 16 bits are 0: no port at all, never any port.
+        {{"-port", "65536", "-nogui", "x"}, 30, true},
+        // An option as the last argument has no value.
+        {{"-nogui", "-port"}, 30, true},
+        // Before the port is looked at.
+        {{"-instance", "-1", "-nogui", "x"}, 20, false},
+        {{"-port", p, "-instance", "-1", "-nogui", "x"}, 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        pixolune_process& run = start(c.arguments);
+        EXPECT_EQ(exitCode(), c.exitCode);
+        EXPECT_EQ(run.log().find(startedDirectly) != std::string::npos, c.box);
+        EXPECT_NE(run.log().find("Product: Pixolune"), std::string::npos);
+    }
+}
+
+TEST_F(EndToEnd, WithoutAMatchingDeviceTheReducedServerAnswersAtOnceAndEndsWith40)
+{
+    pixolune_process& run = start({"-port", std::to_string(port), "-slm", "name:nothing", "-nogui", "-gpu",
+                                   "name:geforce", "-instance", "3"});
+    auto sdk = connect(port);
+    ASSERT_TRUE(sdk);
+    EXPECT_TRUE(sdk->ping());
+    ASSERT_TRUE(sdk->load_from_memory(5, SLMData::Grayscale8, 4, 2, 4, std::vector<uint8_t>(8, 9),
+                                      SLMData::ShowAfterLoading));
+    const auto loaded = sdk->receive<sdk_client::handle_state>();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->handle_id, 5u);
+    EXPECT_EQ(describe(sdk->show(5)).rfind("id 5 ", 0), 0u);
+    EXPECT_EQ(configure(*sdk), "0x0 0Hz 0");
+    EXPECT_TRUE(sdk->sees_end());
+    EXPECT_EQ(exitCode(), 40);
+    const std::string log = run.log();
+    EXPECT_NE(log.find("Product: Pixolune"), std::string::npos);
+    EXPECT_NE(log.find("No device found matching all critera."), std::string::npos);
+    // The adapter selector counts only once a device was found.
+    EXPECT_EQ(log.find("Try to select GPU"), std::string::npos);
+}
+
+TEST_F(EndToEnd, APortAbove65535ServesItsLow16Bits)
+{
+    if (!portIsFree(4464))
+        GTEST_SKIP() << "another program holds port 4464";
+    start({"-port", "70000", "-slm", "name:nothing", "-nogui", "x"});
+    auto sdk = connect(4464);
+    ASSERT_TRUE(sdk);
+    EXPECT_EQ(configure(*sdk), "0x0 0Hz 0");
+    EXPECT_EQ(exitCode(), 40);
+}
+
+TEST_F(EndToEnd, OnTheSimulatedSlmAShownPatternIsOnItsScreenByteForByte)
+{
+    pixolune_process& run = startOnSlm({"-gapi", "opengl"});
+    auto sdk = connect(port);
+    ASSERT_TRUE(sdk);
+    EXPECT_EQ(configure(*sdk), "1920x1080 60Hz 8e-06");
+
+    const std::vector<uint8_t> pixels = pattern(slmWidth, slmHeight);
+    ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, slmWidth, slmHeight, slmWidth, pixels));
+    sdk->set_patience(patience);
+    EXPECT_EQ(describe(sdk->show(1)), "id 1 state 11 error 0");
+
+    std::vector<uint8_t> screen(pixels.size() * 3);
+    ASSERT_TRUE(captureDesktop(slmX, 0, slmWidth, slmHeight, false, screen.data()));
+    size_t differing = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint8_t* rgb = &screen[i * 3];
+        differing += rgb[0] != pixels[i] || rgb[1] != pixels[i] || rgb[2] != pixels[i];
+    }
+    EXPECT_EQ(differing, 0u);
+
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_TRUE(sdk->sees_end());
+    EXPECT_EQ(exitCode(), 0);
+    const std::string log = run.log();
+    std::vector<size_t> at;
+    for (const char* line : {"Start the server...", "Quitting process, waiting for message loop.",
+                             "Close preview window.", "Close SLM.", "Release devices."})
+        at.push_back(log.find(line));
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end()) && at.back() != std::string::npos);
+}
+
+TEST_F(EndToEnd, OpenGlEsEndsStartUpWith51)
+{
+    pixolune_process& run = startOnSlm({"-gapi", "opengles"});
+    EXPECT_EQ(exitCode(), 51);
+    EXPECT_NE(run.log().find("The selected graphics API is not supported."), std::string::npos);
+    EXPECT_EQ(run.log().find("Start the server..."), std::string::npos);
+}
+
+// Each thread of the process sleeps at one of `samples` looks or more.
+bool everyThreadSleepsAtTimes(pid_t pid, int samples)
+{
+    std::map<std::string, bool> slept;
+    for (int i = 0; i < samples; ++i) {
+        std::error_code error;
+        for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+            std::ifstream stat(task.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            const size_t name_end = line.rfind(')');
+            if (name_end == std::string::npos || name_end + 2 >= line.size())
+                continue;
+            const char state = line[name_end + 2];
+            slept[task.path().filename()] |= state != 'R';
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return !slept.empty() && std::all_of(slept.begin(), slept.end(), [](const auto& t) { return t.second; });
+}
+
+TEST_F(EndToEnd, AClientThatLeavesLeavesTheProcessIdleAndEndable)
+{
+    pixolune_process& run = startOnSlm();
+    {
+        auto sdk = connect(port);
+        ASSERT_TRUE(sdk);
+        EXPECT_EQ(configure(*sdk), "1920x1080 60Hz 8e-06");
+    }
+    ASSERT_TRUE(run.logged("connection::serve(): listen failed.", patience));
+    EXPECT_TRUE(run.running());
+    EXPECT_TRUE(everyThreadSleepsAtTimes(run.pid(), 50));
+    run.signal(SIGTERM);
+    EXPECT_EQ(exitCode(), 128 + SIGTERM);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "support/pixolune_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using steady = std::chrono::steady_clock;
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// This process's environment with HOME and PIXOLUNE_SIM_DISPLAYS set.
+std::vector<std::string> child_environment(const pixolune_process::setup& how)
+{
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        const bool replaced = variable.rfind("HOME=", 0) == 0 ||
+                              (!how.simulated_displays.empty() && variable.rfind("PIXOLUNE_SIM_DISPLAYS=", 0) == 0);
+        if (!replaced)
+            variables.push_back(variable);
+    }
+    variables.push_back("HOME=" + how.home.string());
+    if (!how.simulated_displays.empty())
+        variables.push_back("PIXOLUNE_SIM_DISPLAYS=" + how.simulated_displays.string());
+    return variables;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> list;
+    for (std::string& text : texts)
+        list.push_back(text.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+} // namespace
+
+pixolune_process::pixolune_process(const fs::path& executable, const setup& how) : home_(how.home)
+{
+    fs::create_directories(home_ / "Veltrano" / "Pixolune");
+    if (how.debug_logging)
+        std::ofstream(home_ / "Veltrano" / "Pixolune" / "debuglog");
+
+    std::vector<std::string> arguments{executable.string()};
+    arguments.insert(arguments.end(), how.arguments.begin(), how.arguments.end());
+    std::vector<std::string> environment = child_environment(how);
+    std::vector<char*> argv = pointers(arguments);
+    std::vector<char*> envp = pointers(environment);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    const std::string output = (home_ / "output.txt").string();
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0)
+        pid_ = pid;
+    posix_spawn_file_actions_destroy(&files);
+}
+
+pixolune_process::~pixolune_process()
+{
+    if (started() && !ended_) {
+        ::kill(pid_, SIGKILL);
+        reap(0);
+    }
+}
+
+bool pixolune_process::reap(int options)
+{
+    if (!started() || ended_)
+        return true;
+    int status = 0;
+    pid_t got;
+    do {
+        got = ::waitpid(pid_, &status, options);
+    } while (got < 0 && errno == EINTR);
+    if (got != pid_)
+        return false;
+    ended_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+std::optional<int> pixolune_process::wait_exit(std::chrono::milliseconds patience)
+{
+    const auto deadline = steady::now() + patience;
+    while (!reap(WNOHANG)) {
+        if (steady::now() > deadline) {
+            ::kill(pid_, SIGKILL);
+            reap(0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ended_;
+}
+
+bool pixolune_process::running()
+{
+    return started() && !reap(WNOHANG);
+}
+
+void pixolune_process::signal(int number) const
+{
+    if (started() && !ended_)
+        ::kill(pid_, number);
+}
+
+std::string pixolune_process::log() const
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(home_ / "Veltrano" / "Pixolune", error)) {
+        if (entry.path().extension() == ".log")
+            return read_file(entry.path());
+    }
+    return {};
+}
+
+bool pixolune_process::logged(const std::string& text, std::chrono::milliseconds patience) const
+{
+    const auto deadline = steady::now() + patience;
+    while (log().find(text) == std::string::npos) {
+        if (steady::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::string pixolune_process::output() const
+{
+    return read_file(home_ / "output.txt");
+}
