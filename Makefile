@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test bench sanitize tsan resources docs clean
+.PHONY: deps configure build test demo bench sanitize tsan resources docs clean
 
 deps:
 	scripts/install-deps
@@ -16,6 +16,11 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The display process on a simulated SLM shows a blazed grating; the SLM
+# screen is saved to $(BUILD_DIR)/demo-slm-screen.png.
+demo: build
+	scripts/demo $(BUILD_DIR)
 
 # The benchmarks, run under an Xvfb of their own; figures are reported, not asserted.
 bench: build
