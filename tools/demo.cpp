@@ -18,7 +18,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -30,15 +29,6 @@ using namespace std::chrono_literals;
 
 constexpr auto patience = 60s;
 
-const char* const machine = R"(# A desk monitor and a TARVO-2.1 SLM to its right.
-adapter gpu0 pci=10DE:2504 luid=0xC6A1 vram=12288 desc="NVIDIA GeForce RTX 3060"
-monitor desk adapter=gpu0 connector=DP id=DEL product=0x4123 name="DELL U2720Q" serial=7
-monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
-screen  desk 1920x1080@60 at 0,0 primary
-screen  slm  1920x1080@60 at 1920,0
-)";
-constexpr int slmX = 1920;
-constexpr int slmY = 0;
 
 // A phase ramp over `period` pixels along the x axis, tilted by one pixel
 // every two rows; values stay below a whole wave (255).
@@ -67,13 +57,12 @@ int fail(const std::string& what, const pixolune_process& process)
 // Runs the demo with its files in `folder`.
 int demo(const fs::path& folder, const fs::path& png)
 {
-    std::ofstream(folder / "displays.sim") << machine;
     const uint16_t port = unused_loopback_port();
     pixolune_process::setup how;
     how.home = folder / "home";
-    how.simulated_displays = folder / "displays.sim";
-    how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", "name:tarvo"};
-    std::cout << "Starting " << PIXOLUNE_PROCESS_EXECUTABLE << " -nogui -port " << port << " -slm name:tarvo\n";
+    how.simulated_displays = simulated_slm::write(folder);
+    how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query};
+    std::cout << "Starting " << PIXOLUNE_PROCESS_EXECUTABLE << " -nogui -port " << port << " -slm " << simulated_slm::query << "\n";
     pixolune_process process(PIXOLUNE_PROCESS_EXECUTABLE, how);
     if (!process.started())
         return fail("the process could not be started", process);
@@ -97,7 +86,7 @@ int demo(const fs::path& folder, const fs::path& png)
     std::cout << "Blazed grating (period 32 pixels) is visible on the SLM.\n";
 
     std::vector<uint8_t> screen(size_t(slm->width) * size_t(slm->height) * 3);
-    if (!captureDesktop(slmX, slmY, slm->width, slm->height, false, screen.data()) ||
+    if (!captureDesktop(simulated_slm::x, simulated_slm::y, slm->width, slm->height, false, screen.data()) ||
         !savePng(screen, slm->width, slm->height, png))
         return fail("the SLM screen could not be saved", process);
     std::cout << "SLM screen saved to " << png.string() << "\n";

@@ -53,6 +53,13 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
 
 } // namespace
 
+fs::path simulated_slm::write(const fs::path& folder)
+{
+    const fs::path file = folder / "displays.sim";
+    std::ofstream(file) << description;
+    return file;
+}
+
 pixolune_process::pixolune_process(const fs::path& executable, const setup& how) : home_(how.home)
 {
     fs::create_directories(home_ / "Veltrano" / "Pixolune");

@@ -13,6 +13,28 @@
 #include <string>
 #include <vector>
 
+// The machine the tests, the demo and the benchmarks run the process on: a
+// 1920x1080 primary monitor and a TARVO-2.1 SLM at 1920x1080 to its right
+// (on the harness's 3840x1200 Xvfb screen), as a simulated display description.
+namespace simulated_slm {
+inline constexpr char description[] = R"(# A desk monitor and a TARVO-2.1 SLM to its right.
+adapter gpu0 pci=10DE:2504 luid=0xC6A1 vram=12288 desc="NVIDIA GeForce RTX 3060"
+monitor desk adapter=gpu0 connector=DP id=DEL product=0x4123 name="DELL U2720Q" serial=7
+monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
+screen  desk 1920x1080@60 at 0,0 primary
+screen  slm  1920x1080@60 at 1920,0
+)";
+// The device query that picks it, and where its screen is.
+inline constexpr char query[] = "name:tarvo";
+constexpr int x = 1920;
+constexpr int y = 0;
+constexpr int width = 1920;
+constexpr int height = 1080;
+
+// Writes the description into `folder` as "displays.sim"; its path.
+std::filesystem::path write(const std::filesystem::path& folder);
+} // namespace simulated_slm
+
 class pixolune_process {
 public:
     struct setup {

@@ -37,16 +37,6 @@ using namespace std::chrono_literals;
 // Start-up on llvmpipe, shader builds and the shut-down of a loaded machine.
 constexpr auto patience = 60s;
 
-const char* const machine = R"(
-adapter gpu0 pci=10DE:2504 luid=0xC6A1 vram=12288 desc="NVIDIA GeForce RTX 3060"
-monitor desk adapter=gpu0 connector=DP id=DEL product=0x4123 name="DELL U2720Q" serial=7
-monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
-screen  desk 1920x1080@60 at 0,0 primary
-screen  slm  1920x1080@60 at 1920,0
-)";
-constexpr int slmX = 1920;
-constexpr int slmWidth = 1920;
-constexpr int slmHeight = 1080;
 
 const std::string startedDirectly =
     "The process cannot be started directly. Please us the provided API to start the process.";
@@ -106,7 +96,6 @@ protected:
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::temp_directory_path() / ("end_to_end_" + std::to_string(::getpid()) + "_" + test->name());
         fs::create_directories(folder);
-        std::ofstream(folder / "displays.sim") << machine;
     }
 
     void TearDown() override
@@ -118,14 +107,14 @@ protected:
         fs::remove_all(folder);
     }
 
-    // The process with these arguments; with `simulated`, on the machine above.
+    // The process with these arguments; with `simulated`, on the simulated SLM.
     pixolune_process& start(std::vector<std::string> arguments, bool simulated = false)
     {
         pixolune_process::setup how;
         how.home = folder / ("home" + std::to_string(++starts));
         how.arguments = std::move(arguments);
         if (simulated)
-            how.simulated_displays = folder / "displays.sim";
+            how.simulated_displays = simulated_slm::write(folder);
         process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
         EXPECT_TRUE(process->started());
         return *process;
@@ -134,7 +123,7 @@ protected:
     // Started on the simulated SLM, which it has picked by the query.
     pixolune_process& startOnSlm(std::vector<std::string> more = {})
     {
-        std::vector<std::string> arguments{"-nogui", "-port", std::to_string(port), "-slm", "name:tarvo"};
+        std::vector<std::string> arguments{"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return start(arguments, true);
     }
@@ -227,13 +216,15 @@ TEST_F(EndToEnd, OnTheSimulatedSlmAShownPatternIsOnItsScreenByteForByte)
     ASSERT_TRUE(sdk);
     EXPECT_EQ(configure(*sdk), "1920x1080 60Hz 8e-06");
 
-    const std::vector<uint8_t> pixels = pattern(slmWidth, slmHeight);
-    ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, slmWidth, slmHeight, slmWidth, pixels));
+    const std::vector<uint8_t> pixels = pattern(simulated_slm::width, simulated_slm::height);
+    ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, simulated_slm::width, simulated_slm::height,
+                                      simulated_slm::width, pixels));
     sdk->set_patience(patience);
     EXPECT_EQ(describe(sdk->show(1)), "id 1 state 11 error 0");
 
     std::vector<uint8_t> screen(pixels.size() * 3);
-    ASSERT_TRUE(captureDesktop(slmX, 0, slmWidth, slmHeight, false, screen.data()));
+    ASSERT_TRUE(captureDesktop(simulated_slm::x, simulated_slm::y, simulated_slm::width, simulated_slm::height, false,
+                               screen.data()));
     size_t differing = 0;
     for (size_t i = 0; i < pixels.size(); ++i) {
         const uint8_t* rgb = &screen[i * 3];

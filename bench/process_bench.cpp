@@ -1,0 +1,369 @@
+// The display process on the simulated SLM, driven through the SDK link as
+// a client application drives it. Each figure is printed beside its
+// reference: raw loopback sockets measured in the same run, or the target.
+//
+//   round trip 150 -> 140      beside a raw loopback ping-pong
+//   message 50 throughput      beside raw loopback TCP with the same bytes
+//   show -> Visible in frames  beside the next frame after the duration
+//   240 handles, duration 1    frames dropped and frames per second
+//   idle CPU with a client     beside 2 % of a core
+
+#include "slm_data.h"
+#include "support/loopback_client.h"
+#include "support/pixolune_process.h"
+#include "support/sdk_client.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto patience = 60s;
+constexpr double refreshRate = 60.0;
+
+double seconds(Clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+bool sendAll(int fd, const uint8_t* bytes, size_t count)
+{
+    while (count > 0) {
+        const ssize_t n = ::send(fd, bytes, count, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        bytes += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+bool receiveAll(int fd, uint8_t* bytes, size_t count)
+{
+    while (count > 0) {
+        const ssize_t n = ::recv(fd, bytes, count, 0);
+        if (n <= 0)
+            return false;
+        bytes += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+// A raw loopback link: a peer thread that accepts one connection and runs
+// `serve` on it, and the connected client socket.
+class RawLink {
+public:
+    explicit RawLink(std::function<void(int)> serve)
+    {
+        const uint16_t port = unused_loopback_port();
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        ::listen(listener_, 1);
+        peer_ = std::thread([this, serve] {
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            serve(fd);
+            ::close(fd);
+        });
+        client = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::connect(client, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    }
+    ~RawLink()
+    {
+        ::shutdown(client, SHUT_RDWR);
+        ::close(client);
+        ::shutdown(listener_, SHUT_RDWR);
+        peer_.join();
+        ::close(listener_);
+    }
+
+    int client = -1;
+
+private:
+    int listener_ = -1;
+    std::thread peer_;
+};
+
+// Round trips of an 8-byte request and a 16-byte answer, as 150 and 140 are, in seconds.
+std::vector<double> rawPingPong(int count)
+{
+    RawLink link([](int fd) {
+        uint8_t request[8];
+        const uint8_t answer[16] = {};
+        while (receiveAll(fd, request, sizeof request) && sendAll(fd, answer, sizeof answer)) {
+        }
+    });
+    std::vector<double> times;
+    uint8_t request[8] = {};
+    uint8_t answer[16];
+    for (int i = 0; i < count; ++i) {
+        const auto start = Clock::now();
+        if (!sendAll(link.client, request, sizeof request) || !receiveAll(link.client, answer, sizeof answer))
+            break;
+        times.push_back(seconds(Clock::now() - start));
+    }
+    return times;
+}
+
+// Seconds from sending `bytes` to a one-byte answer of a peer that read them all.
+double rawTransfer(size_t bytes)
+{
+    RawLink link([bytes](int fd) {
+        std::vector<uint8_t> in(bytes);
+        const uint8_t done = 1;
+        if (receiveAll(fd, in.data(), in.size()))
+            sendAll(fd, &done, 1);
+    });
+    const std::vector<uint8_t> out(bytes, 0x5A);
+    uint8_t done = 0;
+    const auto start = Clock::now();
+    if (!sendAll(link.client, out.data(), out.size()) || !receiveAll(link.client, &done, 1))
+        return 0.0;
+    return seconds(Clock::now() - start);
+}
+
+std::vector<double> processPings(sdk_client& sdk, int count)
+{
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        const auto start = Clock::now();
+        if (!sdk.ping())
+            break;
+        times.push_back(seconds(Clock::now() - start));
+    }
+    return times;
+}
+
+// Seconds from sending message 50 to its 120; 0 when no answer came.
+double processLoad(sdk_client& sdk, uint32_t id, uint8_t format, int width, int height, int bytesPerPixel)
+{
+    const std::vector<uint8_t> pixels(size_t(width) * size_t(height) * size_t(bytesPerPixel), 0x20);
+    const auto start = Clock::now();
+    if (!sdk.load_from_memory(id, format, width, height, width * bytesPerPixel, pixels, SLMData::ShowAfterLoading))
+        return 0.0;
+    const auto answer = sdk.receive<sdk_client::handle_state>();
+    const double elapsed = seconds(Clock::now() - start);
+    sdk.release(id);
+    return answer ? elapsed : 0.0;
+}
+
+void throughput(sdk_client& sdk, const char* what, uint8_t format, int width, int height, int bytesPerPixel,
+                uint32_t firstId)
+{
+    const size_t bytes = size_t(width) * size_t(height) * size_t(bytesPerPixel);
+    std::vector<double> process, raw;
+    for (uint32_t i = 0; i < 5; ++i) {
+        process.push_back(processLoad(sdk, firstId + i, format, width, height, bytesPerPixel));
+        raw.push_back(rawTransfer(bytes));
+    }
+    const double mb = double(bytes) / 1e6;
+    std::printf("message 50, %-26s %8.1f MB/s   raw loopback TCP: %8.1f MB/s   (%.1f MB, median of 5; target: at least half of raw)\n",
+                what, mb / percentile(process, 0.5), mb / percentile(raw, 0.5), mb);
+}
+
+// Loads a handle of the SLM's size and waits until it can be shown.
+bool preload(sdk_client& sdk, uint32_t id, int width, int height, uint8_t level)
+{
+    const std::vector<uint8_t> pixels(size_t(width) * size_t(height), level);
+    if (!sdk.load_from_memory(id, SLMData::Grayscale8, width, height, width, pixels))
+        return false;
+    message_datahandle_update_v1 wait;
+    wait.handle_id = id;
+    wait.wait_state = SLMData::ReadyToRender;
+    const auto state = sdk.update(wait);
+    return state && state->error_code == SLMData::NoError;
+}
+
+void showToVisible(sdk_client& sdk)
+{
+    constexpr int width = simulated_slm::width, height = simulated_slm::height;
+    if (!preload(sdk, 1001, width, height, 40) || !preload(sdk, 1002, width, height, 200)) {
+        std::printf("show -> Visible: the handles could not be loaded\n");
+        return;
+    }
+    std::vector<double> frames;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        const auto state = sdk.show(1001 + uint32_t(i % 2));
+        if (!state || state->state != SLMData::Visible)
+            break;
+        frames.push_back(seconds(Clock::now() - start) * refreshRate);
+    }
+    if (frames.empty()) {
+        std::printf("show -> Visible: no show became visible\n");
+        return;
+    }
+    std::printf("show -> Visible:            median %5.2f frames, max %5.2f   target: the next frame after the duration (1 frame): 2 frames at %.0f Hz\n",
+                percentile(frames, 0.5), percentile(frames, 1.0), refreshRate);
+}
+
+void sequence(sdk_client& sdk)
+{
+    constexpr int count = 240;
+    // A quarter of the SLM each, so that 240 of them fit in memory on any machine.
+    constexpr int width = simulated_slm::width / 2, height = simulated_slm::height / 2;
+    constexpr uint32_t firstId = 2000;
+    for (int i = 0; i < count; ++i) {
+        if (!preload(sdk, firstId + uint32_t(i), width, height, uint8_t(i))) {
+            std::printf("sequence of %d: handle %d could not be loaded\n", count, i);
+            return;
+        }
+    }
+    std::vector<quorvel::network::HandleData> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back({int32_t(firstId) + i, 0, 0});
+    const auto start = Clock::now();
+    sdk.show_without_reply(entries);
+    // Messages are executed in turn: the ping's answer comes once every show has.
+    const bool answered = sdk.ping().has_value();
+    const double elapsed = seconds(Clock::now() - start);
+    int neverVisible = 0;
+    for (int i = 0; i < count; ++i) {
+        message_datahandle_update_v1 query;
+        query.handle_id = firstId + uint32_t(i);
+        const auto state = sdk.update(query);
+        // Stage 10: visible since first shown, -1 when it never was.
+        neverVisible += !state || state->durations[10] < 0;
+    }
+    sdk.release(0xFFFFFFFF);
+    const double frames = elapsed * refreshRate;
+    std::printf("sequence of %d (duration 1): %5.0f frames dropped, %5.1f fps, %d never visible%s   target: 0 dropped, %.0f fps\n",
+                count, std::max(0.0, frames - count), count / elapsed, neverVisible, answered ? "" : " (no answer)",
+                refreshRate);
+}
+
+// utime + stime of a /proc stat file, in seconds.
+double cpuSecondsIn(const fs::path& statFile)
+{
+    std::ifstream stat(statFile);
+    std::string line;
+    std::getline(stat, line);
+    const size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos)
+        return 0.0;
+    std::istringstream fields(line.substr(nameEnd + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    // utime and stime are fields 14 and 15; the state (field 3) comes first here.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoull(field);
+        if (i == 15)
+            system = std::stoull(field);
+    }
+    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The whole process's CPU seconds, and those of Mesa's software rasteriser threads.
+std::pair<double, double> cpuSecondsOf(pid_t pid)
+{
+    const fs::path process = "/proc/" + std::to_string(pid);
+    double rasteriser = 0.0;
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator(process / "task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("llvmpipe", 0) == 0)
+            rasteriser += cpuSecondsIn(task.path() / "stat");
+    }
+    return {cpuSecondsIn(process / "stat"), rasteriser};
+}
+
+void idleCpu(pid_t pid)
+{
+    const auto before = cpuSecondsOf(pid);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(5s);
+    const auto after = cpuSecondsOf(pid);
+    const double elapsed = seconds(Clock::now() - start);
+    std::printf("idle with a client, 5 s:    %5.2f %% of a core (of which the software rasteriser: %5.2f %%)   target: under 2 %% of a core\n",
+                100.0 * (after.first - before.first) / elapsed, 100.0 * (after.second - before.second) / elapsed);
+}
+
+int run(const fs::path& folder)
+{
+    const uint16_t port = unused_loopback_port();
+    pixolune_process::setup how;
+    how.home = folder / "home";
+    how.simulated_displays = simulated_slm::write(folder);
+    how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query};
+    // Only the lines that are always written: debug lines would be measured too.
+    how.debug_logging = false;
+    pixolune_process process(PIXOLUNE_PROCESS_EXECUTABLE, how);
+    const auto sdk = sdk_client::connect(port, patience);
+    if (!sdk || !sdk->configure()) {
+        std::fprintf(stderr, "process_bench: the process does not serve\n%s", process.output().c_str());
+        return 1;
+    }
+    sdk->set_patience(patience);
+
+    const std::vector<double> pings = processPings(*sdk, 2000);
+    const std::vector<double> raw = rawPingPong(2000);
+    if (!pings.empty() && !raw.empty())
+        std::printf("round trip 150 -> 140:      median %6.1f us, p99 %6.1f us   raw ping-pong: median %6.1f us, p99 %6.1f us   (target: within 2x of raw)\n",
+                    percentile(pings, 0.5) * 1e6, percentile(pings, 0.99) * 1e6, percentile(raw, 0.5) * 1e6,
+                    percentile(raw, 0.99) * 1e6);
+    throughput(*sdk, "1920x1080 Grayscale8:", SLMData::Grayscale8, 1920, 1080, 1, 100);
+    throughput(*sdk, "3840x2160 GrayscaleFloat:", SLMData::GrayscaleFloat, 3840, 2160, 4, 200);
+    showToVisible(*sdk);
+    sequence(*sdk);
+    idleCpu(process.pid());
+
+    sdk->quit();
+    const std::optional<int> code = process.wait_exit(patience);
+    if (code != 0) {
+        std::fprintf(stderr, "process_bench: the process ended with %d\n", code.value_or(-1));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    std::string pattern = (fs::temp_directory_path() / "pixolune-bench.XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return 1;
+    const int result = run(pattern);
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
+    return result;
+}
