@@ -81,16 +81,12 @@ class RawLink {
 public:
     explicit RawLink(std::function<void(int)> serve)
     {
-        const uint16_t port = unused_loopback_port();
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        listener_ = bound_loopback_socket(0);
+        ::listen(listener_, 1);
         sockaddr_in at{};
         at.sin_family = AF_INET;
-        at.sin_port = htons(port);
+        at.sin_port = htons(bound_port(listener_));
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        ::listen(listener_, 1);
         peer_ = std::thread([this, serve] {
             const int fd = ::accept(listener_, nullptr, nullptr);
             if (fd < 0)
@@ -101,6 +97,7 @@ public:
             ::close(fd);
         });
         client = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         ::connect(client, reinterpret_cast<sockaddr*>(&at), sizeof at);
     }

@@ -72,18 +72,37 @@ private:
     int connect_error_ = 0;
 };
 
+// A socket bound to `port` on the loopback interface (0: any free port), as
+// the process binds its own: a link of an earlier run that waits out its
+// time does not keep the port. -1 when the port is taken.
+inline int bound_loopback_socket(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// The port a bound socket has.
+inline uint16_t bound_port(int fd)
+{
+    sockaddr_in at{};
+    socklen_t length = sizeof(at);
+    return ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) == 0 ? ntohs(at.sin_port) : 0;
+}
+
 // A port on the loopback interface that nobody listened on a moment ago.
 inline uint16_t unused_loopback_port()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(at);
-    uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) == 0)
-        port = ntohs(at.sin_port);
+    const int fd = bound_loopback_socket(0);
+    const uint16_t port = fd >= 0 ? bound_port(fd) : 0;
     ::close(fd);
     return port;
 }

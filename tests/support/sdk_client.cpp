@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <sstream>
 #include <cerrno>
 #include <thread>
 
@@ -271,4 +272,22 @@ bool sdk_client::process_action(uint8_t action)
     message_process_action_v1 message;
     message.action = action;
     return send(message);
+}
+
+std::string describe(const std::optional<sdk_client::slm_info>& info)
+{
+    if (!info)
+        return "none";
+    std::ostringstream text;
+    text << info->width << "x" << info->height << " " << info->refresh_rate << "Hz " << info->pixel_size;
+    return text.str();
+}
+
+std::string describe(const std::optional<sdk_client::handle_state>& state)
+{
+    if (!state)
+        return "none";
+    std::ostringstream text;
+    text << "id " << state->handle_id << " state " << int(state->state) << " error " << int(state->error_code);
+    return text.str();
 }

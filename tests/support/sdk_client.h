@@ -102,3 +102,8 @@ private:
     std::vector<uint8_t> pending_;
     bool ended_ = false;
 };
+
+// Replies in one line, for comparing: "1920x1080 60Hz 8e-06" and
+// "id 5 state 11 error 0"; "none" where no reply came.
+std::string describe(const std::optional<sdk_client::slm_info>& info);
+std::string describe(const std::optional<sdk_client::handle_state>& state);

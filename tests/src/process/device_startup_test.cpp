@@ -61,17 +61,6 @@ public:
     uint32_t adapterHigh = 0;
 };
 
-// The client's configuration and the reply: "1920x1080 60Hz 8e-06", or "none".
-std::string configure(sdk_client& sdk)
-{
-    const auto info = sdk.configure();
-    if (!info)
-        return "none";
-    std::ostringstream text;
-    text << info->width << "x" << info->height << " " << info->refresh_rate << "Hz " << info->pixel_size;
-    return text.str();
-}
-
 // A client on its own thread: it connects once the server listens, runs
 // `talk` and leaves.
 class ClientThread {
@@ -199,7 +188,7 @@ TEST_F(DeviceStartup, ServesOnTheDeviceThenShutsDownInOrder)
         int exitCode = -1;
         {
             ClientThread client(options.port, [&info](sdk_client& sdk) {
-                info = configure(sdk);
+                info = describe(sdk.configure());
                 EXPECT_TRUE(sdk.quit());
                 EXPECT_TRUE(sdk.sees_end());
             });
@@ -261,7 +250,7 @@ TEST_F(DeviceStartup, WithoutADeviceTheReducedServerEndsWith40AndTheDialogsDevic
     int exitCode = -1;
     {
         ClientThread client(options.port, [this, &info](sdk_client& sdk) {
-            info = configure(sdk);
+            info = describe(sdk.configure());
             if (!sdk.sees_end()) {
                 ADD_FAILURE() << "serving did not end";
                 tray->quitHook();

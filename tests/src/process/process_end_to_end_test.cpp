@@ -14,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,41 +38,6 @@ constexpr auto patience = 60s;
 
 const std::string startedDirectly =
     "The process cannot be started directly. Please us the provided API to start the process.";
-
-std::string configure(sdk_client& sdk)
-{
-    const auto info = sdk.configure();
-    if (!info)
-        return "none";
-    std::ostringstream text;
-    text << info->width << "x" << info->height << " " << info->refresh_rate << "Hz " << info->pixel_size;
-    return text.str();
-}
-
-// "id 5 state 11 error 0", or "none".
-std::string describe(const std::optional<sdk_client::handle_state>& state)
-{
-    if (!state)
-        return "none";
-    std::ostringstream text;
-    text << "id " << state->handle_id << " state " << int(state->state) << " error " << int(state->error_code);
-    return text.str();
-}
-
-bool portIsFree(uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    // As the process binds: a link of an earlier run waiting out its time does not count.
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-    ::close(fd);
-    return bound;
-}
 
 // A grey pattern in which neighbouring pixels differ and every value below
 // 255 occurs: a phase of 255/255 is a whole wave, which the SLM shows as 0.
@@ -188,7 +151,7 @@ TEST_F(EndToEnd, WithoutAMatchingDeviceTheReducedServerAnswersAtOnceAndEndsWith4
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->handle_id, 5u);
     EXPECT_EQ(describe(sdk->show(5)).rfind("id 5 ", 0), 0u);
-    EXPECT_EQ(configure(*sdk), "0x0 0Hz 0");
+    EXPECT_EQ(describe(sdk->configure()), "0x0 0Hz 0");
     EXPECT_TRUE(sdk->sees_end());
     EXPECT_EQ(exitCode(), 40);
     const std::string log = run.log();
@@ -200,12 +163,14 @@ TEST_F(EndToEnd, WithoutAMatchingDeviceTheReducedServerAnswersAtOnceAndEndsWith4
 
 TEST_F(EndToEnd, APortAbove65535ServesItsLow16Bits)
 {
-    if (!portIsFree(4464))
+    const int held = bound_loopback_socket(4464);
+    if (held < 0)
         GTEST_SKIP() << "another program holds port 4464";
+    ::close(held);
     start({"-port", "70000", "-slm", "name:nothing", "-nogui", "x"});
     auto sdk = connect(4464);
     ASSERT_TRUE(sdk);
-    EXPECT_EQ(configure(*sdk), "0x0 0Hz 0");
+    EXPECT_EQ(describe(sdk->configure()), "0x0 0Hz 0");
     EXPECT_EQ(exitCode(), 40);
 }
 
@@ -214,7 +179,7 @@ TEST_F(EndToEnd, OnTheSimulatedSlmAShownPatternIsOnItsScreenByteForByte)
     pixolune_process& run = startOnSlm({"-gapi", "opengl"});
     auto sdk = connect(port);
     ASSERT_TRUE(sdk);
-    EXPECT_EQ(configure(*sdk), "1920x1080 60Hz 8e-06");
+    EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
 
     const std::vector<uint8_t> pixels = pattern(simulated_slm::width, simulated_slm::height);
     ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, simulated_slm::width, simulated_slm::height,
@@ -278,7 +243,7 @@ TEST_F(EndToEnd, AClientThatLeavesLeavesTheProcessIdleAndEndable)
     {
         auto sdk = connect(port);
         ASSERT_TRUE(sdk);
-        EXPECT_EQ(configure(*sdk), "1920x1080 60Hz 8e-06");
+        EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
     }
     ASSERT_TRUE(run.logged("connection::serve(): listen failed.", patience));
     EXPECT_TRUE(run.running());
