@@ -167,31 +167,36 @@ std::vector<double> processPings(sdk_client& sdk, int count)
     return times;
 }
 
-// Seconds from sending message 50 to its 120; 0 when no answer came.
-double processLoad(sdk_client& sdk, uint32_t id, uint8_t format, int width, int height, int bytesPerPixel)
+// Seconds from sending message 50 to its answer; 0 when none came. The
+// answer is 120 when the handle is shown after loading, else the 140 of a
+// ping sent behind it (messages are executed in turn).
+double processLoad(sdk_client& sdk, uint32_t id, uint8_t format, int width, int height, int bytesPerPixel,
+                   bool showAfterLoading)
 {
     const std::vector<uint8_t> pixels(size_t(width) * size_t(height) * size_t(bytesPerPixel), 0x20);
+    const uint32_t flags = showAfterLoading ? uint32_t(SLMData::ShowAfterLoading) : 0u;
     const auto start = Clock::now();
-    if (!sdk.load_from_memory(id, format, width, height, width * bytesPerPixel, pixels, SLMData::ShowAfterLoading))
+    if (!sdk.load_from_memory(id, format, width, height, width * bytesPerPixel, pixels, flags))
         return 0.0;
-    const auto answer = sdk.receive<sdk_client::handle_state>();
+    const bool answered = showAfterLoading ? sdk.receive<sdk_client::handle_state>().has_value() : sdk.ping().has_value();
     const double elapsed = seconds(Clock::now() - start);
     sdk.release(id);
-    return answer ? elapsed : 0.0;
+    return answered ? elapsed : 0.0;
 }
 
 void throughput(sdk_client& sdk, const char* what, uint8_t format, int width, int height, int bytesPerPixel,
                 uint32_t firstId)
 {
     const size_t bytes = size_t(width) * size_t(height) * size_t(bytesPerPixel);
-    std::vector<double> process, raw;
+    std::vector<double> shown, loaded, raw;
     for (uint32_t i = 0; i < 5; ++i) {
-        process.push_back(processLoad(sdk, firstId + i, format, width, height, bytesPerPixel));
+        shown.push_back(processLoad(sdk, firstId + 2 * i, format, width, height, bytesPerPixel, true));
+        loaded.push_back(processLoad(sdk, firstId + 2 * i + 1, format, width, height, bytesPerPixel, false));
         raw.push_back(rawTransfer(bytes));
     }
     const double mb = double(bytes) / 1e6;
-    std::printf("message 50, %-26s %8.1f MB/s   raw loopback TCP: %8.1f MB/s   (%.1f MB, median of 5; target: at least half of raw)\n",
-                what, mb / percentile(process, 0.5), mb / percentile(raw, 0.5), mb);
+    std::printf("message 50, %-26s %8.1f MB/s to 120 (%8.1f MB/s loaded without showing)   raw loopback TCP: %8.1f MB/s   (%.1f MB, median of 5; target: at least half of raw)\n",
+                what, mb / percentile(shown, 0.5), mb / percentile(loaded, 0.5), mb / percentile(raw, 0.5), mb);
 }
 
 // Loads a handle of the SLM's size and waits until it can be shown.
