@@ -1,7 +1,8 @@
 #pragma once
 // A renderer on the OpenGL layer under Xvfb, drawing with the copy
-// materials, its SLM window opened at a place of the screen; helpers that
-// make and show handles and read the SLM screen back.
+// materials or with its own, its SLM window opened at a place of the screen;
+// helpers that make and show handles, read the SLM screen back and show the
+// preview.
 
 #include "copy_materials.h"
 #include "data_handle_fixture.h"
@@ -10,20 +11,33 @@
 
 #include <bgfx_gl/x11.h>
 
+#include <algorithm>
 #include <future>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
+
+// The first byte of two RGB24 screens that differs, for a readable failure;
+// "" when they are equal.
+std::string firstDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected);
 
 class RendererFixture : public DataHandleTest {
 public:
     static constexpr int32_t kScreenX = 100, kScreenY = 50, kWidth = 400, kHeight = 300;
 
 protected:
+    enum class Materials { Copy, Own };
+
+    RendererFixture() = default;
+    explicit RendererFixture(Materials materials) : materials_(materials) {}
+
     void SetUp() override
     {
         DataHandleTest::SetUp();
         bgfx_gl::prepareX11();
-        renderer = std::make_unique<SLMRendererBGFX>(copyMaterials(counts));
+        renderer = materials_ == Materials::Own ? std::make_unique<SLMRendererBGFX>()
+                                                : std::make_unique<SLMRendererBGFX>(copyMaterials(counts));
         ASSERT_EQ(renderer->initialize(SLMRenderer3D::OpenGL, RendererAdapterInfo{}), SLMRenderer3D::Initialized);
         ASSERT_TRUE(renderer->open(kScreenX, kScreenY, kWidth, kHeight, kWidth, kHeight, true));
         // The render thread has taken the window's size.
@@ -37,12 +51,12 @@ protected:
 
     // A handle from a copy of the caller's pixels (rows without gaps).
     SLMDataRef fromMemory(const void* pixels, int32_t width, int32_t height, SLMData::Format format,
-                          uint32_t showFlags = 0)
+                          uint32_t showFlags = 0, float phaseWrap = 0.0f)
     {
         SLMDataRef handle;
         const int32_t pitch = width * SLMData::formatBytesPerPixel(format);
-        renderer->createDataHandle(handle, const_cast<void*>(pixels), width, height, format, pitch, showFlags, 0.0f,
-                                   0, 0, SLMData::HandleOwnsPixels, 1, nullptr, nullptr);
+        renderer->createDataHandle(handle, const_cast<void*>(pixels), width, height, format, pitch, showFlags,
+                                   phaseWrap, 0, 0, SLMData::HandleOwnsPixels, 1, nullptr, nullptr);
         return handle;
     }
 
@@ -79,6 +93,48 @@ protected:
         EXPECT_EQ(renderer->showDataHandle(127, waiter, false), SLMData::ErrorCanvasNotFound);
     }
 
+    // Shows a preview window at zoom 2, scrolled, on red, of canvas 0 and of
+    // every canvas in each deferred mode: the SLM screen must stay `screen`.
+    void expectThePreviewLeavesTheSlmScreen(const std::vector<uint8_t>& screen, std::initializer_list<int32_t> modes)
+    {
+        NativeWindow parent;
+        ASSERT_TRUE(createNativeWindow(parent, NativeRect{700, 400, 300, 200}, true, nullptr));
+        ASSERT_TRUE(renderer->createPreviewWindow(parent.handle, 0, 0, 300, 200));
+        renderer->setPreviewRect(0, 0, 300, 200);
+        for (int32_t mode : modes) {
+            ASSERT_EQ(renderer->setDeferredMode(mode), mode);
+            for (int16_t canvas : {int16_t(0), PreviewSettings::AllCanvases}) {
+                PreviewSettings settings;
+                settings.clearColor = 0xFF0000FF;
+                settings.scale = 2.0f;
+                settings.scrollX = 13;
+                settings.scrollY = -7;
+                settings.canvas = canvas;
+                ASSERT_TRUE(renderer->setPreviewSettings(&settings));
+                renderer->repaint(0);
+                settle();
+                EXPECT_EQ(firstDifference(capture(), screen), "") << "mode " << mode << ", canvas " << canvas;
+            }
+        }
+        EXPECT_TRUE(renderer->destroyPreviewWindow());
+        destroyNativeWindow(parent);
+    }
+
     CopyMaterialCounts counts;
     std::unique_ptr<SLMRendererBGFX> renderer;
+
+private:
+    Materials materials_ = Materials::Copy;
 };
+
+inline std::string firstDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected)
+{
+    for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
+        if (got[i] != expected[i]) {
+            const size_t pixel = i / 3;
+            return "pixel " + std::to_string(pixel % RendererFixture::kWidth) + ", " +
+                   std::to_string(pixel / RendererFixture::kWidth) + " channel " + std::to_string(i % 3) + ": " +
+                   std::to_string(got[i]) + " instead of " + std::to_string(expected[i]);
+        }
+    return got.size() == expected.size() ? "" : "sizes differ";
+}

@@ -48,19 +48,6 @@ std::vector<uint8_t> expectedCentred(const std::vector<uint8_t>& data, int32_t w
     return screen;
 }
 
-// The first pixel that differs, for a readable failure.
-std::string firstDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected)
-{
-    for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
-        if (got[i] != expected[i]) {
-            const size_t pixel = i / 3;
-            return "pixel " + std::to_string(pixel % RendererFixture::kWidth) + ", " +
-                   std::to_string(pixel / RendererFixture::kWidth) + " channel " + std::to_string(i % 3) + ": " +
-                   std::to_string(got[i]) + " instead of " + std::to_string(expected[i]);
-        }
-    return got.size() == expected.size() ? "" : "sizes differ";
-}
-
 TEST_F(RendererGlTest, StartsOnOpenGLWithItsFacts)
 {
     EXPECT_EQ(renderer->getGraphicsApiName(), "OpenGL");
@@ -304,28 +291,7 @@ TEST_F(RendererGlTest, ThePreviewLeavesTheSlmScreenAlone)
     settle();
     const std::vector<uint8_t> before = capture();
     ASSERT_EQ(firstDifference(before, expectedCentred(data, 40, 24, 0)), "");
-
-    NativeWindow parent;
-    ASSERT_TRUE(createNativeWindow(parent, NativeRect{700, 400, 300, 200}, true, nullptr));
-    ASSERT_TRUE(renderer->createPreviewWindow(parent.handle, 0, 0, 300, 200));
-    renderer->setPreviewRect(0, 0, 300, 200);
-    for (int32_t mode : {32, 0}) {
-        ASSERT_EQ(renderer->setDeferredMode(mode), mode);
-        for (int16_t canvas : {int16_t(0), PreviewSettings::AllCanvases}) {
-            PreviewSettings settings;
-            settings.clearColor = 0xFF0000FF;
-            settings.scale = 2.0f;
-            settings.scrollX = 13;
-            settings.scrollY = -7;
-            settings.canvas = canvas;
-            ASSERT_TRUE(renderer->setPreviewSettings(&settings));
-            renderer->repaint(0);
-            settle();
-            EXPECT_EQ(firstDifference(capture(), before), "") << "mode " << mode << ", canvas " << canvas;
-        }
-    }
-    EXPECT_TRUE(renderer->destroyPreviewWindow());
-    destroyNativeWindow(parent);
+    expectThePreviewLeavesTheSlmScreen(before, {32, 0});
 }
 
 TEST_F(RendererGlTest, ShowingSeveralHandlesAnswersTheWorstOfThem)
@@ -373,15 +339,17 @@ TEST_F(RendererGlTest, ShowsEndWithoutHanging)
     SLMDataRef second = fromMemory(data.data(), 8, 8, SLMData::Grayscale8);
     first->durationInFrames.store(1000000);
     std::vector<std::future<SLMData::ErrorCode>> waiting;
-    for (SLMData* handle : {first.get(), second.get()})
-        waiting.push_back(std::async(std::launch::async, [this, handle] {
+    const auto showOnCanvas0 = [this](SLMData* handle) {
+        return std::async(std::launch::async, [this, handle] {
             SLMDataStateWaiter waiter(handle);
             return renderer->showDataHandle(0, waiter, false);
-        }));
-    // Both shows reached the render thread: the second waits behind the first.
-    ASSERT_TRUE(eventually([&] {
-        return first->state.load() >= SLMData::Rendering && second->state.load() == SLMData::WaitingForRendering;
-    }));
+        });
+    };
+    // One after the other, so that the second waits behind the first.
+    waiting.push_back(showOnCanvas0(first.get()));
+    ASSERT_TRUE(eventually([&] { return first->state.load() >= SLMData::Rendering; }));
+    waiting.push_back(showOnCanvas0(second.get()));
+    ASSERT_TRUE(eventually([&] { return second->state.load() == SLMData::WaitingForRendering; }));
     renderer.reset();
     for (auto& answer : waiting) {
         ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
