@@ -1,5 +1,6 @@
 #include "glx_context.h"
 
+#include <bgfx_gl/fault.h>
 #include <bgfx_gl/x11.h>
 
 #include <epoxy/gl.h>
@@ -7,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,6 +18,9 @@ namespace bgfx::detail {
 namespace {
 
 constexpr int kRequiredGlVersion = 45;
+
+std::atomic<bool> contextsRefused{false};
+constexpr char kContextRefused[] = "the X server refused an OpenGL context";
 
 int configAttrib(Display* display, GLXFBConfig config, int attribute)
 {
@@ -108,6 +113,10 @@ bool GlxContext::chooseConfig(XWindowId window, std::string& error)
 
 bool GlxContext::createContext(std::string& error)
 {
+    if (contextsRefused.load()) {
+        error = kContextRefused;
+        return false;
+    }
     if (epoxy_has_glx_extension(display_, screen_, "GLX_ARB_create_context_profile")) {
         const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB,
                                   kRequiredGlVersion / 10,
@@ -133,7 +142,7 @@ bool GlxContext::createContext(std::string& error)
         }
     }
     if (!context_)
-        error = "the X server refused an OpenGL context";
+        error = kContextRefused;
     return context_ != nullptr;
 }
 
@@ -256,3 +265,8 @@ void GlxContext::rendererIds(uint16_t& vendorId, uint16_t& deviceId)
 }
 
 } // namespace bgfx::detail
+
+void bgfx_gl::refuseContexts(bool refuse)
+{
+    bgfx::detail::contextsRefused.store(refuse);
+}

@@ -7,6 +7,8 @@
 
 #include "log_capture.h"
 
+#include <bgfx_gl/fault.h>
+
 #include <cstring>
 
 namespace {
@@ -95,6 +97,20 @@ TEST_F(RendererGlTest, OtherKindsRunOnOpenGLAndOpenGLESCannotStart)
             fallbacks += line.find("rendering with OpenGL") != std::string::npos;
         EXPECT_EQ(fallbacks, c.fallbackLines) << c.kind;
     }
+}
+
+TEST_F(RendererGlTest, AContextThatCannotBeMadeEndsInitialisationWith3)
+{
+    renderer.reset();
+    bgfx_gl::refuseContexts(true);
+    {
+        SLMRendererBGFX refused(copyMaterials(counts));
+        EXPECT_EQ(refused.initializeRenderer(SLMRenderer3D::OpenGL, RendererAdapterInfo{}), SLMRenderer3D::NoContext);
+    }
+    bgfx_gl::refuseContexts(false);
+    // Nothing of the failed attempt stands in the way of the next renderer.
+    SLMRendererBGFX next(copyMaterials(counts));
+    EXPECT_EQ(next.initializeRenderer(SLMRenderer3D::OpenGL, RendererAdapterInfo{}), SLMRenderer3D::Initialized);
 }
 
 TEST_F(RendererGlTest, AShowPassesThroughItsStatesInOrder)
