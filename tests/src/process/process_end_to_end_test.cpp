@@ -217,9 +217,28 @@ TEST_F(EndToEnd, OpenGlEsEndsStartUpWith51)
 }
 
 // Each thread of the process sleeps at one of `samples` looks or more.
+// How often a thread gave up the processor of its own accord; -1 when gone.
+long voluntarySwitches(const fs::path& task)
+{
+    std::ifstream status(task / "status");
+    std::string key;
+    long count = -1;
+    while (status >> key)
+        if (key == "voluntary_ctxt_switches:" && status >> count)
+            break;
+    return count;
+}
+
+// A thread that spins is never seen asleep and never yields by itself. On a
+// loaded machine a thread that does sleep can be caught runnable at every
+// sample, so its own yields count too.
 bool everyThreadSleepsAtTimes(pid_t pid, int samples)
 {
-    std::map<std::string, bool> slept;
+    struct seen {
+        bool asleep = false;
+        long firstSwitches = -1, lastSwitches = -1;
+    };
+    std::map<std::string, seen> threads;
     for (int i = 0; i < samples; ++i) {
         std::error_code error;
         for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
@@ -229,12 +248,17 @@ bool everyThreadSleepsAtTimes(pid_t pid, int samples)
             const size_t name_end = line.rfind(')');
             if (name_end == std::string::npos || name_end + 2 >= line.size())
                 continue;
-            const char state = line[name_end + 2];
-            slept[task.path().filename()] |= state != 'R';
+            seen& thread = threads[task.path().filename()];
+            thread.asleep |= line[name_end + 2] != 'R';
+            thread.lastSwitches = voluntarySwitches(task.path());
+            if (thread.firstSwitches < 0)
+                thread.firstSwitches = thread.lastSwitches;
         }
         std::this_thread::sleep_for(10ms);
     }
-    return !slept.empty() && std::all_of(slept.begin(), slept.end(), [](const auto& t) { return t.second; });
+    return !threads.empty() && std::all_of(threads.begin(), threads.end(), [](const auto& t) {
+        return t.second.asleep || t.second.lastSwitches > t.second.firstSwitches;
+    });
 }
 
 TEST_F(EndToEnd, AClientThatLeavesLeavesTheProcessIdleAndEndable)
