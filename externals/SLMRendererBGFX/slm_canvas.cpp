@@ -33,6 +33,15 @@ bool SLMCanvas::append(Entry entry)
 
 bool SLMCanvas::nextDataHandle(SLMDataRef& handle, bool& sameHandle, bool& continuous)
 {
+    const bool drawn = takeNextHandle(handle, sameHandle);
+    // The handle's time is not up, or a queued handle waits for its frame.
+    if (!queue_.empty() || (handle && frameCount_ < handle->durationInFrames.load()))
+        continuous = true;
+    return drawn;
+}
+
+bool SLMCanvas::takeNextHandle(SLMDataRef& handle, bool& sameHandle)
+{
     if (clearRequested()) {
         empty(nullptr);
         frameCount_ = 1;
@@ -41,10 +50,8 @@ bool SLMCanvas::nextDataHandle(SLMDataRef& handle, bool& sameHandle, bool& conti
         sameHandle = false;
         return false;
     }
-    if (current_.handle && frameCount_ < current_.handle->durationInFrames.load()) {
-        continuous = true;
+    if (current_.handle && frameCount_ < current_.handle->durationInFrames.load())
         return keepCurrent(handle, sameHandle);
-    }
     if (queue_.empty()) {
         if (current_.handle) {
             current_.handle->setState(SLMData::Visible);
@@ -56,8 +63,6 @@ bool SLMCanvas::nextDataHandle(SLMDataRef& handle, bool& sameHandle, bool& conti
     Entry taken = std::move(queue_.front());
     queue_.pop_front();
     sameHandle = taken.handle.get() == current_.handle.get();
-    if (taken.handle->durationInFrames.load() > 1)
-        continuous = true;
     if (sameHandle) {
         current_.handle->setState(SLMData::Visible);
         answerOwnCode(current_);
@@ -104,6 +109,14 @@ void SLMCanvas::finishCurrent(bool finished)
     } else {
         current_.handle->setState(SLMData::Visible);
     }
+    answerOwnCode(current_);
+}
+
+void SLMCanvas::answerCompletedShow()
+{
+    if (!current_.waiter || !queue_.empty() || frameCount_ < current_.handle->durationInFrames.load())
+        return;
+    current_.handle->setState(SLMData::Visible);
     answerOwnCode(current_);
 }
 

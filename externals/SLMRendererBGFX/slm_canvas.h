@@ -44,13 +44,18 @@ public:
     bool append(Entry entry);
     // The handle to draw in this pass; false for none. `sameHandle`: it is
     // the handle drawn before. `continuous` is set when the canvas needs the
-    // next frame at once and left alone otherwise.
+    // next frame at once (the handle's time is not up, or a handle is queued
+    // behind it) and left alone otherwise.
     bool nextDataHandle(SLMDataRef& handle, bool& sameHandle, bool& continuous);
     // The handle taken by nextDataHandle has been drawn: a new one becomes the
     // current handle, the one before is finished.
     void makePendingCurrent();
     // The current handle is Finished and unbound, or Visible; its show is answered.
     void finishCurrent(bool finished);
+    // After the frame: a current handle shown for its whole duration with
+    // nothing queued behind it is Visible and its show is answered now, so
+    // that a show that waited for it can reach the very next frame.
+    void answerCompletedShow();
     // The current handle is Visible; its show is not answered.
     void confirmVisible();
     // The handle about to be drawn, else the one drawn; null for none.
@@ -68,6 +73,8 @@ private:
     // With the handle's own error code.
     static void answerOwnCode(Entry& entry);
 
+    // nextDataHandle without the frames asked for.
+    bool takeNextHandle(SLMDataRef& handle, bool& sameHandle);
     // The current handle again (steps of its duration, or shown on).
     bool keepCurrent(SLMDataRef& handle, bool& sameHandle);
     // The entry drawn next; one taken before and never drawn is dropped.

@@ -189,6 +189,10 @@ void SLMThreadRender::runPass(const RenderCommand* command, bool& continuous)
     if (previewLive && preview.visible.load() != 0)
         passes_->drawPreview(offscreenInUse);
     bgfx::frame();
+    // The frame has had its period: handles whose time is up are answered
+    // before the next pass, which a show waiting for them can then reach.
+    for (const auto& entry : canvases.canvases())
+        entry.second->answerCompletedShow();
 
     if (frameGrab_)
         answerGrab(*std::exchange(frameGrab_, nullptr));

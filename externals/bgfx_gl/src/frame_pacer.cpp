@@ -12,7 +12,7 @@ void FramePacer::start(uint32_t refreshRate, Clock::time_point now)
 FramePacer::Clock::time_point FramePacer::nextPresent(Clock::time_point now)
 {
     const Clock::time_point due = last_ + period_;
-    last_ = due < now ? now : due;
+    last_ = due < now ? now + period_ : due;
     return last_;
 }
 

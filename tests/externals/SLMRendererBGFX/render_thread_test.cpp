@@ -206,10 +206,10 @@ TEST_F(RenderThreadTest, FramesFollowWhileAnyCanvasNeedsThem)
         setShowDataHandlesEntry(block, index, *handle);
     }
     thread->queueCommand(block);
-    // The command's frame, then three that follow at once.
-    ASSERT_TRUE(eventually([&] { return framesSince(mark).size() >= 4; }));
+    // The command's frame, then two that follow at once: the longer handle's three.
+    ASSERT_TRUE(eventually([&] { return framesSince(mark).size() >= 3; }));
     ASSERT_TRUE(settle());
-    EXPECT_EQ(framesSince(mark).size(), 4u);
+    EXPECT_EQ(framesSince(mark).size(), 3u);
 }
 
 TEST_F(RenderThreadTest, SetCanvasesBeforeTheSlmWindowHasASizeIsRefused)

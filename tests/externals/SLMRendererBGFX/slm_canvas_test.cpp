@@ -72,19 +72,73 @@ TEST_F(SLMCanvasTest, AHandleOfThreeFramesAloneOnTheCanvas)
 {
     Shown& only = append(3);
     const struct {
-        bool same, continuous, answered;
-    } passes[] = {{false, true, false}, {true, true, false}, {true, true, false}, {true, false, true}};
+        bool same, continuous;
+    } passes[] = {{false, true}, {true, true}, {true, false}, {true, false}};
     for (size_t i = 0; i < std::size(passes); ++i) {
         const Pass result = pass();
         EXPECT_TRUE(result.drawn) << i;
         EXPECT_EQ(result.handle, only.handle.get()) << i;
         EXPECT_EQ(result.same, passes[i].same) << i;
         EXPECT_EQ(result.continuous, passes[i].continuous) << i;
-        EXPECT_EQ(!only.unanswered(), passes[i].answered) << i;
+        // Answered after the third frame, or by the pass after it.
+        EXPECT_EQ(!only.unanswered(), i == 3) << i;
     }
     EXPECT_EQ(only.handle->state.load(), SLMData::Visible);
     EXPECT_TRUE(only.answeredWith(SLMData::NoError));
     EXPECT_EQ(only.handle->canvas.load(), kCanvasId);
+}
+
+// Shown in a block (no show waits): the last handle needs no frame after its own.
+TEST_F(SLMCanvasTest, AHandleWithoutWaiterAsksForNoFrameAfterItsOwn)
+{
+    SLMDataRef handle = SLMDataBGFX::createForShader(1, 8, 8, 0, 0, 10);
+    handle->canvas.store(kCanvasId);
+    canvas.append(SLMCanvas::Entry{handle, nullptr});
+    const Pass result = pass();
+    EXPECT_EQ(result.handle, handle.get());
+    EXPECT_FALSE(result.continuous);
+}
+
+TEST_F(SLMCanvasTest, FramesFollowWhileHandlesAreQueued)
+{
+    Shown& first = append();
+    Shown& second = append();
+    Shown& third = append();
+    const struct {
+        Shown& drawn;
+        bool continuous;
+    } passes[] = {{first, true}, {second, true}, {third, false}};
+    for (size_t i = 0; i < std::size(passes); ++i) {
+        const Pass result = pass();
+        EXPECT_EQ(result.handle, passes[i].drawn.handle.get()) << i;
+        EXPECT_EQ(result.continuous, passes[i].continuous) << i;
+        canvas.answerCompletedShow();
+    }
+    EXPECT_TRUE(first.answeredWith(SLMData::NoError));
+    EXPECT_EQ(first.handle->state.load(), SLMData::Finished);
+    EXPECT_TRUE(second.answeredWith(SLMData::NoError));
+    EXPECT_TRUE(third.answeredWith(SLMData::NoError));
+    EXPECT_EQ(third.handle->state.load(), SLMData::Visible);
+    EXPECT_FALSE(pass().continuous);
+}
+
+// A show is answered after the frame that ends its duration, not before,
+// and not while another handle is queued behind it.
+TEST_F(SLMCanvasTest, AShowIsAnsweredAfterTheFrameThatEndsItsDuration)
+{
+    Shown& longer = append(2);
+    pass();
+    canvas.answerCompletedShow();
+    EXPECT_TRUE(longer.unanswered());
+    pass();
+    Shown& next = append();
+    canvas.answerCompletedShow();
+    EXPECT_TRUE(longer.unanswered());
+    pass();
+    EXPECT_TRUE(longer.answeredWith(SLMData::NoError));
+    EXPECT_EQ(longer.handle->state.load(), SLMData::Finished);
+    canvas.answerCompletedShow();
+    EXPECT_TRUE(next.answeredWith(SLMData::NoError));
 }
 
 TEST_F(SLMCanvasTest, AClearDropsTheCurrentAndTheQueuedHandles)

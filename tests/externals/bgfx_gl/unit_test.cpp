@@ -168,9 +168,10 @@ TEST(FramePacer, HandsOverOnePeriodApartAndStartsAgainWhenLate)
     pacer.start(60, start);
     EXPECT_EQ(pacer.nextPresent(start + 1ms), start + period);
     EXPECT_EQ(pacer.nextPresent(start + period + 2ms), start + 2 * period);
-    // Late by far: no burst of frames to catch up.
-    EXPECT_EQ(pacer.nextPresent(start + 200ms), start + 200ms);
-    EXPECT_EQ(pacer.nextPresent(start + 201ms), start + 200ms + period);
+    // Late by far: no burst of frames to catch up, and the late frame is
+    // still shown for a whole period before the next one follows.
+    EXPECT_EQ(pacer.nextPresent(start + 200ms), start + 200ms + period);
+    EXPECT_EQ(pacer.nextPresent(start + 201ms), start + 200ms + 2 * period);
     // An unknown rate paces at 60 Hz.
     pacer.start(0, start);
     EXPECT_EQ(pacer.nextPresent(start), start + period);
