@@ -112,12 +112,13 @@ void SLMCanvas::finishCurrent(bool finished)
     answerOwnCode(current_);
 }
 
-void SLMCanvas::answerCompletedShow()
+bool SLMCanvas::answerCompletedShow()
 {
     if (!current_.waiter || !queue_.empty() || frameCount_ < current_.handle->durationInFrames.load())
-        return;
+        return false;
     current_.handle->setState(SLMData::Visible);
     answerOwnCode(current_);
+    return true;
 }
 
 void SLMCanvas::confirmVisible()

@@ -54,8 +54,9 @@ public:
     void finishCurrent(bool finished);
     // After the frame: a current handle shown for its whole duration with
     // nothing queued behind it is Visible and its show is answered now, so
-    // that a show that waited for it can reach the very next frame.
-    void answerCompletedShow();
+    // that a show that waited for it can reach the very next frame. Whether
+    // it answered.
+    bool answerCompletedShow();
     // The current handle is Visible; its show is not answered.
     void confirmVisible();
     // The handle about to be drawn, else the one drawn; null for none.

@@ -19,6 +19,9 @@ using namespace std::chrono_literals;
 // A loop with nothing to do sleeps on the queue; it looks at the stop flag
 // this often in case nobody wakes it for the stop.
 constexpr auto kIdleWake = 250ms;
+// How long a redraw taken right after a frame that answered shows waits for
+// a command to share its frame with: about one frame at 60 Hz.
+constexpr auto kRedrawJoinWait = 16ms;
 constexpr auto kPollStep = 10ms;
 
 // Deferred modes the loop starts with.
@@ -102,12 +105,20 @@ void SLMThreadRender::run()
     while (!stop.load()) {
         RenderCommand command;
         const bool taken = takeCommand(command, continuous);
+        // The threads whose shows were just answered may be about to queue
+        // the next ones: a redraw (a repaint tick, say) would otherwise take
+        // the frame they need and hold each of their handles a frame longer.
+        RenderCommand joined;
+        const bool joining = taken && !continuous && showsAnswered_ && command.type == RenderCommand::Redraw &&
+                             queue_.waitForCommand(joined, kRedrawJoinWait);
         if (stop.load()) {
             if (taken)
                 answerUnexecuted(command);
+            if (joining)
+                answerUnexecuted(joined);
             break;
         }
-        runPass(taken ? &command : nullptr, continuous);
+        runPass(taken ? (joining ? &joined : &command) : nullptr, joining, continuous);
         // Also after passes without upload: handles released meanwhile go now.
         deleteReleasedDataHandles();
     }
@@ -160,7 +171,7 @@ bool SLMThreadRender::takeCommand(RenderCommand& command, bool continuous)
     return false;
 }
 
-void SLMThreadRender::runPass(const RenderCommand* command, bool& continuous)
+void SLMThreadRender::runPass(const RenderCommand* command, bool redraw, bool& continuous)
 {
     const uint64_t releaseAsked = previewReleaseAsked_.load();
     releaseDestroyedPreview();
@@ -172,6 +183,11 @@ void SLMThreadRender::runPass(const RenderCommand* command, bool& continuous)
     if (command) {
         canvasPass = true;
         drawing = dispatchCommand(*command, offscreenInUse, canvasPass, slmWindowDrawn);
+    }
+    if (redraw) {
+        // A redraw that the command joined: its frame draws everything.
+        drawing = canvasPass = true;
+        slmWindowDrawn = slmWindowShown.load() != 0;
     }
     if (!drawing && !continuous)
         return;
@@ -191,8 +207,9 @@ void SLMThreadRender::runPass(const RenderCommand* command, bool& continuous)
     bgfx::frame();
     // The frame has had its period: handles whose time is up are answered
     // before the next pass, which a show waiting for them can then reach.
+    showsAnswered_ = false;
     for (const auto& entry : canvases.canvases())
-        entry.second->answerCompletedShow();
+        showsAnswered_ = entry.second->answerCompletedShow() || showsAnswered_;
 
     if (frameGrab_)
         answerGrab(*std::exchange(frameGrab_, nullptr));

@@ -174,7 +174,8 @@ private:
     void tearDown();
     // The next command: waits for one, or with `continuous` only looks.
     bool takeCommand(RenderCommand& command, bool continuous);
-    void runPass(const RenderCommand* command, bool& continuous);
+    // With `redraw`, the pass also carries a Redraw that the command joined.
+    void runPass(const RenderCommand* command, bool redraw, bool& continuous);
     // Ends taking commands and answers those still queued.
     void closeCommands();
     void answerUnexecuted(const RenderCommand& command);
@@ -213,6 +214,8 @@ private:
     bgfx::Init init_;
     // The whole-image grab of this pass, answered after the frame.
     GrabDataCommand* frameGrab_ = nullptr;
+    // The last frame answered shows (render thread).
+    bool showsAnswered_ = false;
 
     mutable BitSpinLock previewSettingsLock_;
     PreviewSettings previewSettings_;
