@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <new>
+#include <utility>
 
 namespace quorvel::network {
 
@@ -94,6 +95,9 @@ bool connection::accept_client(tcp::acceptor& acceptor, uint16_t port)
             log_entry(log_level::error).append(L"connection::serve(): Failed to create acceptor.");
         return false;
     }
+    // Replies go out at once: one written right after another would
+    // otherwise wait for the client's acknowledgement of the first.
+    client.set_option(tcp::no_delay(true), error);
     // One client only: later connection attempts are refused, not left waiting.
     std::lock_guard<std::mutex> lock(link_mutex_);
     acceptor.close(error);
@@ -179,8 +183,10 @@ uint64_t connection::wait(int32_t timeout_ms)
     // Frames queued before the link ended are still served.
     if (quit || frame_queue.empty())
         return 0;
-    message_buffer = std::move(frame_queue.front());
+    std::vector<uint8_t> served = std::exchange(message_buffer, std::move(frame_queue.front()));
     frame_queue.pop_front();
+    if (served.capacity() > receive_reserve && served.capacity() > spare_frame_.capacity())
+        spare_frame_ = std::move(served);
     reader_.frame_count = static_cast<int32_t>(frame_queue.size());
     return message_buffer.size();
 }

@@ -84,6 +84,8 @@ private:
 
     private:
         bool receive_some(std::vector<uint8_t>& received);
+        // Until the frame of `length` bytes that `received` starts with is whole.
+        bool receive_rest_of_frame(std::vector<uint8_t>& received, uint32_t length);
         connection& owner_;
     };
 
@@ -92,6 +94,10 @@ private:
     void start_reader();
     void join_reader();
     void queue_frames(std::vector<std::vector<uint8_t>>& frames);
+    // Read thread: room for the whole frame of `length` bytes that
+    // `received` starts with, in the spare frame buffer when that is large
+    // enough.
+    void make_room_for_frame(std::vector<uint8_t>& received, uint32_t length);
     void reader_ended();
     void wake_waiters();
     void wait_for_quit_when_link_ended();
@@ -116,6 +122,10 @@ private:
     std::deque<std::vector<uint8_t>> frame_queue;
 
     std::vector<uint8_t> message_buffer;
+    // The largest frame buffer served so far, kept for the read thread to
+    // receive the next large frame into (its memory is already in use, so
+    // no new pages are touched). Guarded by queue_mutex.
+    std::vector<uint8_t> spare_frame_;
 };
 
 } // namespace quorvel::network

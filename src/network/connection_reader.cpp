@@ -2,6 +2,7 @@
 
 #include "log.h"
 
+#include <algorithm>
 #include <new>
 
 namespace quorvel::network {
@@ -10,9 +11,11 @@ namespace {
 
 using boost::asio::ip::tcp;
 
-// Bytes asked for when the socket is readable but reports none available:
-// the receive then tells the end of the stream from late data.
+// Bytes asked for while no frame header is complete: the receive waits for
+// the next bytes, or tells the end of the stream.
 constexpr size_t probe_bytes = 4096;
+// How much more room a frame's buffer is given at a time.
+constexpr size_t frame_growth_step = 16u << 20;
 
 uint32_t read_u32_le(const uint8_t* bytes)
 {
@@ -76,11 +79,20 @@ void connection::readthread::run()
 
 bool connection::readthread::receive_some(std::vector<uint8_t>& received)
 {
+    if (received.size() >= header_bytes) {
+        const uint32_t length = read_u32_le(received.data() + 4);
+        if (length > received.size() && length <= max_frame_length)
+            return receive_rest_of_frame(received, length);
+    }
     auto& socket = owner_.socket_;
     boost::system::error_code error;
-    do
-        socket.wait(tcp::socket::wait_read, error);
-    while (error == boost::asio::error::interrupted);
+    // Between frames a receive waits for the next bytes itself (a small
+    // message then takes one call); the rest of a header is waited for.
+    if (!received.empty()) {
+        do
+            socket.wait(tcp::socket::wait_read, error);
+        while (error == boost::asio::error::interrupted);
+    }
     size_t available = 0;
     if (!error)
         available = socket.available(error);
@@ -110,6 +122,29 @@ bool connection::readthread::receive_some(std::vector<uint8_t>& received)
     return true;
 }
 
+bool connection::readthread::receive_rest_of_frame(std::vector<uint8_t>& received, uint32_t length)
+{
+    auto& socket = owner_.socket_;
+    owner_.make_room_for_frame(received, length);
+    size_t filled = received.size();
+    // Each receive asks for all the room there is and takes what has
+    // arrived: no bytes of the next frame, and no call per small piece.
+    while (filled < length) {
+        if (filled == received.size())
+            // Room is filled in as bytes come: a length field alone takes
+            // no memory.
+            received.resize(std::min<size_t>(length, filled + frame_growth_step));
+        boost::system::error_code error;
+        filled += socket.receive(boost::asio::buffer(received.data() + filled, received.size() - filled), 0, error);
+        if (error && error != boost::asio::error::interrupted) {
+            received.resize(filled);
+            log_network_failure(L"read", error);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool connection::extract_frames(std::vector<uint8_t>& received, std::vector<std::vector<uint8_t>>& frames)
 {
     size_t offset = 0;
@@ -124,18 +159,40 @@ bool connection::extract_frames(std::vector<uint8_t>& received, std::vector<std:
         }
         if (received.size() - offset < length)
             break;
-        if (offset == 0 && length == received.size() && length > receive_reserve) {
-            // A large frame that fills the buffer is handed over, not copied.
+        if (offset == 0 && length > receive_reserve) {
+            // A large frame is handed over, not copied; only the bytes
+            // behind it move to a new buffer.
+            std::vector<uint8_t> rest;
+            rest.reserve(std::max<size_t>(receive_reserve, received.size() - length));
+            rest.assign(received.begin() + length, received.end());
+            received.resize(length);
             frames.push_back(std::move(received));
-            received = std::vector<uint8_t>();
-            received.reserve(receive_reserve);
-            return true;
+            received = std::move(rest);
+            continue;
         }
         frames.emplace_back(received.begin() + offset, received.begin() + offset + length);
         offset += length;
     }
     received.erase(received.begin(), received.begin() + offset);
     return in_sync;
+}
+
+void connection::make_room_for_frame(std::vector<uint8_t>& received, uint32_t length)
+{
+    if (length <= received.capacity())
+        return;
+    {
+        // The buffer of a large frame served before, already in memory.
+        std::lock_guard<std::mutex> lock(queue_mutex);
+        if (spare_frame_.capacity() >= length) {
+            spare_frame_.assign(received.begin(), received.end());
+            received.swap(spare_frame_);
+            spare_frame_ = std::vector<uint8_t>();
+            return;
+        }
+    }
+    // The whole frame in one block: growing by doubling would copy it over and over.
+    received.reserve(length);
 }
 
 } // namespace quorvel::network

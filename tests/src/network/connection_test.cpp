@@ -211,15 +211,29 @@ struct FramingCase {
     const char* logged;
 };
 
+// A value frame with a payload larger than the read thread's first buffer.
+bytes large_value_frame(uint32_t value)
+{
+    bytes payload(quorvel::network::connection::receive_reserve * 3, 0x5A);
+    for (int i = 0; i < 4; ++i)
+        payload[size_t(i)] = static_cast<uint8_t>(value >> (8 * i));
+    return frame(value_id, payload);
+}
+
 TEST_F(ConnectionTest, FramesAreCutServedOrDropped)
 {
     const bytes second = value_frame(5);
+    const bytes large = large_value_frame(9);
     const std::vector<FramingCase> cases = {
         {"two frames in one write", {joined({value_frame(1), value_frame(2)})}, {1, 2}, nullptr},
         {"one frame byte by byte", byte_by_byte(value_frame(3)), {3}, nullptr},
         {"length 12 followed by 20 bytes",
          {joined({value_frame(4), bytes(second.begin(), second.begin() + 8)}), bytes(second.begin() + 8, second.end())},
          {4, 5},
+         nullptr},
+        {"large frames in turn, one behind a small frame",
+         {large, large_value_frame(10), joined({value_frame(11), large_value_frame(12)}), value_frame(13)},
+         {9, 10, 11, 12, 13},
          nullptr},
         {"frame without payload", {frame(empty_id)}, {0}, nullptr},
         {"unknown id, then a valid frame", {joined({frame(15), value_frame(6)})}, {6},
@@ -377,6 +391,7 @@ TEST(FrameCutting, EveryCompleteFrameIsCutInOnePass)
         {"negative length", frame(value_id, {}, 0xFFFFFFF0u), {}, 8, false},
         {"above the cap", frame(value_id, {}, connection::max_frame_length + 1), {}, 8, false},
         {"one large frame", big, {big.size()}, 0, true},
+        {"a large frame, a frame and a part", joined({big, value_frame(1), {7, 0}}), {big.size(), 12}, 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
