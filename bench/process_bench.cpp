@@ -138,16 +138,15 @@ std::vector<double> rawPingPong(int count)
     return times;
 }
 
-// Seconds from sending `bytes` to a one-byte answer of a peer that read them all.
-double rawTransfer(size_t bytes)
+// Seconds from sending `out` to a one-byte answer of a peer that read it all.
+double rawTransfer(const std::vector<uint8_t>& out)
 {
-    RawLink link([bytes](int fd) {
+    RawLink link([bytes = out.size()](int fd) {
         std::vector<uint8_t> in(bytes);
         const uint8_t done = 1;
         if (receiveAll(fd, in.data(), in.size()))
             sendAll(fd, &done, 1);
     });
-    const std::vector<uint8_t> out(bytes, 0x5A);
     uint8_t done = 0;
     const auto start = Clock::now();
     if (!sendAll(link.client, out.data(), out.size()) || !receiveAll(link.client, &done, 1))
@@ -167,16 +166,14 @@ std::vector<double> processPings(sdk_client& sdk, int count)
     return times;
 }
 
-// Seconds from sending message 50 to its answer; 0 when none came. The
-// answer is 120 when the handle is shown after loading, else the 140 of a
-// ping sent behind it (messages are executed in turn).
-double processLoad(sdk_client& sdk, uint32_t id, uint8_t format, int width, int height, int bytesPerPixel,
-                   bool showAfterLoading)
+// Seconds from sending a message 50 frame to its answer; 0 when none came.
+// The answer is 120 when the handle is shown after loading, else the 140 of a
+// ping sent behind it (messages are executed in turn). The handle is
+// released afterwards, so the same frame can load it again.
+double processLoad(sdk_client& sdk, const std::vector<uint8_t>& frame, uint32_t id, bool showAfterLoading)
 {
-    const std::vector<uint8_t> pixels(size_t(width) * size_t(height) * size_t(bytesPerPixel), 0x20);
-    const uint32_t flags = showAfterLoading ? uint32_t(SLMData::ShowAfterLoading) : 0u;
     const auto start = Clock::now();
-    if (!sdk.load_from_memory(id, format, width, height, width * bytesPerPixel, pixels, flags))
+    if (!sdk.send_frame(frame))
         return 0.0;
     const bool answered = showAfterLoading ? sdk.receive<sdk_client::handle_state>().has_value() : sdk.ping().has_value();
     const double elapsed = seconds(Clock::now() - start);
@@ -184,15 +181,27 @@ double processLoad(sdk_client& sdk, uint32_t id, uint8_t format, int width, int 
     return answered ? elapsed : 0.0;
 }
 
+// The process and the raw link send the same prepared frames, each sent once
+// before anything is timed: making a frame (copying the image twice) is this
+// client's work, not the process's, and on some machines the first send of
+// freshly allocated memory costs the sender several times a later one.
 void throughput(sdk_client& sdk, const char* what, uint8_t format, int width, int height, int bytesPerPixel,
                 uint32_t firstId)
 {
     const size_t bytes = size_t(width) * size_t(height) * size_t(bytesPerPixel);
+    const std::vector<uint8_t> pixels(bytes, 0x20);
+    const int pitch = width * bytesPerPixel;
+    const std::vector<uint8_t> shownFrame = sdk_client::load_from_memory_frame(
+        firstId, format, width, height, pitch, pixels, uint32_t(SLMData::ShowAfterLoading));
+    const std::vector<uint8_t> loadedFrame =
+        sdk_client::load_from_memory_frame(firstId + 1, format, width, height, pitch, pixels);
+    rawTransfer(shownFrame);
+    rawTransfer(loadedFrame);
     std::vector<double> shown, loaded, raw;
-    for (uint32_t i = 0; i < 5; ++i) {
-        shown.push_back(processLoad(sdk, firstId + 2 * i, format, width, height, bytesPerPixel, true));
-        loaded.push_back(processLoad(sdk, firstId + 2 * i + 1, format, width, height, bytesPerPixel, false));
-        raw.push_back(rawTransfer(bytes));
+    for (int i = 0; i < 5; ++i) {
+        shown.push_back(processLoad(sdk, shownFrame, firstId, true));
+        loaded.push_back(processLoad(sdk, loadedFrame, firstId + 1, false));
+        raw.push_back(rawTransfer(loadedFrame));
     }
     const double mb = double(bytes) / 1e6;
     std::printf("message 50, %-26s %8.1f MB/s to 120 (%8.1f MB/s loaded without showing)   raw loopback TCP: %8.1f MB/s   (%.1f MB, median of 5; target: at least half of raw)\n",

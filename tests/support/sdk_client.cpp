@@ -98,12 +98,23 @@ void sdk_client::set_patience(std::chrono::milliseconds patience)
 
 bool sdk_client::send(const ::message& message)
 {
+    const std::vector<uint8_t> frame = frame_of(message);
+    return !frame.empty() && send_frame(frame);
+}
+
+std::vector<uint8_t> sdk_client::frame_of(const ::message& message)
+{
     std::vector<uint8_t> frame;
     net::buffer out = net::buffer::for_vector(frame);
     if (!out.write_u32(message.id) || !out.write_u32(0) || message.serialize(out) != net::result::ok)
-        return false;
+        return {};
     frame.resize(out.size);
     store_u32(frame.data() + 4, uint32_t(frame.size()));
+    return frame;
+}
+
+bool sdk_client::send_frame(const std::vector<uint8_t>& frame)
+{
     size_t written = 0;
     while (written < frame.size()) {
         const ssize_t n = ::send(socket_, frame.data() + written, frame.size() - written, MSG_NOSIGNAL);
@@ -198,6 +209,16 @@ bool sdk_client::load_from_memory(uint32_t handle_id, uint8_t format, int32_t wi
                                   const std::vector<uint8_t>& pixels, uint32_t flags, uint8_t canvas_id,
                                   float phase_wrap)
 {
+    const std::vector<uint8_t> frame =
+        load_from_memory_frame(handle_id, format, width, height, pitch, pixels, flags, canvas_id, phase_wrap);
+    return !frame.empty() && send_frame(frame);
+}
+
+std::vector<uint8_t> sdk_client::load_from_memory_frame(uint32_t handle_id, uint8_t format, int32_t width,
+                                                        int32_t height, int32_t pitch,
+                                                        const std::vector<uint8_t>& pixels, uint32_t flags,
+                                                        uint8_t canvas_id, float phase_wrap)
+{
     message_load_data_v1 load;
     load.handle_id = handle_id;
     load.issue_time = now_nanoseconds();
@@ -209,7 +230,7 @@ bool sdk_client::load_from_memory(uint32_t handle_id, uint8_t format, int32_t wi
     load.phase_wrap = phase_wrap;
     load.flags = flags;
     load.canvas_id = canvas_id;
-    return send(load);
+    return frame_of(load);
 }
 
 bool sdk_client::load_from_file(uint32_t handle_id, const std::string& file_name, uint32_t flags, uint8_t canvas_id,

@@ -41,6 +41,10 @@ public:
 
     // One message as a frame; false when it could not be written whole.
     bool send(const ::message& message);
+    // The frame of a message, header included; empty when it cannot be written.
+    static std::vector<uint8_t> frame_of(const ::message& message);
+    // A frame made before, written whole; false when it could not be.
+    bool send_frame(const std::vector<uint8_t>& frame);
     // The next frame, header included. Nullopt when none is complete within
     // the patience (what came so far is kept for the next call), at the end
     // of the link, or when a length field is impossible (below the header or
@@ -71,6 +75,11 @@ public:
     bool load_from_memory(uint32_t handle_id, uint8_t format, int32_t width, int32_t height, int32_t pitch,
                           const std::vector<uint8_t>& pixels, uint32_t flags = 0, uint8_t canvas_id = 0,
                           float phase_wrap = 1.0f);
+    // The frame of that message 50, to be sent with send_frame.
+    static std::vector<uint8_t> load_from_memory_frame(uint32_t handle_id, uint8_t format, int32_t width,
+                                                       int32_t height, int32_t pitch,
+                                                       const std::vector<uint8_t>& pixels, uint32_t flags = 0,
+                                                       uint8_t canvas_id = 0, float phase_wrap = 1.0f);
     bool load_from_file(uint32_t handle_id, const std::string& file_name, uint32_t flags = 0, uint8_t canvas_id = 0,
                         float phase_wrap = 1.0f);
     // 130 -> 120: shows one handle and waits for the process's answer.
