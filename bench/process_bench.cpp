@@ -51,18 +51,6 @@ double percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
 }
 
-bool sendAll(int fd, const uint8_t* bytes, size_t count)
-{
-    while (count > 0) {
-        const ssize_t n = ::send(fd, bytes, count, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= size_t(n);
-    }
-    return true;
-}
-
 bool receiveAll(int fd, uint8_t* bytes, size_t count)
 {
     while (count > 0) {
@@ -123,7 +111,7 @@ std::vector<double> rawPingPong(int count)
     RawLink link([](int fd) {
         uint8_t request[8];
         const uint8_t answer[16] = {};
-        while (receiveAll(fd, request, sizeof request) && sendAll(fd, answer, sizeof answer)) {
+        while (receiveAll(fd, request, sizeof request) && send_all(fd, answer, sizeof answer)) {
         }
     });
     std::vector<double> times;
@@ -131,7 +119,7 @@ std::vector<double> rawPingPong(int count)
     uint8_t answer[16];
     for (int i = 0; i < count; ++i) {
         const auto start = Clock::now();
-        if (!sendAll(link.client, request, sizeof request) || !receiveAll(link.client, answer, sizeof answer))
+        if (!send_all(link.client, request, sizeof request) || !receiveAll(link.client, answer, sizeof answer))
             break;
         times.push_back(seconds(Clock::now() - start));
     }
@@ -145,11 +133,11 @@ double rawTransfer(const std::vector<uint8_t>& out)
         std::vector<uint8_t> in(bytes);
         const uint8_t done = 1;
         if (receiveAll(fd, in.data(), in.size()))
-            sendAll(fd, &done, 1);
+            send_all(fd, &done, 1);
     });
     uint8_t done = 0;
     const auto start = Clock::now();
-    if (!sendAll(link.client, out.data(), out.size()) || !receiveAll(link.client, &done, 1))
+    if (!send_all(link.client, out.data(), out.size()) || !receiveAll(link.client, &done, 1))
         return 0.0;
     return seconds(Clock::now() - start);
 }

@@ -16,6 +16,22 @@
 #include <thread>
 #include <vector>
 
+// Sends every byte, however the kernel splits the send; false when the link
+// failed first.
+inline bool send_all(int fd, const uint8_t* bytes, size_t count)
+{
+    while (count > 0) {
+        const ssize_t n = ::send(fd, bytes, count, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 class loopback_client {
 public:
     static constexpr std::chrono::seconds patience{10};
@@ -42,7 +58,7 @@ public:
     int connect_error() const { return connect_error_; }
     bool write(const std::vector<uint8_t>& data) const
     {
-        return ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
+        return send_all(fd_, data.data(), data.size());
     }
     void finish_writing() const { ::shutdown(fd_, SHUT_WR); }
     // Exactly `count` bytes, or what came before the end or the time limit.

@@ -1,5 +1,7 @@
 #include "support/sdk_client.h"
 
+#include "support/loopback_client.h"
+
 #include "buffer.h"
 #include "connection.h"
 #include "result_codes.h"
@@ -115,16 +117,7 @@ std::vector<uint8_t> sdk_client::frame_of(const ::message& message)
 
 bool sdk_client::send_frame(const std::vector<uint8_t>& frame)
 {
-    size_t written = 0;
-    while (written < frame.size()) {
-        const ssize_t n = ::send(socket_, frame.data() + written, frame.size() - written, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += size_t(n);
-    }
-    return true;
+    return send_all(socket_, frame.data(), frame.size());
 }
 
 bool sdk_client::read_some(steady::time_point deadline)
