@@ -15,13 +15,23 @@ function(pixolune_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# pixolune_library(name SOURCES ... [QT]) : a static library of our own code.
-# QT turns on moc for the target.
+# A header of another library is included by its path from one of these
+# roots: "process/support/log.h", "edid_device_library/device_records.h".
+# Inside a library a header is included by its file name from its own folder,
+# else by its path from the library's folder, which each library adds itself.
+set(PIXOLUNE_INCLUDE_ROOTS ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/externals)
+
+# pixolune_library(name SOURCES ... [QT] [STANDALONE]) : a static library of
+# our own code. QT turns on moc for the target; STANDALONE leaves out the
+# include roots, for a library that includes nothing of ours.
 function(pixolune_library name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "QT;STANDALONE" "" "SOURCES" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   pixolune_warnings(${name})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(NOT ARG_STANDALONE)
+    target_include_directories(${name} PUBLIC ${PIXOLUNE_INCLUDE_ROOTS})
+  endif()
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   endif()

@@ -8,9 +8,9 @@
 // --all keeps monitors that are no device of the maker; --debug adds the
 // devices' output and adapter names. Exit code 1 when the query picks none.
 
-#include "device_detection.h"
-#include "log.h"
-#include "text_encoding.h"
+#include "edid_device_library/device_detection.h"
+#include "process/support/log.h"
+#include "process/support/text_encoding.h"
 
 #include <cstdio>
 #include <cstring>

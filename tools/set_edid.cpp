@@ -5,11 +5,11 @@
 //   pixolune-set-edid --id QVR --product 0x8132 [--name "QV TARVO-2.1"]
 //                     [--serial 123] [--mode 1920x1080@60] [--output NAME]
 
-#include "edid_builder.h"
-#include "latin1.h"
-#include "platform/number_text.h"
-#include "platform/xrandr_screen.h"
-#include "text_encoding.h"
+#include "edid_device_library/edid_builder.h"
+#include "edid_device_library/latin1.h"
+#include "edid_device_library/platform/number_text.h"
+#include "edid_device_library/platform/xrandr_screen.h"
+#include "process/support/text_encoding.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>

@@ -1,6 +1,6 @@
 #include "custom_shader_splice.h"
 
-#include "log.h"
+#include "process/support/log.h"
 #include "slm_material_key.h"
 
 namespace {

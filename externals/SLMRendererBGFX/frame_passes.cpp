@@ -1,7 +1,7 @@
 #include "frame_passes.h"
 
 #include "grab_conversion.h"
-#include "log.h"
+#include "process/support/log.h"
 #include "slm_data_bgfx.h"
 #include "sprite_material.h"
 

@@ -1,6 +1,6 @@
 #include "image_padding.h"
 
-#include "utilities.h"
+#include "process/support/utilities.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "material_map.h"
 
-#include "log.h"
+#include "process/support/log.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "slm_thread_render.h"
 
-#include "log.h"
+#include "process/support/log.h"
 
 namespace {
 

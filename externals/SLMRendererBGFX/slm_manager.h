@@ -7,7 +7,7 @@
 // Open and close may come from the main thread and the process loop thread;
 // they are serialised.
 
-#include "device_records.h"
+#include "edid_device_library/device_records.h"
 #include "slm_renderer.h"
 
 #include <mutex>

@@ -6,8 +6,8 @@
 
 #include "platform/native_window.h"
 #include "preview_settings.h"
-#include "slm_data.h"
 #include "slm_custom_shader.h"
+#include "slm_data.h"
 #include "slm_data_state_waiter.h"
 #include "slm_file_handler.h"
 #include "slm_renderer_records.h"

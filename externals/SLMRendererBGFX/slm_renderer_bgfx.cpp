@@ -4,7 +4,7 @@
 #include "data_handle_creation.h"
 #include "desktop_grab.h"
 #include "frame_passes.h"
-#include "log.h"
+#include "process/support/log.h"
 #include "render_command_queue.h"
 #include "show_data_handles_payload.h"
 #include "slm_data_bgfx.h"
@@ -176,6 +176,7 @@ int32_t SLMRendererBGFX::Impl::initializeRenderer(int32_t kind, const RendererAd
     init.resolution.height = uint32_t(kStartWindow.height);
     init.resolution.reset = kResetFlags;
     init.resolution.numBackBuffers = 1;
+    init.log = log_line;
     {
         std::lock_guard<std::mutex> lock(windowMutex);
         showNativeWindow(slmWindow);

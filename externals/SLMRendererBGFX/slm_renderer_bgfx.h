@@ -10,8 +10,8 @@
 // dataHandlesCanProgress in render_command_queue.h).
 
 #include "frame_materials.h"
+#include "network/threadex.h"
 #include "slm_renderer.h"
-#include "threadex.h"
 
 #include <memory>
 

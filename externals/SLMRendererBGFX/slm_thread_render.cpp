@@ -1,6 +1,6 @@
 #include "slm_thread_render.h"
 
-#include "log.h"
+#include "process/support/log.h"
 #include "released_data_handles.h"
 #include "show_data_handles_payload.h"
 #include "slm_data_bgfx.h"

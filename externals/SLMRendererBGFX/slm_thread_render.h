@@ -11,6 +11,7 @@
 // 9 (nothing) when the thread stops before the command runs.
 
 #include "material_map.h"
+#include "network/threadex.h"
 #include "overlay_function.h"
 #include "preview_settings.h"
 #include "render_command_queue.h"
@@ -20,7 +21,6 @@
 #include "slm_renderer.h"
 #include "slm_renderer_records.h"
 #include "sprite.h"
-#include "threadex.h"
 #include "window_render_target.h"
 
 #include <bgfx/bgfx.h>

@@ -1,7 +1,7 @@
 #include "sprite_material.h"
 
 #include "backend_preamble.h"
-#include "log.h"
+#include "process/support/log.h"
 #include "shader_compiler.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "backend_preamble.h"
 #include "custom_shader_splice.h"
-#include "log.h"
+#include "process/support/log.h"
 #include "shader_main_declarations.h"
 #include "slm_material_key.h"
 

@@ -2,8 +2,8 @@
 
 #include "device_models.h"
 #include "latin1.h"
-#include "log.h"
 #include "platform/active_display_system.h"
+#include "process/support/log.h"
 #include "vendor_queries.h"
 
 #include <cinttypes>

@@ -3,7 +3,7 @@
 // lowest priority, on the device list captured when the thread was created.
 
 #include "device_records.h"
-#include "threadex.h"
+#include "network/threadex.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 #include "device_detection.h"
 
 #include "detection_pass.h"
-#include "utilities.h"
+#include "process/support/utilities.h"
 
 #include <stdexcept>
 

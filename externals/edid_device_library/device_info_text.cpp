@@ -2,7 +2,7 @@
 
 #include "device_detection.h"
 #include "latin1.h"
-#include "log.h"
+#include "process/support/log.h"
 
 #include <locale>
 #include <sstream>

@@ -1,8 +1,8 @@
 // Choosing a device by a text query such as "name:tarvo;serial:1234;index:0".
 
 #include "device_detection.h"
-#include "log.h"
-#include "query_items.h"
+#include "process/support/log.h"
+#include "process/support/query_items.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "latin1.h"
 
-#include "text_encoding.h"
+#include "process/support/text_encoding.h"
 
 std::wstring latin1_to_wide(std::string_view bytes)
 {

@@ -2,8 +2,8 @@
 // The canvas layout: the client changes it (180), the process answers with
 // the canvases it now has (170).
 
-#include "canvas.h"
-#include "message.h"
+#include "network/canvas.h"
+#include "network/message.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // Message 70: the client sets one of canvas 0's two colour matrices.
 
-#include "buffer.h"
-#include "message.h"
+#include "network/buffer.h"
+#include "network/message.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // Message 20, the client's configuration, and message 60, the process's
 // answer with the SLM's facts.
 
-#include "message.h"
+#include "network/message.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "connection_process.h"
 
-#include "slm_data.h"
-#include "slm_manager.h"
-#include "tray_icon.h"
+#include "SLMRendererBGFX/slm_data.h"
+#include "SLMRendererBGFX/slm_manager.h"
+#include "ui/tray_icon.h"
 
 #include <chrono>
 #include <thread>

@@ -1,8 +1,8 @@
 #pragma once
 // Messages that release (100), show (130) and clone (190) data handles.
 
-#include "handle_data.h"
-#include "message.h"
+#include "network/handle_data.h"
+#include "network/message.h"
 
 #include <cstdint>
 #include <vector>

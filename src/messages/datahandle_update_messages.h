@@ -3,7 +3,7 @@
 // ask for its state. Message 120: a data handle's state, error code, size,
 // display parameters and stage durations, the answer to several messages.
 
-#include "message.h"
+#include "network/message.h"
 #include "stage_durations.h"
 
 #include <cstdint>

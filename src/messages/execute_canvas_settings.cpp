@@ -2,9 +2,9 @@
 // Zernike values, and the overlay functions do.
 
 #include "connection_process.h"
-#include "data_handle_registry.h"
-#include "slm_renderer.h"
-#include "tray_icon.h"
+#include "SLMRendererBGFX/data_handle_registry.h"
+#include "SLMRendererBGFX/slm_renderer.h"
+#include "ui/tray_icon.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,11 +3,11 @@
 // duration of the execution.
 
 #include "connection_process.h"
-#include "data_handle_registry.h"
-#include "slm_renderer.h"
-#include "time_base.h"
-#include "tray_icon.h"
-#include "utilities.h"
+#include "process/support/utilities.h"
+#include "SLMRendererBGFX/data_handle_registry.h"
+#include "SLMRendererBGFX/slm_renderer.h"
+#include "SLMRendererBGFX/time_base.h"
+#include "ui/tray_icon.h"
 
 #include <string>
 

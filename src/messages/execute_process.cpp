@@ -1,10 +1,10 @@
 // What the messages about the process, the client and the preview window do.
 
 #include "connection_process.h"
-#include "log.h"
-#include "platform/monotonic_clock.h"
-#include "slm_manager.h"
-#include "tray_icon.h"
+#include "process/support/log.h"
+#include "SLMRendererBGFX/platform/monotonic_clock.h"
+#include "SLMRendererBGFX/slm_manager.h"
+#include "ui/tray_icon.h"
 
 #include <QCoreApplication>
 #include <QRect>

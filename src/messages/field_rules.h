@@ -2,7 +2,7 @@
 // What the message classes share when they read and write their fields: the
 // codes they answer and the rules several of them check.
 
-#include "result_codes.h"
+#include "network/result_codes.h"
 
 #include <cstdint>
 

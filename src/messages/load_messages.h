@@ -2,7 +2,7 @@
 // Messages 10 and 50: the client creates a data handle from an image file or
 // from pixels it sends along, and may have it shown at once.
 
-#include "message.h"
+#include "network/message.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // Overlay functions drawn over the canvases: the client sets one (200), feeds
 // it a data handle and a matrix (210), or removes it (220).
 
-#include "buffer.h"
-#include "message.h"
+#include "network/buffer.h"
+#include "network/message.h"
 
 #include <cstdint>
 #include <string>

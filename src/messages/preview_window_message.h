@@ -3,7 +3,7 @@
 // visibility. Only the parts named in the parts word travel; the others keep
 // the values of the previous message 40.
 
-#include "message.h"
+#include "network/message.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // Messages about the process itself: the client's process action (30) and
 // rendering mode (80), and the process's notice that it quits (160).
 
-#include "message.h"
+#include "network/message.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "stage_durations.h"
 
-#include "slm_data.h"
-#include "time_base.h"
+#include "SLMRendererBGFX/slm_data.h"
+#include "SLMRendererBGFX/time_base.h"
 
 #include <algorithm>
 #include <iterator>

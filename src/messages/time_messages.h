@@ -2,7 +2,7 @@
 // Clock synchronisation: the client asks (150), the process answers with its
 // clock (140), the clock on which the clients' issue times count.
 
-#include "message.h"
+#include "network/message.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Message 90: the client sets the Zernike coefficients of a canvas.
 
-#include "buffer.h"
-#include "message.h"
+#include "network/buffer.h"
+#include "network/message.h"
 
 #include <cstdint>
 

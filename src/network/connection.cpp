@@ -1,7 +1,7 @@
 #include "connection.h"
 
-#include "log.h"
 #include "platform/listening_socket.h"
+#include "process/support/log.h"
 #include "result_codes.h"
 
 #include <boost/asio/write.hpp>

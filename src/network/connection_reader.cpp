@@ -1,6 +1,6 @@
 #include "connection.h"
 
-#include "log.h"
+#include "process/support/log.h"
 
 #include <algorithm>
 #include <new>

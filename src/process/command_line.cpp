@@ -1,7 +1,7 @@
 #include "command_line.h"
 
-#include "slm_renderer.h"
-#include "utilities.h"
+#include "process/support/utilities.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 
 #include <cstring>
 

@@ -1,16 +1,16 @@
 #include "device_startup.h"
 
-#include "device_detection.h"
-#include "device_selection.h"
+#include "edid_device_library/device_detection.h"
 #include "exit_codes.h"
-#include "log.h"
+#include "moniselect/src/lib/ui/device_selection.h"
+#include "process/support/log.h"
 #include "process_loop_thread.h"
 #include "process_server.h"
 #include "process_texts.h"
-#include "slm_file_handler_qt.h"
 #include "slm_manager_process.h"
+#include "SLMRendererBGFX/slm_file_handler_qt.h"
 #include "startup.h"
-#include "tray_icon.h"
+#include "ui/tray_icon.h"
 
 #include <QCoreApplication>
 

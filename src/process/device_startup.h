@@ -11,7 +11,7 @@
 // order. The detected devices are released on every way out.
 
 #include "command_line.h"
-#include "device_selection_result.h"
+#include "moniselect/src/lib/ui/device_selection_result.h"
 
 #include <cstdint>
 

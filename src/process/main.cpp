@@ -3,13 +3,13 @@
 // tells the client how it ended.
 
 // Before any Qt header, whose emit macro would break log_entry::emit.
-#include "log.h"
+#include "process/support/log.h"
 
 #include "device_startup.h"
 #include "process_texts.h"
-#include "slm_renderer_bgfx.h"
+#include "SLMRendererBGFX/slm_renderer_bgfx.h"
 #include "startup.h"
-#include "tray_icon.h"
+#include "ui/tray_icon.h"
 
 #include <bgfx_gl/x11.h>
 
@@ -18,7 +18,7 @@
 int main(int argc, char** argv)
 {
     // Before Qt opens its X connection.
-    bgfx_gl::prepareX11();
+    bgfx_gl::prepareX11(log_line);
     install_process_handlers();
     start_logging();
     const QString folder = executable_folder();

@@ -1,7 +1,7 @@
 #include "message_box.h"
 
-#include "log.h"
-#include "text_encoding.h"
+#include "process/support/log.h"
+#include "process/support/text_encoding.h"
 
 #include <QApplication>
 #include <QMessageBox>

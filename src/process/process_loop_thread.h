@@ -2,7 +2,7 @@
 // The thread that serves the SDK link while the main thread runs the Qt
 // event passes. Its result becomes the process's exit code.
 
-#include "threadex.h"
+#include "network/threadex.h"
 
 #include <atomic>
 #include <cstdint>

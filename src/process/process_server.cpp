@@ -1,7 +1,7 @@
 #include "process_server.h"
 
-#include "connection_process.h"
-#include "log.h"
+#include "messages/connection_process.h"
+#include "process/support/log.h"
 #include "slm_manager_process.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // when a device was chosen, and on the main thread when none was. Both let
 // the tray's "Close SLM Window" end serving while they run.
 
-#include "connection.h"
+#include "network/connection.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // The process's SLM manager: tells the tray icon when the device is lost and
 // when it is found again. The tray's signals reach it on the main thread.
 
-#include "slm_manager.h"
+#include "SLMRendererBGFX/slm_manager.h"
 
 class TrayIcon;
 

@@ -2,12 +2,12 @@
 
 #include "crash_dump.h"
 #include "exit_codes.h"
-#include "log.h"
 #include "message_box.h"
+#include "process/support/log.h"
+#include "process/support/text_encoding.h"
+#include "process/support/utilities.h"
 #include "process_texts.h"
-#include "slm_renderer.h"
-#include "text_encoding.h"
-#include "utilities.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -26,7 +26,9 @@ std::wstring product_folder(const std::wstring& profile)
 void log_library_paths(const wchar_t* label)
 {
     if (debug_logging)
-        log_entry(log_level::information).append(label).append(QCoreApplication::libraryPaths().join(QStringLiteral("; ")));
+        log_entry(log_level::information)
+            .append(label)
+            .append(QCoreApplication::libraryPaths().join(QStringLiteral("; ")).toStdWString());
 }
 
 } // namespace
@@ -78,7 +80,7 @@ void force_library_path(const QString& folder, const wchar_t* label)
     // Prepends; a path already listed stays where it is.
     QCoreApplication::addLibraryPath(folder);
     if (debug_logging)
-        log_entry(log_level::information).append(L"Forcing library path: ").append(folder);
+        log_entry(log_level::information).append(L"Forcing library path: ").append(folder.toStdWString());
 }
 
 process_options read_options(int argc, const char* const* argv)

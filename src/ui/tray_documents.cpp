@@ -3,7 +3,7 @@
 #include "tray_icon.h"
 
 #include "document_opener.h"
-#include "message_box.h"
+#include "process/message_box.h"
 
 void TrayIcon::showManual()
 {

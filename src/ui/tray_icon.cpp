@@ -1,7 +1,7 @@
 #include "tray_icon.h"
 
 #include "about_dialog.h"
-#include "device_selection.h"
+#include "moniselect/src/lib/ui/device_selection.h"
 #include "product_facts.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 // event passes. Other threads reach it only through the signals ending in
 // "ThreadSafe", deviceLost/deviceRecovered, setClientFacts and quitHook.
 
-#include "device_records.h"
+#include "edid_device_library/device_records.h"
 #include "quit_hook.h"
 #include "tray_windows.h"
 

@@ -2,7 +2,7 @@
 
 #include "tray_icon.h"
 
-#include "device_models.h"
+#include "edid_device_library/device_models.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // of them here and nowhere else; a creation that gives null leaves its menu
 // entry without a window.
 
-#include "slm_manager.h"
-#include "slm_renderer.h"
+#include "SLMRendererBGFX/slm_manager.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QRect>
 

@@ -1,7 +1,7 @@
 #include "winreg.h"
 
 #include "platform/virtual_registry.h"
-#include "utilities.h"
+#include "process/support/utilities.h"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 // A fresh log file for one test, with debug logging on while it lives, and
 // the lines written to it.
 
-#include "log.h"
-#include "support/eventually.h"
+#include "eventually.h"
+#include "process/support/log.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "support/pixolune_process.h"
+#include "pixolune_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "support/qt_test_application.h"
+#include "qt_test_application.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // One QApplication for a whole test program (qt_test_application.cpp creates
 // it before the first test), and a bounded wait that keeps serving its events.
 
-#include "support/eventually.h"
+#include "eventually.h"
 
 #include <QCoreApplication>
 

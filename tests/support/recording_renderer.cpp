@@ -1,6 +1,6 @@
-#include "support/recording_renderer.h"
+#include "recording_renderer.h"
 
-#include "slm_data_bgfx.h"
+#include "SLMRendererBGFX/slm_data_bgfx.h"
 
 #include <cstdlib>
 #include <cstring>

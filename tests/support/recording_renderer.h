@@ -4,7 +4,7 @@
 // are real data handles (registered under their ids), without pixels on any
 // graphics card. Any thread may call it.
 
-#include "slm_renderer.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 
 #include <mutex>
 #include <string>

@@ -1,10 +1,10 @@
-#include "support/sdk_client.h"
+#include "sdk_client.h"
 
-#include "support/loopback_client.h"
+#include "loopback_client.h"
 
-#include "buffer.h"
-#include "connection.h"
-#include "result_codes.h"
+#include "network/buffer.h"
+#include "network/connection.h"
+#include "network/result_codes.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -5,13 +5,13 @@
 // frames and reads the process's replies. Every wait has a time-out, so a
 // process that does not answer fails the caller instead of blocking it.
 
-#include "canvas_messages.h"
-#include "config_messages.h"
-#include "datahandle_messages.h"
-#include "datahandle_update_messages.h"
-#include "load_messages.h"
-#include "process_messages.h"
-#include "time_messages.h"
+#include "messages/canvas_messages.h"
+#include "messages/config_messages.h"
+#include "messages/datahandle_messages.h"
+#include "messages/datahandle_update_messages.h"
+#include "messages/load_messages.h"
+#include "messages/process_messages.h"
+#include "messages/time_messages.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/d3d_compiler.h"
+#include "d3d_compiler.h"
 
 // Linux has no HLSL compiler: Direct3D shaders are never made here.
 const D3DCompiler* systemD3DCompiler()

@@ -5,7 +5,7 @@
 // else the kernel's PCI display controllers read below a root folder ("/" on
 // a running system, a fixture tree in tests).
 
-#include "platform/display_system.h"
+#include "edid_device_library/platform/display_system.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,10 +1,10 @@
-#include "platform/graphics_adapter_source.h"
+#include "graphics_adapter_source.h"
 
-#include "platform/active_display_system.h"
-#include "platform/number_text.h"
-#include "platform/simulated_display_system.h"
-#include "platform/sysfs_displays.h"
-#include "text_encoding.h"
+#include "edid_device_library/platform/active_display_system.h"
+#include "edid_device_library/platform/number_text.h"
+#include "edid_device_library/platform/simulated_display_system.h"
+#include "edid_device_library/platform/sysfs_displays.h"
+#include "process/support/text_encoding.h"
 
 #include <xf86drm.h>
 

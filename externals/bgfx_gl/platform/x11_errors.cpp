@@ -1,11 +1,14 @@
 #include <bgfx_gl/x11.h>
 
-#include "log.h"
+#include "log_line.h"
 
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cinttypes>
+#include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace bgfx_gl {
 
@@ -13,21 +16,14 @@ namespace {
 
 int logXError(Display* display, XErrorEvent* event)
 {
-    if (debug_logging) {
-        char text[256] = {};
-        XGetErrorText(display, event->error_code, text, sizeof text);
-        log_entry(log_level::warning)
-            .append(L"X error ")
-            .append(static_cast<int>(event->error_code))
-            .append(L" (")
-            .append(text)
-            .append(L") of request ")
-            .append(static_cast<int>(event->request_code))
-            .append(L".")
-            .append(static_cast<int>(event->minor_code))
-            .append(L" on resource ")
-            .append(reinterpret_cast<const void*>(event->resourceid));
-    }
+    char text[256] = {};
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    char resource[32] = {};
+    std::snprintf(resource, sizeof resource, "0x%016" PRIXPTR, static_cast<uintptr_t>(event->resourceid));
+    detail::logLine(detail::logWarning, true,
+                    "X error " + std::to_string(event->error_code) + " (" + text + ") of request " +
+                        std::to_string(event->request_code) + "." + std::to_string(event->minor_code) +
+                        " on resource " + resource);
     return 0;
 }
 
@@ -54,10 +50,11 @@ int trapHandler(Display* display, XErrorEvent* event)
 
 } // namespace
 
-void prepareX11()
+void prepareX11(LogFunction log)
 {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [log] {
+        detail::setLogFunction(log);
         XInitThreads();
         XSetErrorHandler(logXError);
     });

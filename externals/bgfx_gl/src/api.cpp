@@ -1,16 +1,16 @@
 #include "frame_pacer.h"
 #include "gl_renderer.h"
 #include "glx_context.h"
+#include "log_line.h"
 #include "memory_block.h"
 #include "recorder.h"
-
-#include "log.h"
 
 #include <bgfx/bgfx.h>
 
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -99,18 +99,25 @@ detail::Draw* pendingDraw()
 bool acceptRendererType(RendererType::Enum type)
 {
     if (type == RendererType::OpenGLES || type == RendererType::Noop) {
-        log_entry(log_level::error).append(L"Renderer type ").append(int(type)).append(L" is not available.");
+        bgfx_gl::detail::logLine(bgfx_gl::detail::logError, false,
+                                 "Renderer type " + std::to_string(int(type)) + " is not available.");
         return false;
     }
     static std::once_flag logged;
     if (type != RendererType::OpenGL && type != RendererType::Count)
         std::call_once(logged, [type] {
-            log_entry(log_level::warning)
-                .append(L"Renderer type ")
-                .append(int(type))
-                .append(L" is not available; OpenGL renders instead.");
+            bgfx_gl::detail::logLine(bgfx_gl::detail::logWarning, false,
+                                     "Renderer type " + std::to_string(int(type)) +
+                                         " is not available; OpenGL renders instead.");
         });
     return true;
+}
+
+// GL's text of `name`; empty without one.
+std::string glText(GLenum name)
+{
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "";
 }
 
 void startPacing(Context& context)
@@ -125,6 +132,7 @@ void startPacing(Context& context)
 
 bool init(const Init& init)
 {
+    bgfx_gl::detail::setLogFunction(init.log);
     if (s_context || !acceptRendererType(init.type))
         return false;
     auto context = std::make_unique<Context>();
@@ -136,18 +144,14 @@ bool init(const Init& init)
              !context->renderer.init(context->glx))
         error = "the OpenGL objects of the renderer could not be made";
     if (!error.empty()) {
-        log_entry(log_level::error).append(L"OpenGL could not start: ").append(error);
+        bgfx_gl::detail::logLine(bgfx_gl::detail::logError, false, "OpenGL could not start: " + error);
         return false;
     }
     context->renderer.fillCaps(context->caps);
     context->resolution = init.resolution;
     startPacing(*context);
-    if (debug_logging)
-        log_entry(log_level::information)
-            .append(L"OpenGL renders on ")
-            .append(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
-            .append(L", ")
-            .append(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    bgfx_gl::detail::logLine(bgfx_gl::detail::logInformation, true,
+                             "OpenGL renders on " + glText(GL_RENDERER) + ", " + glText(GL_VERSION));
     s_context = std::move(context);
     std::lock_guard<std::mutex> lock(s_doomedMutex);
     s_accepting = true;

@@ -1,8 +1,7 @@
 #include "gl_formats.h"
 #include "gl_renderer.h"
+#include "log_line.h"
 #include "memory_block.h"
-
-#include "log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,10 +14,9 @@ namespace {
 constexpr TextureHandle kNoTexture = BGFX_INVALID_HANDLE;
 constexpr FrameBufferHandle kNoFrameBuffer = BGFX_INVALID_HANDLE;
 
-void refuse(const wchar_t* what)
+void refuse(const char* what)
 {
-    if (debug_logging)
-        log_entry(log_level::error).append(what);
+    bgfx_gl::detail::logLine(bgfx_gl::detail::logError, true, what);
 }
 
 GLenum addressMode(uint32_t mode)
@@ -50,14 +48,14 @@ TextureHandle GlRenderer::createTexture(uint16_t width, uint16_t height, bool ha
     MemoryGuard guard(mem);
     const GlFormat& gl = glFormat(format);
     if (!gl.internalFormat || width == 0 || height == 0 || numLayers > 1) {
-        refuse(L"Texture refused: unknown format, empty size or several layers.");
+        refuse("Texture refused: unknown format, empty size or several layers.");
         return kNoTexture;
     }
     const uint32_t rowBytes = width * gl.bytesPerPixel;
     if (pitch == 0)
         pitch = rowBytes;
     if (mem && (pitch < rowBytes || mem->size < uint64_t(pitch) * (height - 1) + rowBytes)) {
-        refuse(L"Texture refused: the data is smaller than its size and pitch need.");
+        refuse("Texture refused: the data is smaller than its size and pitch need.");
         return kNoTexture;
     }
 
@@ -96,7 +94,7 @@ TextureHandle GlRenderer::createTexture(uint16_t width, uint16_t height, bool ha
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &texture.id);
-        refuse(L"Texture refused by OpenGL.");
+        refuse("Texture refused by OpenGL.");
         return kNoTexture;
     }
     const uint16_t idx = textures_.add(texture);
@@ -125,7 +123,7 @@ FrameBufferHandle GlRenderer::createFrameBuffer(uint16_t width, uint16_t height,
     if (idx == UINT16_MAX) {
         glDeleteFramebuffers(1, &frameBuffer.fbo);
         destroyTexture(color.idx);
-        refuse(L"Frame buffer refused: its format cannot be rendered to.");
+        refuse("Frame buffer refused: its format cannot be rendered to.");
     }
     return {idx};
 }
@@ -133,7 +131,7 @@ FrameBufferHandle GlRenderer::createFrameBuffer(uint16_t width, uint16_t height,
 FrameBufferHandle GlRenderer::createSwapChain(XWindowId window, uint16_t width, uint16_t height)
 {
     if (!window || !glx_->acceptsWindow(window)) {
-        refuse(L"Swap chain refused: the window is gone or has another visual.");
+        refuse("Swap chain refused: the window is gone or has another visual.");
         return kNoFrameBuffer;
     }
     GlFrameBuffer frameBuffer;
@@ -175,7 +173,7 @@ void GlRenderer::blit(const Blit& blit)
     GlTexture* src = textures_.get(blit.src.idx);
     if (!dst || !src || dst->format != src->format || blit.srcX >= src->width || blit.srcY >= src->height ||
         blit.dstX >= dst->width || blit.dstY >= dst->height) {
-        refuse(L"Blit skipped: a texture is gone, the formats differ or the rectangle lies outside.");
+        refuse("Blit skipped: a texture is gone, the formats differ or the rectangle lies outside.");
         return;
     }
     const uint32_t width = std::min({uint32_t(blit.width), uint32_t(src->width - blit.srcX),

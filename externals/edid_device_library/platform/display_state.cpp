@@ -2,7 +2,7 @@
 
 #include "edid.h"
 #include "latin1.h"
-#include "text_encoding.h"
+#include "process/support/text_encoding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "edid_builder.h"
 #include "latin1.h"
 #include "number_text.h"
+#include "process/support/text_encoding.h"
 #include "sim_parsing.h"
-#include "text_encoding.h"
 
 #include <algorithm>
 #include <fstream>

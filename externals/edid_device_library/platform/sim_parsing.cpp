@@ -1,7 +1,7 @@
 #include "sim_parsing.h"
 
 #include "number_text.h"
-#include "text_encoding.h"
+#include "process/support/text_encoding.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "simulated_display_system.h"
 
-#include "log.h"
+#include "process/support/log.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #include "sysfs_displays.h"
 
 #include "number_text.h"
-#include "text_encoding.h"
+#include "process/support/text_encoding.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "xrandr_display_system.h"
 
-#include "log.h"
-#include "text_encoding.h"
+#include "process/support/log.h"
+#include "process/support/text_encoding.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>

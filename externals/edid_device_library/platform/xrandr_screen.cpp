@@ -1,6 +1,6 @@
 #include "xrandr_screen.h"
 
-#include "text_encoding.h"
+#include "process/support/text_encoding.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>

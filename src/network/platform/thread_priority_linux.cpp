@@ -1,6 +1,6 @@
 #include "thread_priority.h"
 
-#include "log.h"
+#include "process/support/log.h"
 
 #include <cerrno>
 #include <cstring>

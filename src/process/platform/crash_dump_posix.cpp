@@ -2,11 +2,11 @@
 // time; the handler itself uses only async-signal-safe calls (no malloc, no
 // stdio, no locale), because the heap may be what crashed.
 
-#include "../crash_dump.h"
+#include "crash_dump.h"
 
-#include "../message_box.h"
-#include "../text_encoding.h"
-#include "../utilities.h"
+#include "message_box.h"
+#include "process/support/text_encoding.h"
+#include "process/support/utilities.h"
 
 #include <algorithm>
 #include <cerrno>

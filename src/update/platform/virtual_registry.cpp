@@ -1,7 +1,7 @@
 #include "virtual_registry.h"
 
-#include "text_encoding.h"
-#include "utilities.h"
+#include "process/support/text_encoding.h"
+#include "process/support/utilities.h"
 
 #include <fstream>
 #include <mutex>

@@ -1,7 +1,7 @@
+#include "edid_device_library/platform/active_display_system.h"
+#include "edid_device_library/platform/xrandr_display_system.h"
 #include "externals/edid_device_library/sim_fixture.h"
 #include "graphics_adapter.h"
-#include "platform/active_display_system.h"
-#include "platform/xrandr_display_system.h"
 
 #include <gtest/gtest.h>
 

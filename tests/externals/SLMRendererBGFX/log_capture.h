@@ -2,7 +2,7 @@
 // The log lines written while a test runs, without their time stamps
 // ("[ERR] text"), from a log file of the test's own.
 
-#include "log.h"
+#include "process/support/log.h"
 
 #include <gtest/gtest.h>
 

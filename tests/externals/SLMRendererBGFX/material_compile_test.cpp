@@ -3,7 +3,7 @@
 // shader (with colour-table arguments where the key has a colour table), and
 // each deferred key with 0 to 4 overlay slots.
 
-#include "gl_test_support.h"
+#include "externals/bgfx_gl/gl_test_support.h"
 #include "material_keys.h"
 
 #include "backend_preamble.h"

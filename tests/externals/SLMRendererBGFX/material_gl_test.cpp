@@ -2,7 +2,7 @@
 // the build's result codes with their log lines, the preambles compiling in
 // both GLSL versions, a drawn layout, and uniforms across two renderers.
 
-#include "gl_test_support.h"
+#include "externals/bgfx_gl/gl_test_support.h"
 #include "log_capture.h"
 
 #include "backend_preamble.h"

@@ -4,7 +4,7 @@
 // back, top row first. Each case describes a handle and its canvas once; the
 // fixture applies it to the real objects and to the CPU reference alike.
 
-#include "gl_test_support.h"
+#include "externals/bgfx_gl/gl_test_support.h"
 #include "slm_shader_reference.h"
 
 #include "color_table.h"

@@ -1,7 +1,7 @@
 #include "recording_layer.h"
 
 // The layer's own memory blocks, which its create calls take and release.
-#include "memory_block.h"
+#include "bgfx_gl/src/memory_block.h"
 
 #include <array>
 #include <mutex>

@@ -1,8 +1,8 @@
 #include "edid.h"
 #include "edid_builder.h"
-#include "log.h"
 #include "platform/active_display_system.h"
 #include "platform/xrandr_display_system.h"
+#include "process/support/log.h"
 #include "sim_fixture.h"
 
 #include <gtest/gtest.h>

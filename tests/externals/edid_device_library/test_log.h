@@ -1,7 +1,7 @@
 #pragma once
 // The process log written to a file of the test's own, read back as text.
 
-#include "log.h"
+#include "process/support/log.h"
 
 #include <filesystem>
 #include <fstream>

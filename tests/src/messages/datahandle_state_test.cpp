@@ -3,7 +3,7 @@
 
 #include "externals/SLMRendererBGFX/data_handle_fixture.h"
 #include "message_connection.h"
-#include "result_codes.h"
+#include "network/result_codes.h"
 #include "stage_durations.h"
 #include "wire.h"
 

@@ -3,7 +3,7 @@
 // the fields each must decode to.
 
 #include "message_connection.h"
-#include "result_codes.h"
+#include "network/result_codes.h"
 #include "wire.h"
 
 #include <functional>

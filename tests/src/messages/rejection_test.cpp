@@ -3,7 +3,7 @@
 // before it writes anything.
 
 #include "message_connection.h"
-#include "result_codes.h"
+#include "network/result_codes.h"
 #include "wire.h"
 
 #include <gtest/gtest.h>

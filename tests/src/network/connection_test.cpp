@@ -1,5 +1,5 @@
 #include "connection.h"
-#include "log.h"
+#include "process/support/log.h"
 #include "result_codes.h"
 #include "support/captured_log.h"
 #include "support/loopback_client.h"

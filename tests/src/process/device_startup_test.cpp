@@ -4,16 +4,16 @@
 // detected devices released whichever way start-up ends.
 
 // Before any Qt header, whose emit macro would break log_entry::emit.
-#include "log.h"
+#include "process/support/log.h"
 
-#include "device_detection.h"
 #include "device_startup.h"
+#include "edid_device_library/device_detection.h"
 #include "exit_codes.h"
-#include "preview_window_message.h"
 #include "externals/edid_device_library/sim_machine.h"
+#include "messages/preview_window_message.h"
 #include "process_loop_thread.h"
-#include "slm_file_handler.h"
 #include "slm_manager_process.h"
+#include "SLMRendererBGFX/slm_file_handler.h"
 #include "src/ui/tray_fakes.h"
 #include "support/captured_log.h"
 #include "support/loopback_client.h"

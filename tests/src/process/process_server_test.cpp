@@ -4,8 +4,8 @@
 
 #include "server_fixture.h"
 
-#include "platform/keep_awake.h"
 #include "process_server.h"
+#include "SLMRendererBGFX/platform/keep_awake.h"
 #include "support/captured_log.h"
 #include "support/qt_test_application.h"
 

@@ -3,8 +3,8 @@
 
 #include "server_fixture.h"
 
-#include "data_handle_registry.h"
 #include "process_server.h"
+#include "SLMRendererBGFX/data_handle_registry.h"
 #include "support/sdk_client.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "server_fixture.h"
 
-#include "canvas_messages.h"
-#include "config_messages.h"
-#include "process_messages.h"
-#include "datahandle_update_messages.h"
-#include "time_messages.h"
+#include "messages/canvas_messages.h"
+#include "messages/config_messages.h"
+#include "messages/datahandle_update_messages.h"
+#include "messages/process_messages.h"
+#include "messages/time_messages.h"
 
 #include <gtest/gtest.h>
 

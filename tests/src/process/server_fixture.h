@@ -4,7 +4,7 @@
 // manager, loopback sessions with the server, and readable replies.
 
 // Before any Qt header, whose emit macro would break log_entry::emit.
-#include "log.h"
+#include "process/support/log.h"
 
 #include "externals/SLMRendererBGFX/data_handle_fixture.h"
 #include "src/messages/wire.h"

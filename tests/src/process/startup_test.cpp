@@ -5,9 +5,9 @@
 #include "startup.h"
 
 #include "exit_codes.h"
-#include "log.h"
+#include "process/support/log.h"
 #include "process_texts.h"
-#include "slm_renderer.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 #include "support/captured_log.h"
 
 #include <gtest/gtest.h>

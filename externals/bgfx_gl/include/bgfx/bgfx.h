@@ -22,6 +22,7 @@
 // delivers the top row first.
 
 #include <bgfx/defines.h>
+#include <bgfx_gl/log_function.h>
 
 #include <cstdint>
 #include <string>
@@ -122,6 +123,9 @@ struct Init {
     uint32_t adapterLuidHigh = 0;
     PlatformData platformData;
     Resolution resolution;
+    // Where the layer's log lines go from now on; none keeps the function
+    // handed over before (lines are not written without one).
+    bgfx_gl::LogFunction log = nullptr;
 };
 
 struct Caps {

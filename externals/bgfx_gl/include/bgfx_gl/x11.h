@@ -1,6 +1,8 @@
 #pragma once
 // X11 services shared by the rendering layer and the native windows.
 
+#include <bgfx_gl/log_function.h>
+
 struct _XDisplay;
 
 namespace bgfx_gl {
@@ -9,8 +11,8 @@ namespace bgfx_gl {
 // turns on Xlib's thread support and installs an error handler that logs X
 // errors instead of ending the process (Xlib's default handler exits).
 // Toolkits installed later hand the errors of connections they do not own on
-// to it. Later calls do nothing.
-void prepareX11();
+// to it. The errors are written through `log`. Later calls do nothing.
+void prepareX11(LogFunction log = nullptr);
 
 // Catches the X errors of the requests made on one connection while it
 // lives. Errors of other connections meanwhile go to the handler installed

@@ -1,8 +1,8 @@
 #include "device_selection.h"
 
-#include "device_detection.h"
 #include "device_selection_state.h"
-#include "log.h"
+#include "edid_device_library/device_detection.h"
+#include "process/support/log.h"
 
 #include <wx/dialog.h>
 

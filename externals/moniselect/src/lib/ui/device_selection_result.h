@@ -1,7 +1,7 @@
 #pragma once
 // What the device selection hands back to start-up.
 
-#include "device_records.h"
+#include "edid_device_library/device_records.h"
 
 #include <cstdint>
 #include <string_view>

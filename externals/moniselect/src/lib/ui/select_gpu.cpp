@@ -2,9 +2,9 @@
 // "name:GeForce" or "low:50849;high:2".
 
 #include "device_selection.h"
-#include "graphics_adapter.h"
-#include "log.h"
-#include "query_items.h"
+#include "process/support/log.h"
+#include "process/support/query_items.h"
+#include "SLMRendererBGFX/graphics_adapter.h"
 
 #include <optional>
 #include <string>

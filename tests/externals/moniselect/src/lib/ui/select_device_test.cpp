@@ -2,8 +2,8 @@
 // of the simulated machine, an adapter selector picks its graphics adapter,
 // and the dialog runs only where the query picks nothing and it is allowed.
 
-#include "device_detection.h"
 #include "device_selection.h"
+#include "edid_device_library/device_detection.h"
 #include "externals/edid_device_library/sim_machine.h"
 #include "externals/edid_device_library/test_log.h"
 

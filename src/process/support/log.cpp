@@ -3,8 +3,6 @@
 #include "text_encoding.h"
 #include "utilities.h"
 
-#include <QString>
-
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -88,12 +86,6 @@ log_entry& log_entry::append(std::string_view text)
     return *this;
 }
 
-log_entry& log_entry::append(const QString& text)
-{
-    text_ += text.toStdWString();
-    return *this;
-}
-
 log_entry& log_entry::append(int value) { append_decimal(text_, value); return *this; }
 log_entry& log_entry::append(unsigned value) { append_decimal(text_, value); return *this; }
 log_entry& log_entry::append(long value) { append_decimal(text_, value); return *this; }
@@ -132,6 +124,12 @@ void log_entry::emit()
         std::fwrite(line.data(), 1, line.size(), stream);
         std::fflush(stream);
     }
+}
+
+void log_line(uint32_t level, bool debug, const char* text)
+{
+    if (!debug || debug_logging)
+        log_entry(static_cast<log_level>(level)).append(text);
 }
 
 bool open_log_file(const std::wstring& path)

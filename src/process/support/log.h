@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-class QString;
-
 enum class log_level : uint32_t { information = 0, warning = 1, error = 2 };
 
 // Set once at start-up by enable_debug_logging, read by every debug line.
@@ -34,7 +32,6 @@ public:
     log_entry& append(const char* text);
     log_entry& append(std::string_view text);
     log_entry& append(const std::string& text) { return append(std::string_view(text)); }
-    log_entry& append(const QString& text);
     log_entry& append(int value);
     log_entry& append(unsigned value);
     log_entry& append(long value);
@@ -52,6 +49,11 @@ private:
     std::wstring text_;
     bool open_ = false;
 };
+
+// One line of a layer that logs through a function handed to it (the OpenGL
+// layer): level as log_level counts, UTF-8 text; a debug line is written only
+// while debug logging is on.
+void log_line(uint32_t level, bool debug, const char* text);
 
 // Replaces the process-wide log stream with a new file (replaced when it
 // exists; written as UTF-8). Lines logged while no stream is open are dropped.
