@@ -8,7 +8,7 @@
 //   240 handles, duration 1    frames dropped and frames per second
 //   idle CPU with a client     beside 2 % of a core
 
-#include "SLMRendererBGFX/slm_data.h"
+#include "SLMRendererBGFX/data/slm_data.h"
 #include "support/loopback_client.h"
 #include "support/pixolune_process.h"
 #include "support/sdk_client.h"

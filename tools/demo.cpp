@@ -6,8 +6,8 @@
 //
 //   pixolune-demo <png file>
 
+#include "SLMRendererBGFX/data/slm_data.h"
 #include "SLMRendererBGFX/platform/desktop_capture.h"
-#include "SLMRendererBGFX/slm_data.h"
 #include "support/loopback_client.h"
 #include "support/pixolune_process.h"
 #include "support/sdk_client.h"

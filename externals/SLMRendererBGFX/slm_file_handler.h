@@ -3,7 +3,7 @@
 // handler that reads the file hands the pixels to the caller's callback,
 // which prepares what it needs before the pixels go.
 
-#include "color_table.h"
+#include "data/color_table.h"
 
 #include <cstdint>
 #include <memory>

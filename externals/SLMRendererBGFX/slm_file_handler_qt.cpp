@@ -1,6 +1,6 @@
 #include "slm_file_handler_qt.h"
 
-#include "color_table.h"
+#include "data/color_table.h"
 
 #include <QColor>
 #include <QFileInfo>

@@ -4,11 +4,11 @@
 // image file handlers and the SLM screen rectangle; SLMRenderer3D adds the
 // renderer kind. The virtual operations keep this order.
 
+#include "data/slm_data.h"
+#include "data/slm_data_state_waiter.h"
 #include "platform/native_window.h"
 #include "preview_settings.h"
 #include "slm_custom_shader.h"
-#include "slm_data.h"
-#include "slm_data_state_waiter.h"
 #include "slm_file_handler.h"
 #include "slm_renderer_records.h"
 

@@ -1,15 +1,15 @@
 #include "slm_renderer_bgfx.h"
 
-#include "canvas_binding.h"
-#include "data_handle_creation.h"
-#include "desktop_grab.h"
-#include "frame_passes.h"
+#include "data/canvas_binding.h"
+#include "data/render_command_queue.h"
+#include "data/show_data_handles_payload.h"
+#include "data/slm_data_bgfx.h"
+#include "loading/data_handle_creation.h"
+#include "materials/sprite_frame_materials.h"
 #include "process/support/log.h"
-#include "render_command_queue.h"
-#include "show_data_handles_payload.h"
-#include "slm_data_bgfx.h"
-#include "slm_thread_render.h"
-#include "sprite_frame_materials.h"
+#include "thread/desktop_grab.h"
+#include "thread/frame_passes.h"
+#include "thread/slm_thread_render.h"
 
 #include <algorithm>
 #include <chrono>

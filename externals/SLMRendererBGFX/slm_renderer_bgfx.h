@@ -9,7 +9,7 @@
 // queries fail, and waits for a handle's state answer at once (see
 // dataHandlesCanProgress in render_command_queue.h).
 
-#include "frame_materials.h"
+#include "materials/frame_materials.h"
 #include "network/threadex.h"
 #include "slm_renderer.h"
 

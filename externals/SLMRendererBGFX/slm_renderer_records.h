@@ -1,7 +1,7 @@
 #pragma once
 // The plain records that cross the renderer interface. The caller owns them.
 
-#include "slm_data_ref.h"
+#include "data/slm_data_ref.h"
 
 #include <array>
 #include <cstdint>

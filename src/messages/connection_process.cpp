@@ -1,6 +1,6 @@
 #include "connection_process.h"
 
-#include "SLMRendererBGFX/slm_data.h"
+#include "SLMRendererBGFX/data/slm_data.h"
 #include "SLMRendererBGFX/slm_manager.h"
 #include "ui/tray_icon.h"
 

@@ -1,7 +1,7 @@
 #include "datahandle_messages.h"
 
 #include "field_rules.h"
-#include "SLMRendererBGFX/slm_data.h"
+#include "SLMRendererBGFX/data/slm_data.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Zernike values, and the overlay functions do.
 
 #include "connection_process.h"
-#include "SLMRendererBGFX/data_handle_registry.h"
+#include "SLMRendererBGFX/data/data_handle_registry.h"
 #include "SLMRendererBGFX/slm_renderer.h"
 #include "ui/tray_icon.h"
 

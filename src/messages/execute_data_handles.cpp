@@ -4,9 +4,9 @@
 
 #include "connection_process.h"
 #include "process/support/utilities.h"
-#include "SLMRendererBGFX/data_handle_registry.h"
+#include "SLMRendererBGFX/data/data_handle_registry.h"
+#include "SLMRendererBGFX/data/time_base.h"
 #include "SLMRendererBGFX/slm_renderer.h"
-#include "SLMRendererBGFX/time_base.h"
 #include "ui/tray_icon.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "stage_durations.h"
 
-#include "SLMRendererBGFX/slm_data.h"
-#include "SLMRendererBGFX/time_base.h"
+#include "SLMRendererBGFX/data/slm_data.h"
+#include "SLMRendererBGFX/data/time_base.h"
 
 #include <algorithm>
 #include <iterator>

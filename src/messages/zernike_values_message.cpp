@@ -1,7 +1,7 @@
 #include "zernike_values_message.h"
 
 #include "field_rules.h"
-#include "SLMRendererBGFX/slm_data.h"
+#include "SLMRendererBGFX/data/slm_data.h"
 
 namespace net = quorvel::network;
 using net::buffer;

@@ -1,6 +1,6 @@
 #include "recording_renderer.h"
 
-#include "SLMRendererBGFX/slm_data_bgfx.h"
+#include "SLMRendererBGFX/data/slm_data_bgfx.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,8 +4,8 @@
 // helpers that make and show handles, read the SLM screen back and show the
 // preview.
 
-#include "copy_materials.h"
-#include "data_handle_fixture.h"
+#include "externals/SLMRendererBGFX/data/data_handle_fixture.h"
+#include "externals/SLMRendererBGFX/materials/copy_materials.h"
 
 #include "slm_renderer_bgfx.h"
 

@@ -3,15 +3,15 @@
 // at once, and a handle's wait for a state that nothing can bring answers at
 // once too. Binding and the custom shader table need no render thread.
 
-#include "copy_materials.h"
-#include "data_handle_fixture.h"
+#include "externals/SLMRendererBGFX/data/data_handle_fixture.h"
+#include "externals/SLMRendererBGFX/materials/copy_materials.h"
 
-#include "desktop_grab.h"
-#include "frame_passes.h"
-#include "grab_conversion.h"
+#include "data/render_command_queue.h"
 #include "log_capture.h"
-#include "render_command_queue.h"
 #include "slm_renderer_bgfx.h"
+#include "thread/desktop_grab.h"
+#include "thread/frame_passes.h"
+#include "thread/grab_conversion.h"
 
 #include <cmath>
 #include <future>

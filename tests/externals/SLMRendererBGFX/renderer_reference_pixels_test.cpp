@@ -5,12 +5,12 @@
 // their own; the unwrapped sums that read-backs of the whole image and of
 // single canvases deliver; and the SLM screen while the preview is zoomed.
 
-#include "slm_shader_reference.h"
+#include "externals/SLMRendererBGFX/materials/slm_shader_reference.h"
 
 #include "renderer_fixture.h"
 
-#include "color_table.h"
-#include "slm_material_key.h"
+#include "data/color_table.h"
+#include "materials/slm_material_key.h"
 
 #include <algorithm>
 #include <array>

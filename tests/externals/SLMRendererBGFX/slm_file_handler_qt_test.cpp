@@ -1,4 +1,4 @@
-#include "color_table.h"
+#include "data/color_table.h"
 #include "slm_file_handler_qt.h"
 
 #include <gtest/gtest.h>

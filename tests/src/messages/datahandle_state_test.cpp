@@ -1,7 +1,7 @@
 // Message 120 built from a data handle: its fields, its stage durations and
 // the answer for a handle that does not exist.
 
-#include "externals/SLMRendererBGFX/data_handle_fixture.h"
+#include "externals/SLMRendererBGFX/data/data_handle_fixture.h"
 #include "message_connection.h"
 #include "network/result_codes.h"
 #include "stage_durations.h"

@@ -4,8 +4,8 @@
 // the SLM screen byte for byte, the quit with its orderly shut-down and a
 // client that goes away.
 
+#include "SLMRendererBGFX/data/slm_data.h"
 #include "SLMRendererBGFX/platform/desktop_capture.h"
-#include "SLMRendererBGFX/slm_data.h"
 #include "support/loopback_client.h"
 #include "support/pixolune_process.h"
 #include "support/sdk_client.h"

@@ -4,7 +4,7 @@
 #include "server_fixture.h"
 
 #include "process_server.h"
-#include "SLMRendererBGFX/data_handle_registry.h"
+#include "SLMRendererBGFX/data/data_handle_registry.h"
 #include "support/sdk_client.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // Before any Qt header, whose emit macro would break log_entry::emit.
 #include "process/support/log.h"
 
-#include "externals/SLMRendererBGFX/data_handle_fixture.h"
+#include "externals/SLMRendererBGFX/data/data_handle_fixture.h"
 #include "src/messages/wire.h"
 #include "src/ui/tray_fakes.h"
 #include "support/loopback_client.h"

@@ -1,0 +1,72 @@
+#pragma once
+// Overlay functions: layers that the materials mix into the image over a
+// rectangle of the SLM image, with four weights, a mode, optionally the
+// texture of a data handle with a colour matrix, and a mask of the drawings
+// they take part in. The client defines, fills and removes them; the render
+// thread hands each sprite up to four of them.
+//
+// Threads: the operations take the list's mutex; the render thread holds it
+// while it selects overlays and for the whole of each drawing pass, so the
+// list never changes during a drawing.
+
+#include "data/render_command.h"
+#include "data/slm_data_bgfx.h"
+#include "slm_renderer_records.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct OverlayFunction {
+    int32_t id = 0;
+    // Kept for the client's records only; it never reaches a shader.
+    std::string text;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    // Row-major; all 0 until data is set.
+    std::array<float, 16> colorMatrix{};
+    std::array<float, 4> weights{};
+    // The texture of the data handle given as data; none until then.
+    std::shared_ptr<SLMDataBGFX::TextureReference> texture;
+    int32_t mode = 0;
+    // OverlayFunctionDesc::TargetBit values.
+    uint8_t targetMask = 0;
+};
+
+class OverlayFunctionList {
+public:
+    using Functions = std::vector<std::shared_ptr<OverlayFunction>>;
+
+    std::mutex& mutex() const { return mutex_; }
+    // In order of definition; hold mutex().
+    const Functions& functions() const { return functions_; }
+
+    // Defines the overlay, or changes the rectangle, weights, mode and mask of
+    // the one with that id (its text stays). OverlaysChanged when it is new or
+    // its rectangle or mask changed, else OverlayDataChanged; the id is the
+    // command's payload word.
+    RenderCommand define(const OverlayFunctionDesc& desc);
+    // False when no overlay has the id.
+    bool remove(int32_t id);
+    // The overlay takes the handle's texture and the matrix (16 values), or
+    // for none the identity for RGB24 and RGBA32 handles and the red channel
+    // for every other format. False when no overlay has the id.
+    bool setData(int32_t id, const SLMDataBGFX& handle, const float* matrix);
+    // One description per overlay, in order of definition.
+    void describe(std::vector<OverlayFunctionDesc>& out) const;
+
+    // The command of a change of overlay `id`.
+    static RenderCommand command(RenderCommand::Type type, int32_t id);
+
+private:
+    // Hold mutex_.
+    Functions::iterator find(int32_t id);
+
+    mutable std::mutex mutex_;
+    Functions functions_;
+};

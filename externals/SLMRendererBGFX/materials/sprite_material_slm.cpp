@@ -1,0 +1,107 @@
+#include "sprite_material_slm.h"
+
+#include "canvas/sprite_canvas.h"
+#include "data/color_table.h"
+#include "data/slm_data_bgfx.h"
+#include "slm_material_key.h"
+#include "slm_quad_layout.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using Vec4 = std::array<float, 4>;
+
+Vec4 splat(float value)
+{
+    return {value, value, value, value};
+}
+
+void setVec4(UniformId id, const Vec4& value)
+{
+    bgfx::setUniform(uniformHandle(id), value.data());
+}
+
+// The handle's colour table; a table gone by now gives one black entry, and
+// the handle is drawn again with the key that its missing table asks for.
+void setColorTable(SLMDataBGFX& handle)
+{
+    const std::shared_ptr<SLMData::ColorTable> table = handle.colorTable();
+    if (table && table->count > 0) {
+        const uint16_t count = uint16_t(std::min<int32_t>(table->count, 256));
+        bgfx::setUniform(uniformHandle(UniformId::colortable), table->entries(), count);
+        return;
+    }
+    const Vec4 black{};
+    bgfx::setUniform(uniformHandle(UniformId::colortable), black.data(), 1);
+    handle.markDisplayParametersChanged();
+}
+
+int32_t colorMatrixTarget(const SLMDataBGFX& handle)
+{
+    const int32_t format = handle.size().format;
+    return format == SLMData::RGB24 || format == SLMData::RGBA32 ? 1 : SpriteSLMCanvasBase::GreyMatrix;
+}
+
+QuadSize textureSize(const SLMDataBGFX& handle)
+{
+    if (handle.image.width >= 1 && handle.image.height >= 1)
+        return {int32_t(handle.image.width), int32_t(handle.image.height)};
+    const SLMData::Size size = handle.size();
+    return {size.width, size.height};
+}
+
+} // namespace
+
+bool SpriteMaterialSLM::draw(const MaterialRenderState& renderState, SpriteSLMBase& sprite, SLMDataBGFX* handle)
+{
+    auto* canvas = dynamic_cast<SpriteSLMCanvas*>(&sprite);
+    if (!canvas)
+        return false;
+    if (!handle) {
+        bgfx::touch(renderState.view);
+        return true;
+    }
+    const float width = float(canvas->content.width), height = float(canvas->content.height);
+
+    bgfx::TextureHandle texture BGFX_INVALID_HANDLE;
+    if (const std::shared_ptr<SLMDataBGFX::TextureReference> reference = handle->texture())
+        texture = reference->handle;
+    bgfx::setTexture(0, uniformHandle(UniformId::datatex), texture, uniformDecl(UniformId::datatex).samplerFlags);
+    if (key & FEAT_COLORTABLE)
+        setColorTable(*handle);
+
+    const SpriteSLMCanvasBase::Matrix matrix = canvas->matrix(colorMatrixTarget(*handle));
+    bgfx::setUniform(uniformHandle(UniformId::clrmat), matrix.data());
+    if (key & FEAT_PHASEVALUES)
+        setVec4(UniformId::phwrap, splat(handle->phaseWrap.load()));
+    setOverlayUniforms(key, *canvas, 1);
+    if (!(key & FEAT_DEFERRED))
+        setVec4(UniformId::gamma, splat(handle->gamma.load()));
+    setVec4(UniformId::cyclicShift, splat(handle->cyclicShift.load()));
+
+    const SLMData::Transform transform = handle->transform.load();
+    if (key & FEAT_TRANSFORM)
+        setVec4(UniformId::transform,
+                {2.0f * transform.shiftX / width, 2.0f * transform.shiftY / height, transform.scale, 0.0f});
+    if (key & FEAT_BEAMMANIPULATION) {
+        const SLMData::Beam beam = handle->beam();
+        setVec4(UniformId::beamdata, {beam.steerX * 0.25f * width, beam.steerY * 0.25f * height,
+                                      beam.lens * 0.125f * width, 0.0f});
+    }
+    setVec4(UniformId::slmsize, {width, height, 0.0f, 0.0f});
+    if (key & FEAT_ZERNIKE) {
+        const SpriteSLMCanvas::ZernikeValues values = canvas->zernikeValues();
+        std::array<float, 16> zernike{};
+        std::copy(values.begin(), values.end(), zernike.begin());
+        bgfx::setUniform(uniformHandle(UniformId::zernike), zernike.data(), 4);
+    }
+
+    const SLMData::Size data = handle->size();
+    const uint32_t showFlags = handle->showFlags.load();
+    return layoutSLMQuads(*this, renderState, {canvas->content.width, canvas->content.height}, textureSize(*handle),
+                          {data.width, data.height}, showFlags, transform.scale,
+                          showFlags & SLMData::FlipHorizontal, showFlags & SLMData::FlipVertical,
+                          {transform.shiftX, transform.shiftY}, true);
+}

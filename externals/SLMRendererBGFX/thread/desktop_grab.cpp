@@ -1,0 +1,22 @@
+#include "desktop_grab.h"
+
+#include "data/slm_data.h"
+#include "platform/desktop_capture.h"
+
+#include <algorithm>
+
+bool grabFromDesktop(const SLMRenderer::ScreenRect& screen, GrabDataRequest& request)
+{
+    if (!request.buffer)
+        return false;
+    const uint64_t pixels = uint64_t(std::max(screen.width, 0)) * uint64_t(std::max(screen.height, 0));
+    const uint64_t bytesPerPixel = uint64_t(SLMData::formatBytesPerPixel(request.format));
+    if (request.bufferSize < pixels * bytesPerPixel)
+        return false;
+    if (request.format != SLMData::RGB24 && request.format != SLMData::RGBA32)
+        return false;
+    request.width = screen.width;
+    request.height = screen.height;
+    return pixels > 0 && captureDesktop(screen.x, screen.y, screen.width, screen.height,
+                                        request.format == SLMData::RGBA32, static_cast<uint8_t*>(request.buffer));
+}

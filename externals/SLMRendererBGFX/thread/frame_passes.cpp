@@ -1,0 +1,437 @@
+#include "frame_passes.h"
+
+#include "data/slm_data_bgfx.h"
+#include "grab_conversion.h"
+#include "materials/sprite_material.h"
+#include "process/support/log.h"
+
+#include <bx/math.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kDrawState = BGFX_STATE_WRITE_RGB | BGFX_STATE_WRITE_A;
+constexpr uint64_t kOffscreenSampling = BGFX_SAMPLER_UVW_CLAMP | BGFX_SAMPLER_POINT;
+constexpr int32_t kSingleDrawCall = 0x80;
+constexpr int32_t kRGBA16FBelow = 32;
+constexpr uint32_t kPresentBits = 0x1F;
+// Deferred keys: Zernike radius and five-band wavefront colours.
+constexpr MaterialKey kDeferredSingleDraw = 0x1;
+constexpr MaterialKey kDeferredZernikeRadius = 0x2;
+constexpr MaterialKey kDeferredWavefront = 0x8;
+
+bool validTexture(const SLMDataBGFX& handle)
+{
+    const std::shared_ptr<SLMDataBGFX::TextureReference> texture = handle.texture();
+    return texture && bgfx::isValid(texture->handle);
+}
+
+SpriteRect wholeOf(const SpriteRect& rect)
+{
+    return SpriteRect{0, 0, rect.width, rect.height};
+}
+
+} // namespace
+
+FramePasses::FramePasses(SLMThreadRender& thread, FrameMaterials materials, FactsSink facts)
+    : thread_(thread), materials_(std::move(materials)), facts_(std::move(facts))
+{
+}
+
+void FramePasses::started()
+{
+    const bgfx::RendererType::Enum type = bgfx::getRendererType();
+    const int32_t asked = thread_.rendererKind.load();
+    if (type == bgfx::RendererType::OpenGL && asked != SLMRenderer3D::OpenGL) {
+        // The shaders are generated for the backend that actually runs.
+        log_entry(log_level::warning)
+            .append(L"Renderer kind ")
+            .append(asked)
+            .append(L" is not available here: rendering with OpenGL.");
+        thread_.rendererKind.store(SLMRenderer3D::OpenGL);
+    }
+    if (facts_)
+        facts_(collectGpuFacts(type));
+}
+
+MaterialKey FramePasses::slmMaterialKey(SLMCanvas& canvas, SLMDataBGFX& handle) const
+{
+    const MaterialKey key = materials_.slmKey ? materials_.slmKey(canvas, handle, thread_.wireframe.load(),
+                                                                  offscreenInUse_.load())
+                                              : 0;
+    return withMaterialType(key, MaterialTypeSLM);
+}
+
+SpriteMaterial* FramePasses::lookup(uint32_t type, MaterialKey key, const SLMCustomShader* customShader)
+{
+    return dynamic_cast<SpriteMaterial*>(thread_.materials.lookup(thread_.rendererKind.load(), customShader, type, key));
+}
+
+bool FramePasses::draw(const Placement& placement, SpriteSLMBase& sprite, SLMDataBGFX* handle)
+{
+    const SpriteRect& view = placement.viewRect;
+    const SpriteRect& frame = placement.frame;
+    if (view.width > 0 && view.height > 0 && frame.width > 0 && frame.height > 0) {
+        const float scale = placement.scale > 0.0f ? placement.scale : 1.0f;
+        float visibleWidth = float(view.width) / scale;
+        float visibleHeight = float(view.height) / scale;
+        if (placement.fit) {
+            const float r = float(view.height) / float(view.width);
+            const float c = float(frame.height) / float(frame.width);
+            if (std::fabs(r - c) <= 0.0001f) {
+                visibleWidth = float(frame.width);
+                visibleHeight = float(frame.height);
+            } else if (r > c) {
+                visibleWidth = float(frame.width);
+                visibleHeight = float(frame.width) * r;
+            } else {
+                visibleWidth = float(frame.height) / r;
+                visibleHeight = float(frame.height);
+            }
+        }
+        const float left = frame.x + frame.width * 0.5f - visibleWidth * 0.5f - float(placement.offsetX);
+        const float top = frame.y + frame.height * 0.5f - visibleHeight * 0.5f - float(placement.offsetY);
+        float projection[16];
+        bx::mtxOrtho(projection, left, left + visibleWidth, top + visibleHeight, top, 0.0f, 1000.0f, 0.0f,
+                     bgfx::getCaps()->homogeneousDepth, bx::Handedness::Left);
+        bgfx::setViewTransform(placement.view, nullptr, projection);
+    }
+    bgfx::setViewClear(placement.view, BGFX_CLEAR_COLOR, placement.clearColor, 1.0f, 0);
+    if (sprite.material)
+        return sprite.material->draw(MaterialRenderState{placement.view, kDrawState}, sprite, handle);
+    bgfx::touch(placement.view);
+    return true;
+}
+
+bool FramePasses::drawSprite(SpriteSLMBase& sprite, SLMDataBGFX* handle)
+{
+    Placement placement{sprite.view, sprite.viewRect(), wholeOf(sprite.content)};
+    return draw(placement, sprite, handle);
+}
+
+void FramePasses::renderDataHandles(bool offscreen, bool& continuous)
+{
+    offscreenInUse_.store(offscreen);
+    std::lock_guard<std::mutex> lock(thread_.overlays.mutex());
+    for (const auto& entry : thread_.canvases.canvases())
+        drawCanvas(*entry.second, offscreen, continuous);
+}
+
+void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous)
+{
+    const bgfx::FrameBufferHandle target = offscreen ? thread_.offscreen.frameBuffer
+                                                     : bgfx::FrameBufferHandle BGFX_INVALID_HANDLE;
+    SLMDataRef reference;
+    bool same = false;
+    if (!canvas.nextDataHandle(reference, same, continuous)) {
+        // Cleared once into the offscreen image; the back buffer is drawn anew in every pass.
+        if (canvas.lastDrawnChangeCount.load() != -1 || !offscreen) {
+            canvas.lastDrawnChangeCount.store(-1);
+            bgfx::setViewFrameBuffer(canvas.view, target);
+            drawSprite(canvas, nullptr);
+        }
+        return;
+    }
+    auto& handle = static_cast<SLMDataBGFX&>(*reference);
+    canvas.renderState->takeHandle(handle);
+
+    // A handle shown while it was still on its way (shown at creation) is
+    // uploaded before anybody asks for its texture.
+    if (!same && handle.state.load() == SLMData::WaitingForTransfer && thread_.uploadDataHandle(reference))
+        handle.setState(SLMData::WaitingForRendering);
+    if (!validTexture(handle) && handle.customShader == 0 &&
+        !(handle.showFlags.load() & SLMData::ShowAfterLoading)) {
+        if (debug_logging)
+            log_entry(log_level::error)
+                .append(L"Invalid texture when trying to render data handle with id = ")
+                .append(handle.id())
+                .append(L".");
+        if (handle.errorCode.load() == SLMData::NoError)
+            handle.setError(SLMData::ErrorDisplayFailed);
+    }
+    if ((handle.showFlags.load() & kPresentBits) == 0) {
+        const SLMData::Size size = handle.size();
+        handle.showFlags.fetch_or(size.width == 1 || size.height == 1 ? SLMData::PresentTiledCentered
+                                                                      : SLMData::PresentCentered);
+    }
+
+    const MaterialKey key = slmMaterialKey(canvas, handle);
+    const uint32_t changeCount = handle.changeCount.load();
+    const int32_t lastDrawn = canvas.lastDrawnChangeCount.load();
+    SpriteMaterial* material = canvas.material;
+    const bool newMaterial = !same || !material || material->needsBuild || material->key != key;
+    bool redraw = newMaterial || int32_t(changeCount) != lastDrawn;
+    const uint32_t canvasChanges = canvas.changeCounter.load();
+    if (int64_t(canvasChanges) > lastDrawn) {
+        redraw = true;
+        canvas.lastDrawnChangeCount.store(int32_t(canvasChanges));
+    }
+
+    if (redraw) {
+        if (handle.state.load() == SLMData::Visible)
+            handle.setState(SLMData::WaitingForRendering);
+        handle.setState(SLMData::Rendering);
+        if (newMaterial) {
+            const std::shared_ptr<const SLMCustomShader> shader = thread_.customShader(handle.customShader);
+            canvas.material = lookup(MaterialTypeSLM, key, shader.get());
+            if (!canvas.material) {
+                handle.setError(SLMData::ErrorDisplayFailed);
+                return;
+            }
+        }
+    }
+    bgfx::setViewFrameBuffer(canvas.view, target);
+    if (!redraw && offscreen)
+        return;
+    drawSprite(canvas, &handle);
+    if (!same)
+        canvas.makePendingCurrent();
+    if (offscreen)
+        handle.setState(SLMData::WaitingToBecomeVisible);
+    else
+        canvas.confirmVisible();
+    canvas.lastDrawnChangeCount.store(int32_t(changeCount));
+}
+
+bool FramePasses::drawSlmWindow()
+{
+    SpriteSLMDeferred* sprite = thread_.slmWindowSprite.get();
+    if (!sprite)
+        return false;
+    return drawDeferred(sprite, Placement{sprite->view, sprite->viewRect(), wholeOf(sprite->content)}, {});
+}
+
+bool FramePasses::drawDeferred(SpriteSLMDeferred* sprite, Placement placement, const DeferredLook& look)
+{
+    if (!sprite)
+        return false;
+    std::lock_guard<std::mutex> lock(thread_.overlays.mutex());
+    MaterialKey key = 0;
+    if (thread_.deferredMode.load() & kSingleDrawCall)
+        key |= kDeferredSingleDraw;
+    if (look.zernikeRadius)
+        key |= kDeferredZernikeRadius;
+    if (look.wavefront)
+        key |= kDeferredWavefront;
+    if (materials_.overlayModeCodes)
+        key |= materials_.overlayModeCodes(*sprite);
+    SpriteMaterial* material = lookup(MaterialTypeDeferred, key, nullptr);
+    if (!material)
+        return false;
+    sprite->material = material;
+    if (materials_.prepareDeferred)
+        materials_.prepareDeferred(*material, thread_.canvases.canvases(), look.scaled);
+    return draw(placement, *sprite, nullptr);
+}
+
+void FramePasses::drawPreview(bool offscreen)
+{
+    const PreviewSettings settings = thread_.previewSettings();
+    const auto selector = int8_t(settings.canvas & 0xFF);
+    const bgfx::ViewId view = SLMThreadRender::PreviewView;
+    if (selector >= 0) {
+        if (SLMCanvas* canvas = thread_.canvases.find(selector))
+            drawCanvasToPreview(*canvas, offscreen, settings);
+        return;
+    }
+    if (!offscreen) {
+        // Without offscreen image the preview shows the first canvas.
+        const auto& all = thread_.canvases.canvases();
+        if (!all.empty())
+            drawCanvasToPreview(*all.begin()->second, offscreen, settings);
+        return;
+    }
+    SpriteSLMDeferred* sprite = thread_.previewSprite.get();
+    if (thread_.slmWindowShown.load() == 0 || !sprite) {
+        bgfx::setViewClear(view, BGFX_CLEAR_COLOR, settings.clearColor, 1.0f, 0);
+        bgfx::touch(view);
+        return;
+    }
+    const Placement placement{view,           sprite->viewRect(), wholeOf(sprite->content), settings.clearColor,
+                              settings.scale, settings.scrollX,   settings.scrollY,
+                              (settings.flags & PreviewSettings::Fit) != 0};
+    const DeferredLook look{(settings.flags & PreviewSettings::WavefrontCompensationShown) != 0,
+                            (settings.flags & PreviewSettings::ZernikeRadiusShown) != 0,
+                            std::fabs(settings.scale - 1.0f) >= 0.001f};
+    drawDeferred(sprite, placement, look);
+}
+
+void FramePasses::drawCanvasToPreview(SLMCanvas& canvas, bool offscreen, const PreviewSettings& settings)
+{
+    const NativeRect window = thread_.preview.rect();
+    Placement placement{SLMThreadRender::PreviewView,
+                        SpriteRect{0, 0, window.width, window.height},
+                        canvas.content,
+                        settings.clearColor,
+                        settings.scale,
+                        settings.scrollX,
+                        settings.scrollY,
+                        true};
+    SpriteSLMDeferred* sprite = thread_.previewSprite.get();
+    if (offscreen && sprite) {
+        // The canvas's part of the offscreen image.
+        const DeferredLook look{(settings.flags & PreviewSettings::WavefrontCompensationShown) != 0,
+                                (settings.flags & PreviewSettings::ZernikeRadiusShown) != 0,
+                                std::fabs(settings.scale - 1.0f) >= 0.001f};
+        drawDeferred(sprite, placement, look);
+        return;
+    }
+    placement.frame = wholeOf(canvas.content);
+    const SLMDataRef shown = canvas.shownHandle();
+    std::lock_guard<std::mutex> lock(thread_.overlays.mutex());
+    draw(placement, canvas, static_cast<SLMDataBGFX*>(shown.get()));
+}
+
+bool FramePasses::updateDeferredTarget(int32_t width, int32_t height)
+{
+    SLMThreadRender::OffscreenTarget& target = thread_.offscreen;
+    const int32_t mode = thread_.deferredMode.load();
+    if (mode == 0 || width < kSmallestOffscreenWidth || height < kSmallestOffscreenHeight) {
+        // Also a target of an earlier, larger size: it would be drawn into
+        // at the wrong size.
+        removeTarget();
+        return false;
+    }
+    const auto format = mode < kRGBA16FBelow ? bgfx::TextureFormat::RGBA16F : bgfx::TextureFormat::RGBA32F;
+    if (bgfx::isValid(target.frameBuffer) &&
+        (target.width != width || target.height != height || target.format != format)) {
+        bgfx::destroy(target.frameBuffer);
+        target = SLMThreadRender::OffscreenTarget();
+    }
+    if (bgfx::isValid(target.frameBuffer))
+        return true;
+    target.frameBuffer = bgfx::createFrameBuffer(uint16_t(width), uint16_t(height), format, kOffscreenSampling);
+    if (!bgfx::isValid(target.frameBuffer)) {
+        log_entry(log_level::error).append(L"Failed to init deferred rendering.");
+        thread_.deferredMode.store(0);
+        removeTarget();
+        return false;
+    }
+    target.width = width;
+    target.height = height;
+    target.format = format;
+    // A new image holds nothing yet: every canvas is drawn into it again.
+    for (const auto& entry : thread_.canvases.canvases())
+        entry.second->lastDrawnChangeCount.store(0);
+    const SpriteRect whole{0, 0, width, height};
+    const bool madeSprite = !thread_.slmWindowSprite;
+    if (madeSprite)
+        thread_.slmWindowSprite =
+            std::make_unique<SpriteSLMDeferred>(SLMThreadRender::SlmWindowView, "SLM Window", whole);
+    SpriteSLMDeferred& sprite = *thread_.slmWindowSprite;
+    sprite.content = whole;
+    sprite.setViewRect(whole);
+    sprite.texture = bgfx::getTexture(target.frameBuffer);
+    sprite.textureWidth = width;
+    sprite.textureHeight = height;
+    updatePreviewSprite();
+    if (madeSprite)
+        thread_.assignOverlays();
+    return true;
+}
+
+void FramePasses::removeTarget()
+{
+    SLMThreadRender::OffscreenTarget& target = thread_.offscreen;
+    if (!bgfx::isValid(target.frameBuffer))
+        return;
+    thread_.slmWindowSprite.reset();
+    bgfx::destroy(target.frameBuffer);
+    target = SLMThreadRender::OffscreenTarget();
+    updatePreviewSprite();
+}
+
+void FramePasses::updatePreviewSprite()
+{
+    std::unique_ptr<SpriteSLMDeferred>& sprite = thread_.previewSprite;
+    if (!thread_.slmWindowSprite) {
+        sprite.reset();
+        return;
+    }
+    bool live;
+    {
+        std::lock_guard<std::mutex> lock(thread_.preview.windowMutex);
+        live = thread_.preview.windowLive() && thread_.preview.hasFrameBuffer();
+    }
+    const NativeRect slm = thread_.slmWindow.rect();
+    const NativeRect preview = thread_.preview.pendingRect();
+    const SpriteRect content{0, 0, slm.width, slm.height};
+    bool made = false;
+    if (live && !sprite && slm.width >= 1 && slm.height >= 1 && preview.width >= 1 && preview.height >= 1) {
+        sprite = std::make_unique<SpriteSLMDeferred>(SLMThreadRender::PreviewView, "Shared Context", content);
+        made = true;
+    }
+    if (!sprite)
+        return;
+    sprite->content = content;
+    sprite->setViewRect(SpriteRect{0, 0, preview.width, preview.height});
+    sprite->texture = thread_.slmWindowSprite->texture;
+    sprite->textureWidth = slm.width;
+    sprite->textureHeight = slm.height;
+    if (made)
+        thread_.assignOverlays();
+}
+
+bool FramePasses::readBack(GrabDataRequest& request)
+{
+    const SLMThreadRender::OffscreenTarget& target = thread_.offscreen;
+    if (!request.buffer || request.target == GrabDataRequest::DesktopCapture || !bgfx::isValid(target.frameBuffer))
+        return false;
+    const bgfx::TextureHandle texture = bgfx::getTexture(target.frameBuffer);
+    if (!bgfx::isValid(texture))
+        return false;
+
+    SpriteRect area;
+    if (request.target == GrabDataRequest::WholeImage) {
+        const NativeRect window = thread_.slmWindow.rect();
+        area = SpriteRect{0, 0, window.width, window.height};
+    } else if (const SLMCanvas* canvas = thread_.canvases.find(request.target)) {
+        area = canvas->content;
+    } else {
+        return false;
+    }
+    const uint64_t bytesPerPixel = uint64_t(SLMData::formatBytesPerPixel(request.format));
+    const uint64_t count = uint64_t(std::max(area.width, 0)) * uint64_t(std::max(area.height, 0));
+    const bool deliverable = convertGrabPixels(nullptr, 0, request.format, request.channel, nullptr);
+    if (count == 0 || bytesPerPixel == 0 || count * bytesPerPixel > request.bufferSize || !deliverable)
+        return false;
+
+    // The whole offscreen image, top row first.
+    const size_t values = size_t(target.width) * size_t(target.height) * 4;
+    std::vector<float> image(values);
+    std::vector<uint16_t> halves;
+    const bool half = target.format == bgfx::TextureFormat::RGBA16F;
+    if (half)
+        halves.resize(values);
+    const uint32_t ready = bgfx::readTexture(texture, half ? static_cast<void*>(halves.data()) : image.data());
+    if (ready == 0)
+        return false;
+    while (bgfx::frame() < ready) {
+    }
+    if (half)
+        for (size_t i = 0; i < values; ++i)
+            image[i] = halfToFloat(halves[i]);
+
+    // The area; what lies outside the image reads as 0.
+    std::vector<float> pixels(count * 4, 0.0f);
+    for (int32_t row = 0; row < area.height; ++row) {
+        const int64_t y = int64_t(area.y) + row;
+        if (y < 0 || y >= target.height)
+            continue;
+        for (int32_t column = 0; column < area.width; ++column) {
+            const int64_t x = int64_t(area.x) + column;
+            if (x < 0 || x >= target.width)
+                continue;
+            const float* from = &image[(size_t(y) * size_t(target.width) + size_t(x)) * 4];
+            std::copy(from, from + 4, &pixels[(size_t(row) * size_t(area.width) + size_t(column)) * 4]);
+        }
+    }
+    convertGrabPixels(pixels.data(), count, request.format, request.channel, request.buffer);
+    request.width = area.width;
+    request.height = area.height;
+    return true;
+}

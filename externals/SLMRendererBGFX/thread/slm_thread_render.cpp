@@ -1,0 +1,285 @@
+#include "slm_thread_render.h"
+
+#include "data/released_data_handles.h"
+#include "data/show_data_handles_payload.h"
+#include "data/slm_data_bgfx.h"
+#include "materials/uniform_table.h"
+#include "process/support/log.h"
+
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A loop with nothing to do sleeps on the queue; it looks at the stop flag
+// this often in case nobody wakes it for the stop.
+constexpr auto kIdleWake = 250ms;
+// How long a redraw taken right after a frame that answered shows waits for
+// a command to share its frame with: about one frame at 60 Hz.
+constexpr auto kRedrawJoinWait = 16ms;
+constexpr auto kPollStep = 10ms;
+
+// Deferred modes the loop starts with.
+constexpr int32_t kOpenGLDeferredMode = 32;
+constexpr int32_t kOtherDeferredMode = 160;
+
+bool isOpenGL(bgfx::RendererType::Enum type)
+{
+    return type == bgfx::RendererType::OpenGL || type == bgfx::RendererType::OpenGLES;
+}
+
+int32_t currentOpenGLVersion()
+{
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    return major * 100 + (minor < 10 ? minor * 10 : minor);
+}
+
+void destroyTexture(bgfx::TextureHandle texture)
+{
+    // Any thread: the layer destroys it at the end of the render thread's next frame.
+    bgfx::destroy(texture);
+}
+
+} // namespace
+
+SLMThreadRender::SLMThreadRender(MaterialMap::Factory materialFactory, const PassesFactory& makePasses)
+    : materials(std::move(materialFactory))
+{
+    previewSettings_.canvas = PreviewSettings::AllCanvases;
+    passes_ = makePasses(*this);
+}
+
+SLMThreadRender::~SLMThreadRender()
+{
+    stopAndJoin();
+    // Commands of a thread that never ran.
+    closeCommands();
+    // No frame uses the preview window any more.
+    std::lock_guard<std::mutex> lock(preview.windowMutex);
+    destroyNativeWindow(preview.window);
+}
+
+void SLMThreadRender::setInitialization(const bgfx::Init& init, int32_t kind)
+{
+    init_ = init;
+    rendererKind = kind;
+}
+
+void SLMThreadRender::stopAndJoin()
+{
+    stop.store(1);
+    queueCommand(RenderCommand{nullptr, RenderCommand::Redraw});
+    join();
+}
+
+bool SLMThreadRender::queueCommand(const RenderCommand& command)
+{
+    std::lock_guard<std::mutex> lock(acceptMutex_);
+    return accepting_ && queue_.queueCommand(command);
+}
+
+bool SLMThreadRender::popCommand(RenderCommand& out)
+{
+    return queue_.popCommand(out);
+}
+
+void SLMThreadRender::run()
+{
+    if (!startUp()) {
+        initResult_.store(InitFailed);
+        closeCommands();
+        return;
+    }
+    looping_.store(true);
+    // From now until the loop ends, commands queued from anywhere are taken.
+    setProcessRenderCommandQueue(&queue_);
+    initResult_.store(InitDone);
+    bool continuous = false;
+    while (!stop.load()) {
+        RenderCommand command;
+        const bool taken = takeCommand(command, continuous);
+        // The threads whose shows were just answered may be about to queue
+        // the next ones: a redraw (a repaint tick, say) would otherwise take
+        // the frame they need and hold each of their handles a frame longer.
+        RenderCommand joined;
+        const bool joining = taken && !continuous && showsAnswered_ && command.type == RenderCommand::Redraw &&
+                             queue_.waitForCommand(joined, kRedrawJoinWait);
+        if (stop.load()) {
+            if (taken)
+                answerUnexecuted(command);
+            if (joining)
+                answerUnexecuted(joined);
+            break;
+        }
+        runPass(taken ? (joining ? &joined : &command) : nullptr, joining, continuous);
+        // Also after passes without upload: handles released meanwhile go now.
+        deleteReleasedDataHandles();
+    }
+    tearDown();
+}
+
+bool SLMThreadRender::startUp()
+{
+    if (!bgfx::init(init_))
+        return false;
+    SLMDataBGFX::TextureReference::setDestroyer(&destroyTexture);
+    resolution = init_.resolution;
+    const bgfx::RendererType::Enum type = bgfx::getRendererType();
+    if (isOpenGL(type))
+        openGLVersion = currentOpenGLVersion();
+    passes_->started();
+    deferredMode.store(isOpenGL(type) ? kOpenGLDeferredMode : kOtherDeferredMode);
+    passes_->updateDeferredTarget(int32_t(resolution.width), int32_t(resolution.height));
+    canvases.createCanvas0(SpriteRect{0, 0, int32_t(resolution.width), int32_t(resolution.height)});
+    bgfx::setViewName(SlmWindowView, "SLM Window");
+    bgfx::setViewName(PreviewView, "Shared Context");
+    bgfx::frame();
+    return true;
+}
+
+void SLMThreadRender::tearDown()
+{
+    closeCommands();
+    canvases.removeAll(SLMData::ErrorDisplayFailed);
+    deferredMode.store(0);
+    passes_->updateDeferredTarget(0, 0);
+    preview.releaseFrameBuffer();
+    slmWindowSprite.reset();
+    previewSprite.reset();
+    materials.clear();
+    destroyUniforms();
+    deleteReleasedDataHandles();
+    // No frame runs any more: the preview window is free.
+    looping_.store(false);
+    bgfx::shutdown();
+}
+
+bool SLMThreadRender::takeCommand(RenderCommand& command, bool continuous)
+{
+    if (continuous)
+        return queue_.popCommand(command);
+    while (!stop.load())
+        if (queue_.waitForCommand(command, kIdleWake))
+            return true;
+    return false;
+}
+
+void SLMThreadRender::runPass(const RenderCommand* command, bool redraw, bool& continuous)
+{
+    const uint64_t releaseAsked = previewReleaseAsked_.load();
+    releaseDestroyedPreview();
+
+    bool offscreenInUse = bgfx::isValid(offscreen.frameBuffer);
+    bool canvasPass = continuous;
+    bool slmWindowDrawn = slmWindowShown.load() != 0;
+    bool drawing = false;
+    if (command) {
+        canvasPass = true;
+        drawing = dispatchCommand(*command, offscreenInUse, canvasPass, slmWindowDrawn);
+    }
+    if (redraw) {
+        // A redraw that the command joined: its frame draws everything.
+        drawing = canvasPass = true;
+        slmWindowDrawn = slmWindowShown.load() != 0;
+    }
+    if (!drawing && !continuous)
+        return;
+
+    const bool previewLive = previewDrawable();
+    bgfx::setViewEnabled(SlmWindowView, slmWindowDrawn);
+    bgfx::setViewEnabled(PreviewView, command && drawing && previewLive);
+    if (canvasPass || !offscreenInUse) {
+        continuous = false;
+        passes_->renderDataHandles(offscreenInUse, continuous);
+    }
+    if (offscreenInUse && slmWindowDrawn && passes_->drawSlmWindow())
+        for (const auto& entry : canvases.canvases())
+            entry.second->confirmVisible();
+    if (previewLive && preview.visible.load() != 0)
+        passes_->drawPreview(offscreenInUse);
+    bgfx::frame();
+    // The frame has had its period: handles whose time is up are answered
+    // before the next pass, which a show waiting for them can then reach.
+    showsAnswered_ = false;
+    for (const auto& entry : canvases.canvases())
+        showsAnswered_ = entry.second->answerCompletedShow() || showsAnswered_;
+
+    if (frameGrab_)
+        answerGrab(*std::exchange(frameGrab_, nullptr));
+    bool previewWithoutFrameBuffer;
+    {
+        std::lock_guard<std::mutex> lock(preview.windowMutex);
+        previewWithoutFrameBuffer = preview.windowLive() && !preview.hasFrameBuffer();
+    }
+    if (previewWithoutFrameBuffer) {
+        if (bgfx::getCaps()->supported & BGFX_CAPS_SWAP_CHAIN)
+            passes_->updatePreviewSprite();
+        else if (debug_logging)
+            log_entry(log_level::error).append(L"Failed to creates shared context.");
+    }
+    confirmPreviewReleased(releaseAsked);
+}
+
+void SLMThreadRender::closeCommands()
+{
+    withdrawProcessRenderCommandQueue(&queue_);
+    {
+        std::lock_guard<std::mutex> lock(acceptMutex_);
+        accepting_ = false;
+    }
+    RenderCommand command;
+    while (queue_.popCommand(command))
+        answerUnexecuted(command);
+}
+
+void SLMThreadRender::answerUnexecuted(const RenderCommand& command)
+{
+    void* payload = command.payload;
+    switch (command.type) {
+    case RenderCommand::ShowDataHandle: {
+        auto& waiter = *static_cast<SLMDataStateWaiter*>(payload);
+        if (waiter.data)
+            waiter.data->canvas.store(SLMData::NoCanvas);
+        waiter.promise.set_value(SLMData::ErrorDisplayFailed);
+        break;
+    }
+    case RenderCommand::ShowDataHandles: {
+        std::vector<SLMDataRef> handles;
+        takeShowDataHandles(payload, handles);
+        for (const SLMDataRef& handle : handles)
+            if (handle)
+                handle->canvas.store(SLMData::NoCanvas);
+        break;
+    }
+    case RenderCommand::UploadDataHandle: {
+        SLMDataRef handle;
+        takeDataHandlePayload(payload, handle);
+        break;
+    }
+    case RenderCommand::GrabData:
+        static_cast<GrabDataCommand*>(payload)->promise.set_value(GrabDataResponse{});
+        break;
+    case RenderCommand::GetShownDataHandle:
+        static_cast<ShownDataHandleQuery*>(payload)->promise.set_value(nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+bool SLMThreadRender::pollUntil(const std::function<bool()>& done) const
+{
+    while (!done()) {
+        if (!looping_.load())
+            return done();
+        std::this_thread::sleep_for(kPollStep);
+    }
+    return true;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// Render passes for tests: each pass touches the views it would draw, the
+// canvas pass moves the canvases' handles on as drawing them would (without
+// offscreen target a drawn handle is visible at once), and every call is
+// counted. The offscreen target exists when the test asks for one and the
+// SLM window is at least 320 x 240. A gate can hold the canvas pass before it
+// touches the canvases.
+
+#include "thread/slm_thread_render.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+class RecordingPasses : public RenderPasses {
+public:
+    explicit RecordingPasses(SLMThreadRender& thread) : thread_(thread) {}
+
+    std::atomic<bool> offscreenWanted{false};
+    std::atomic<bool> readBackSucceeds{true};
+    // The canvas pass leaves the canvases alone: shows wait in their queues.
+    std::atomic<bool> skipCanvases{false};
+    std::atomic<int> startCount{0};
+    std::atomic<int> canvasPasses{0};
+    std::atomic<int> previewSpriteUpdates{0};
+    std::atomic<int> readBacks{0};
+
+    // While closed, the canvas pass waits (at most 10 s) inside the pass.
+    void closeGate()
+    {
+        std::lock_guard<std::mutex> lock(gateMutex_);
+        gateOpen_ = false;
+        waitingAtGate_ = false;
+    }
+    void openGate()
+    {
+        std::lock_guard<std::mutex> lock(gateMutex_);
+        gateOpen_ = true;
+        gateChanged_.notify_all();
+    }
+    // Until the canvas pass waits at the closed gate; false after 10 s.
+    bool waitAtGate()
+    {
+        std::unique_lock<std::mutex> lock(gateMutex_);
+        return gateChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return waitingAtGate_; });
+    }
+
+    void started() override { ++startCount; }
+
+    bool updateDeferredTarget(int32_t width, int32_t height) override
+    {
+        SLMThreadRender::OffscreenTarget& target = thread_.offscreen;
+        const bool wanted = offscreenWanted.load() && width >= 320 && height >= 240;
+        if (!wanted && bgfx::isValid(target.frameBuffer)) {
+            bgfx::destroy(target.frameBuffer);
+            target = SLMThreadRender::OffscreenTarget();
+        } else if (wanted && !bgfx::isValid(target.frameBuffer)) {
+            target.frameBuffer = bgfx::createFrameBuffer(uint16_t(width), uint16_t(height), bgfx::TextureFormat::RGBA32F);
+            target.width = width;
+            target.height = height;
+        }
+        return bgfx::isValid(target.frameBuffer);
+    }
+
+    void updatePreviewSprite() override { ++previewSpriteUpdates; }
+
+    void renderDataHandles(bool offscreen, bool& continuous) override
+    {
+        ++canvasPasses;
+        {
+            std::unique_lock<std::mutex> lock(gateMutex_);
+            waitingAtGate_ = true;
+            gateChanged_.notify_all();
+            gateChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return gateOpen_; });
+        }
+        for (const auto& entry : thread_.canvases.canvases()) {
+            if (skipCanvases.load())
+                break;
+            SLMCanvas& canvas = *entry.second;
+            SLMDataRef handle;
+            bool same = false;
+            bgfx::touch(canvas.view);
+            if (!canvas.nextDataHandle(handle, same, continuous))
+                continue;
+            if (!same)
+                canvas.makePendingCurrent();
+            if (!offscreen)
+                canvas.confirmVisible();
+        }
+    }
+
+    bool drawSlmWindow() override
+    {
+        bgfx::touch(SLMThreadRender::SlmWindowView);
+        return true;
+    }
+
+    void drawPreview(bool) override { bgfx::touch(SLMThreadRender::PreviewView); }
+
+    bool readBack(GrabDataRequest& request) override
+    {
+        ++readBacks;
+        request.width = 3;
+        request.height = 2;
+        return readBackSucceeds.load();
+    }
+
+private:
+    SLMThreadRender& thread_;
+    std::mutex gateMutex_;
+    std::condition_variable gateChanged_;
+    bool gateOpen_ = true;
+    bool waitingAtGate_ = false;
+};
