@@ -205,7 +205,7 @@ void SLMThreadRender::runPass(const RenderCommand* command, bool redraw, bool& c
     if (previewLive && preview.visible.load() != 0)
         passes_->drawPreview(offscreenInUse);
     bgfx::frame();
-    // The frame has had its period: handles whose time is up are answered
+    // The frame is on the screen: handles whose time is up are answered now,
     // before the next pass, which a show waiting for them can then reach.
     showsAnswered_ = false;
     for (const auto& entry : canvases.canvases())

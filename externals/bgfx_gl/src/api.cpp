@@ -191,12 +191,16 @@ uint32_t frame()
         return 0;
     Context& context = *s_context;
     context.renderer.executeFrame(context.recorder, {context.resolution.width, context.resolution.height});
+    // The rasteriser works through the frame while the pacer waits.
     if (context.resolution.reset & BGFX_RESET_FLUSH_AFTER_RENDER)
         glFlush();
+    if (context.resolution.reset & BGFX_RESET_VSYNC)
+        context.pacer.waitForPresent(&detail::FramePacer::Clock::now,
+                                     [](detail::FramePacer::Clock::time_point at) { std::this_thread::sleep_until(at); });
+    // The caller hears of the frame as soon as it is on the screen.
+    context.renderer.presentFrame();
     context.recorder.endFrame();
     destroyDoomed(context.renderer);
-    if (context.resolution.reset & BGFX_RESET_VSYNC)
-        std::this_thread::sleep_until(context.pacer.nextPresent(detail::FramePacer::Clock::now()));
     return ++context.frameNumber;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// Software vertical sync: frames hand over one refresh period apart. A frame
-// that comes late starts a new cadence instead of being followed by a burst,
-// and stays on screen for a whole period like every other.
+// Software vertical sync: presents fall on the refresh boundaries of one
+// cadence, as a display shows frames. A frame ready between two boundaries
+// is presented at the next one; a late frame takes the first boundary after
+// it is ready, and the cadence goes on from its original phase. No boundary
+// takes two frames, so a frame stays on screen at least one period.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace bgfx::detail {
 
@@ -12,13 +15,18 @@ class FramePacer {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // A rate of 0 (unknown) paces at 60 Hz.
+    // The cadence starts at `now`, a boundary. A rate of 0 (unknown) paces at 60 Hz.
     void start(uint32_t refreshRate, Clock::time_point now);
-    // The moment the frame handed over at `now` may be followed by the next.
+    // The boundary at which a frame ready at `now` is presented.
     Clock::time_point nextPresent(Clock::time_point now);
+    // Waits for the boundary of a frame ready now: one look at the clock and
+    // one sleep until the boundary, never a spin.
+    void waitForPresent(const std::function<Clock::time_point()>& now,
+                        const std::function<void(Clock::time_point)>& sleepUntil);
 
 private:
     Clock::duration period_{};
+    Clock::time_point phase_{};
     Clock::time_point last_{};
 };
 

@@ -1,5 +1,7 @@
 #include "gl_renderer.h"
 
+#include "frame_stages.h"
+
 #include <algorithm>
 
 namespace bgfx::detail {
@@ -8,6 +10,9 @@ void GlRenderer::executeFrame(Recorder& recorder, const BackBuffer& backBuffer)
 {
     measuredWindows_.clear();
     drawnWindows_.clear();
+    const bool measuring = measuringStages();
+    double mark = measuring ? processorSeconds() : 0.0;
+    directWindow_ = soleWindow(recorder);
     uploadTransients(recorder);
     for (ViewId id = 0; id < kMaxViews; ++id) {
         const ViewState& view = recorder.views[id];
@@ -17,21 +22,59 @@ void GlRenderer::executeFrame(Recorder& recorder, const BackBuffer& backBuffer)
         for (const Blit& each : frame.blits)
             blit(each);
         Target target;
-        if ((frame.draws.empty() && !frame.touched) || !bindTarget(view.frameBuffer, backBuffer, target))
+        if (!drawsIn(view, frame) || !bindTarget(view.frameBuffer, backBuffer, target))
             continue;
         runView(view, frame, target);
         if (target.window)
             drawnWindows_.insert(target.window);
+        if (measuring)
+            mark = endStage(target.window ? FrameStage::Windows : FrameStage::Offscreen, mark);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     for (const ReadBack& each : recorder.readBacks)
         readBack(each);
+}
+
+void GlRenderer::presentFrame()
+{
+    const bool measuring = measuringStages();
+    const double mark = measuring ? processorSeconds() : 0.0;
     for (XWindowId window : drawnWindows_)
         present(window);
     glx_->makeMainCurrent();
     // Presented means on the screen, also for readers on other connections.
     if (!drawnWindows_.empty())
         glx_->sync();
+    if (measuring) {
+        endStage(FrameStage::Present, mark);
+        countStagedFrame();
+    }
+}
+
+bool GlRenderer::drawsIn(const ViewState& view, const ViewFrame& frame)
+{
+    return view.enabled && (!frame.draws.empty() || frame.touched);
+}
+
+XWindowId GlRenderer::soleWindow(const Recorder& recorder)
+{
+    XWindowId sole = 0;
+    for (ViewId id = 0; id < kMaxViews; ++id) {
+        const ViewState& view = recorder.views[id];
+        if (!drawsIn(view, recorder.frames[id]))
+            continue;
+        XWindowId window = glx_->mainWindow();
+        if (isValid(view.frameBuffer)) {
+            const GlFrameBuffer* frameBuffer = frameBuffers_.get(view.frameBuffer.idx);
+            window = frameBuffer ? frameBuffer->window : 0;
+        }
+        if (!window || window == sole)
+            continue;
+        if (sole)
+            return 0;
+        sole = window;
+    }
+    return sole;
 }
 
 bool GlRenderer::bindTarget(FrameBufferHandle handle, const BackBuffer& backBuffer, Target& target)
@@ -52,7 +95,7 @@ bool GlRenderer::bindTarget(FrameBufferHandle handle, const BackBuffer& backBuff
             return true;
         }
     }
-    if (!bindSurface(window, target.glHeight))
+    if (!(window == directWindow_ ? bindBackBuffer(window, target.glHeight) : bindSurface(window, target.glHeight)))
         return false;
     target.window = window;
     return true;

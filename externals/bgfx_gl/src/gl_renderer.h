@@ -85,9 +85,11 @@ struct BackBuffer {
     uint32_t width = 0, height = 0;
 };
 
-// Where the views of a window draw: the window's back buffer does not keep
-// its content when the context moves to another window and back, so each
-// window gets a frame buffer of its size, copied in just before its swap.
+// Where the views of a window draw while a frame draws into more than one
+// window: the window's back buffer does not keep its content when the
+// context moves to another window and back, so each window gets a frame
+// buffer of its size, copied in just before its swap. The only window of a
+// frame is drawn straight into its back buffer.
 struct WindowSurface {
     GLuint fbo = 0, color = 0, depthStencil = 0;
     uint32_t width = 0, height = 0;
@@ -122,9 +124,11 @@ public:
     void destroyProgram(uint16_t idx);
     void releaseUniform(uint16_t idx);
 
-    // Runs the views in id order, reads back, and presents every window
-    // that was drawn to.
+    // Runs the views in id order and reads back.
     void executeFrame(Recorder& recorder, const BackBuffer& backBuffer);
+    // Presents every window that the frame drew to, and waits until the
+    // server has shown them.
+    void presentFrame();
 
 private:
     struct Target {
@@ -134,7 +138,11 @@ private:
     };
 
     bool bindTarget(FrameBufferHandle handle, const BackBuffer& backBuffer, Target& target);
+    static bool drawsIn(const ViewState& view, const ViewFrame& frame);
+    // The one window the frame draws into; 0 for none or several.
+    XWindowId soleWindow(const Recorder& recorder);
     bool bindSurface(XWindowId window, uint32_t& height);
+    bool bindBackBuffer(XWindowId window, uint32_t& height);
     void present(XWindowId window);
     void dropSurface(XWindowId window);
     void runView(const ViewState& view, const ViewFrame& frame, const Target& target);
@@ -157,6 +165,8 @@ private:
     std::map<XWindowId, WindowSurface> surfaces_;
     std::set<XWindowId> measuredWindows_; // sizes checked this frame
     std::set<XWindowId> drawnWindows_;
+    XWindowId directWindow_ = 0; // drawn without a surface this frame
+    uint32_t directHeight_ = 0;
 
     HandlePool<GlTexture> textures_;
     HandlePool<GlFrameBuffer> frameBuffers_;

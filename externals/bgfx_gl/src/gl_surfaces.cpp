@@ -54,8 +54,25 @@ bool GlRenderer::bindSurface(XWindowId window, uint32_t& height)
     return true;
 }
 
+bool GlRenderer::bindBackBuffer(XWindowId window, uint32_t& height)
+{
+    if (!measuredWindows_.count(window)) {
+        uint32_t width = 0;
+        if (!glx_->makeCurrent(window) || !glx_->windowSize(window, width, directHeight_))
+            return false;
+        measuredWindows_.insert(window);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    height = directHeight_;
+    return true;
+}
+
 void GlRenderer::present(XWindowId window)
 {
+    if (window == directWindow_) {
+        glx_->swapBuffers(window);
+        return;
+    }
     const auto found = surfaces_.find(window);
     if (found == surfaces_.end() || !glx_->makeCurrent(window))
         return;

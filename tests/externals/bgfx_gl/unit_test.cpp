@@ -159,22 +159,52 @@ TEST(Ortho, MapsTheContentRectangleOntoClipSpace)
     }
 }
 
-TEST(FramePacer, HandsOverOnePeriodApartAndStartsAgainWhenLate)
+TEST(FramePacer, PresentsOnTheBoundariesOfOneCadence)
+{
+    using Clock = bgfx::detail::FramePacer::Clock;
+    // At 100 Hz the boundaries fall every 10 ms after the start.
+    struct Case {
+        const char* what;
+        std::vector<std::chrono::microseconds> ready;    // when each frame is ready
+        std::vector<std::chrono::milliseconds> present; // when it is presented
+    };
+    const Case cases[] = {
+        {"early frames wait for their boundary", {1000us, 12000us, 21500us}, {10ms, 20ms, 30ms}},
+        {"a frame ready on its boundary goes at once", {10000us, 20000us}, {10ms, 20ms}},
+        {"a late frame takes the next boundary and the phase stays", {25000us, 31000us, 38000us}, {30ms, 40ms, 50ms}},
+        {"just after a boundary is late", {10001us, 20001us}, {20ms, 30ms}},
+        {"a long stall: no burst to catch up", {1000us, 203000us, 204000us, 205000us}, {10ms, 210ms, 220ms, 230ms}},
+        {"a stalled clock: one frame a boundary", {0us, 0us, 0us}, {10ms, 20ms, 30ms}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const Clock::time_point start{};
+        bgfx::detail::FramePacer pacer;
+        pacer.start(100, start);
+        ASSERT_EQ(test.ready.size(), test.present.size());
+        for (size_t i = 0; i < test.ready.size(); ++i) {
+            // Each frame looks at the clock once and sleeps once: no spin.
+            int looks = 0;
+            std::vector<Clock::time_point> sleeps;
+            const auto now = [&] {
+                ++looks;
+                return start + test.ready[i];
+            };
+            pacer.waitForPresent(now, [&](Clock::time_point until) { sleeps.push_back(until); });
+            EXPECT_EQ(looks, 1) << "frame " << i;
+            EXPECT_EQ(sleeps, std::vector<Clock::time_point>{start + test.present[i]}) << "frame " << i;
+        }
+    }
+}
+
+TEST(FramePacer, AnUnknownRatePacesAt60Hz)
 {
     using Clock = bgfx::detail::FramePacer::Clock;
     const Clock::time_point start{};
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
     bgfx::detail::FramePacer pacer;
-    pacer.start(60, start);
-    EXPECT_EQ(pacer.nextPresent(start + 1ms), start + period);
-    EXPECT_EQ(pacer.nextPresent(start + period + 2ms), start + 2 * period);
-    // Late by far: no burst of frames to catch up, and the late frame is
-    // still shown for a whole period before the next one follows.
-    EXPECT_EQ(pacer.nextPresent(start + 200ms), start + 200ms + period);
-    EXPECT_EQ(pacer.nextPresent(start + 201ms), start + 200ms + 2 * period);
-    // An unknown rate paces at 60 Hz.
     pacer.start(0, start);
-    EXPECT_EQ(pacer.nextPresent(start), start + period);
+    EXPECT_EQ(pacer.nextPresent(start),
+              start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60)));
 }
 
 TEST(Recorder, TransientBlocksAlignToTheirStrideAndEndAtTheCapacity)

@@ -188,8 +188,9 @@ void shutdown();
 // Size of the back buffer (the main window); format is kept as given.
 void reset(uint32_t width, uint32_t height, uint32_t flags = BGFX_RESET_NONE,
            TextureFormat::Enum format = TextureFormat::Count);
-// Runs the recorded frame, presents it, paces it and returns its number
-// (1 for the first frame).
+// Runs the recorded frame, presents it and returns its number (1 for the
+// first frame). With BGFX_RESET_VSYNC the present waits for the next refresh
+// boundary, as a display shows a frame; it returns right after the present.
 uint32_t frame();
 RendererType::Enum getRendererType();
 const Caps* getCaps();
