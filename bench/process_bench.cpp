@@ -5,10 +5,16 @@
 //   round trip 150 -> 140      beside a raw loopback ping-pong
 //   message 50 throughput      beside raw loopback TCP with the same bytes
 //   show -> Visible in frames  beside the next frame after the duration
-//   240 handles, duration 1    frames dropped and frames per second
-//   idle CPU with a client     beside 2 % of a core
+//   one SLM frame's processor  (shows of duration 1 in turn)
+//   240 handles, duration 1    frames dropped, beside a plain quad sequence
+//                              of this process on the same present path,
+//                              on a quiet machine and with half the cores busy
+//   idle CPU with a client     beside ten SLM frames a second (the repaints)
 
 #include "SLMRendererBGFX/data/slm_data.h"
+#include "bench_support/core_load.h"
+#include "bench_support/processor_time.h"
+#include "bench_support/quad_screen.h"
 #include "support/loopback_client.h"
 #include "support/pixolune_process.h"
 #include "support/sdk_client.h"
@@ -20,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,15 +42,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 constexpr auto patience = 60s;
 constexpr double refreshRate = 60.0;
-
-double seconds(Clock::duration duration)
-{
-    return std::chrono::duration<double>(duration).count();
-}
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -196,77 +198,6 @@ void throughput(sdk_client& sdk, const char* what, uint8_t format, int width, in
                 what, mb / percentile(shown, 0.5), mb / percentile(loaded, 0.5), mb / percentile(raw, 0.5), mb);
 }
 
-// Loads a handle of the SLM's size and waits until it can be shown.
-bool preload(sdk_client& sdk, uint32_t id, int width, int height, uint8_t level)
-{
-    const std::vector<uint8_t> pixels(size_t(width) * size_t(height), level);
-    if (!sdk.load_from_memory(id, SLMData::Grayscale8, width, height, width, pixels))
-        return false;
-    message_datahandle_update_v1 wait;
-    wait.handle_id = id;
-    wait.wait_state = SLMData::ReadyToRender;
-    const auto state = sdk.update(wait);
-    return state && state->error_code == SLMData::NoError;
-}
-
-void showToVisible(sdk_client& sdk)
-{
-    constexpr int width = simulated_slm::width, height = simulated_slm::height;
-    if (!preload(sdk, 1001, width, height, 40) || !preload(sdk, 1002, width, height, 200)) {
-        std::printf("show -> Visible: the handles could not be loaded\n");
-        return;
-    }
-    std::vector<double> frames;
-    for (int i = 0; i < 20; ++i) {
-        const auto start = Clock::now();
-        const auto state = sdk.show(1001 + uint32_t(i % 2));
-        if (!state || state->state != SLMData::Visible)
-            break;
-        frames.push_back(seconds(Clock::now() - start) * refreshRate);
-    }
-    if (frames.empty()) {
-        std::printf("show -> Visible: no show became visible\n");
-        return;
-    }
-    std::printf("show -> Visible:            median %5.2f frames, max %5.2f   target: the next frame after the duration (1 frame): 2 frames at %.0f Hz\n",
-                percentile(frames, 0.5), percentile(frames, 1.0), refreshRate);
-}
-
-void sequence(sdk_client& sdk)
-{
-    constexpr int count = 240;
-    // A quarter of the SLM each, so that 240 of them fit in memory on any machine.
-    constexpr int width = simulated_slm::width / 2, height = simulated_slm::height / 2;
-    constexpr uint32_t firstId = 2000;
-    for (int i = 0; i < count; ++i) {
-        if (!preload(sdk, firstId + uint32_t(i), width, height, uint8_t(i))) {
-            std::printf("sequence of %d: handle %d could not be loaded\n", count, i);
-            return;
-        }
-    }
-    std::vector<quorvel::network::HandleData> entries;
-    for (int i = 0; i < count; ++i)
-        entries.push_back({int32_t(firstId) + i, 0, 0});
-    const auto start = Clock::now();
-    sdk.show_without_reply(entries);
-    // Messages are executed in turn: the ping's answer comes once every show has.
-    const bool answered = sdk.ping().has_value();
-    const double elapsed = seconds(Clock::now() - start);
-    int neverVisible = 0;
-    for (int i = 0; i < count; ++i) {
-        message_datahandle_update_v1 query;
-        query.handle_id = firstId + uint32_t(i);
-        const auto state = sdk.update(query);
-        // Stage 10: visible since first shown, -1 when it never was.
-        neverVisible += !state || state->durations[10] < 0;
-    }
-    sdk.release(0xFFFFFFFF);
-    const double frames = elapsed * refreshRate;
-    std::printf("sequence of %d (duration 1): %5.0f frames dropped, %5.1f fps, %d never visible%s   target: 0 dropped, %.0f fps\n",
-                count, std::max(0.0, frames - count), count / elapsed, neverVisible, answered ? "" : " (no answer)",
-                refreshRate);
-}
-
 // utime + stime of a /proc stat file, in seconds.
 double cpuSecondsIn(const fs::path& statFile)
 {
@@ -305,19 +236,123 @@ std::pair<double, double> cpuSecondsOf(pid_t pid)
     return {cpuSecondsIn(process / "stat"), rasteriser};
 }
 
-void idleCpu(pid_t pid)
+constexpr int sequenceLength = 240;
+
+// Frames a sequence of `count` frames missed at the refresh rate.
+double dropped(double elapsed, int count)
+{
+    return std::max(0.0, std::round(elapsed * refreshRate) - count);
+}
+
+// Frames dropped by a sequence of plain textured quads of the SLM's size,
+// drawn by this process through the rendering layer's present path, quiet
+// and with half of the cores busy.
+std::pair<double, double> quadSequenceDropped()
+{
+    QuadScreen screen(uint16_t(simulated_slm::width), uint16_t(simulated_slm::height), uint32_t(refreshRate));
+    if (!screen.ok())
+        return {-1.0, -1.0};
+    screen.pace(true);
+    const double quiet = dropped(screen.run(sequenceLength), sequenceLength);
+    CoreLoad load;
+    return {quiet, dropped(screen.run(sequenceLength), sequenceLength)};
+}
+
+// Loads a handle of the SLM's size and waits until it can be shown.
+bool preload(sdk_client& sdk, uint32_t id, int width, int height, uint8_t level)
+{
+    const std::vector<uint8_t> pixels(size_t(width) * size_t(height), level);
+    if (!sdk.load_from_memory(id, SLMData::Grayscale8, width, height, width, pixels))
+        return false;
+    message_datahandle_update_v1 wait;
+    wait.handle_id = id;
+    wait.wait_state = SLMData::ReadyToRender;
+    const auto state = sdk.update(wait);
+    return state && state->error_code == SLMData::NoError;
+}
+
+// The processor seconds of one SLM frame, from shows of duration 1 in turn:
+// each draws the SLM pass, the deferred pass and the present. 0 when the
+// shows failed.
+double showToVisible(sdk_client& sdk, pid_t pid)
+{
+    constexpr int width = simulated_slm::width, height = simulated_slm::height;
+    if (!preload(sdk, 1001, width, height, 40) || !preload(sdk, 1002, width, height, 200)) {
+        std::printf("show -> Visible: the handles could not be loaded\n");
+        return 0.0;
+    }
+    constexpr int count = 120;
+    std::vector<double> frames;
+    const double cpuStart = cpuSecondsOf(pid).first;
+    for (int i = 0; i < count; ++i) {
+        const auto start = Clock::now();
+        const auto state = sdk.show(1001 + uint32_t(i % 2));
+        if (!state || state->state != SLMData::Visible)
+            break;
+        frames.push_back(seconds(Clock::now() - start) * refreshRate);
+    }
+    const double cpu = cpuSecondsOf(pid).first - cpuStart;
+    if (frames.empty()) {
+        std::printf("show -> Visible: no show became visible\n");
+        return 0.0;
+    }
+    std::printf("show -> Visible:            median %5.2f frames, max %5.2f   target: at most 1 frame after the duration (1 frame): 2 frames at %.0f Hz\n",
+                percentile(frames, 0.5), percentile(frames, 1.0), refreshRate);
+    const double perFrame = cpu / double(frames.size());
+    std::printf("one SLM frame:              %6.2f ms processor of the process (SLM pass, deferred pass, present; %zu shows of duration 1 in turn)\n",
+                1000 * perFrame, frames.size());
+    return frames.size() == size_t(count) ? perFrame : 0.0;
+}
+
+void sequence(sdk_client& sdk, const char* load, double referenceDropped)
+{
+    constexpr int count = sequenceLength;
+    // A quarter of the SLM each, so that 240 of them fit in memory on any machine.
+    constexpr int width = simulated_slm::width / 2, height = simulated_slm::height / 2;
+    constexpr uint32_t firstId = 2000;
+    for (int i = 0; i < count; ++i) {
+        if (!preload(sdk, firstId + uint32_t(i), width, height, uint8_t(i))) {
+            std::printf("sequence of %d: handle %d could not be loaded\n", count, i);
+            return;
+        }
+    }
+    std::vector<quorvel::network::HandleData> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back({int32_t(firstId) + i, 0, 0});
+    const auto start = Clock::now();
+    sdk.show_without_reply(entries);
+    // Messages are executed in turn: the ping's answer comes once every show has.
+    const bool answered = sdk.ping().has_value();
+    const double elapsed = seconds(Clock::now() - start);
+    int neverVisible = 0;
+    for (int i = 0; i < count; ++i) {
+        message_datahandle_update_v1 query;
+        query.handle_id = firstId + uint32_t(i);
+        const auto state = sdk.update(query);
+        // Stage 10: visible since first shown, -1 when it never was.
+        neverVisible += !state || state->durations[10] < 0;
+    }
+    sdk.release(0xFFFFFFFF);
+    std::printf("sequence of %d (duration 1), %-6s %5.0f frames dropped, %5.1f fps, %d never visible%s   plain quad sequence: %5.0f dropped; target: no more than the quad\n",
+                count, load, dropped(elapsed, count), count / elapsed, neverVisible, answered ? "" : " (no answer)",
+                referenceDropped);
+}
+
+void idleCpu(pid_t pid, double slmFrame)
 {
     const auto before = cpuSecondsOf(pid);
     const auto start = Clock::now();
     std::this_thread::sleep_for(5s);
     const auto after = cpuSecondsOf(pid);
     const double elapsed = seconds(Clock::now() - start);
-    std::printf("idle with a client, 5 s:    %5.2f %% of a core (of which the software rasteriser: %5.2f %%)   target: under 2 %% of a core\n",
-                100.0 * (after.first - before.first) / elapsed, 100.0 * (after.second - before.second) / elapsed);
+    std::printf("idle with a client, 5 s:    %5.2f %% of a core (of which the software rasteriser: %5.2f %%)   target: ten SLM frames a second: %5.2f %%\n",
+                100.0 * (after.first - before.first) / elapsed, 100.0 * (after.second - before.second) / elapsed,
+                100.0 * 10 * slmFrame);
 }
 
 int run(const fs::path& folder)
 {
+    const auto [quadQuiet, quadLoaded] = quadSequenceDropped();
     const uint16_t port = unused_loopback_port();
     pixolune_process::setup how;
     how.home = folder / "home";
@@ -341,9 +376,13 @@ int run(const fs::path& folder)
                     percentile(raw, 0.99) * 1e6);
     throughput(*sdk, "1920x1080 Grayscale8:", SLMData::Grayscale8, 1920, 1080, 1, 100);
     throughput(*sdk, "3840x2160 GrayscaleFloat:", SLMData::GrayscaleFloat, 3840, 2160, 4, 200);
-    showToVisible(*sdk);
-    sequence(*sdk);
-    idleCpu(process.pid());
+    const double slmFrame = showToVisible(*sdk, process.pid());
+    sequence(*sdk, "quiet:", quadQuiet);
+    {
+        CoreLoad load;
+        sequence(*sdk, "loaded:", quadLoaded);
+    }
+    idleCpu(process.pid(), slmFrame);
 
     sdk->quit();
     const std::optional<int> code = process.wait_exit(patience);

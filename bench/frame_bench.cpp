@@ -1,0 +1,111 @@
+// The processor time of one frame of the SLM image, split into the SLM pass,
+// the deferred pass and the present, beside one frame of a plain textured
+// quad of the same size drawn through the same present path in the same run.
+// The renderer runs in this process, as in the display process, on its own
+// materials at the default deferred mode.
+
+#include "bench_support/processor_time.h"
+#include "bench_support/quad_screen.h"
+
+#include "SLMRendererBGFX/data/slm_data_state_waiter.h"
+#include "SLMRendererBGFX/slm_renderer_bgfx.h"
+
+#include <bgfx_gl/frame_stages.h>
+#include <bgfx_gl/x11.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint16_t kWidth = 1920, kHeight = 1080;
+constexpr uint32_t kRefreshRate = 60;
+constexpr int kFrames = 60;
+
+struct FrameCost {
+    double total = 0.0; // processor seconds a frame, everything the process did
+    bgfx_gl::FrameStageTimes stages;
+};
+
+// Processor time of the frames that `run` causes, with the stages measured.
+template <typename Run> FrameCost measure(Run run)
+{
+    bgfx_gl::measureFrameStages(true);
+    const double start = processorSeconds();
+    run();
+    const double spent = processorSeconds() - start;
+    FrameCost cost{0.0, bgfx_gl::frameStageTimes()};
+    bgfx_gl::measureFrameStages(false);
+    const double frames = cost.stages.frames ? cost.stages.frames : 1;
+    cost.total = spent / frames;
+    cost.stages.offscreen /= frames;
+    cost.stages.windows /= frames;
+    cost.stages.present /= frames;
+    return cost;
+}
+
+FrameCost quadFrame()
+{
+    QuadScreen screen(kWidth, kHeight, kRefreshRate);
+    if (!screen.ok())
+        return {};
+    screen.pace(true);
+    return measure([&] { screen.run(kFrames); });
+}
+
+SLMDataRef slmHandle(SLMRendererBGFX& renderer, uint8_t level)
+{
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight, level);
+    SLMDataRef handle;
+    renderer.createDataHandle(handle, pixels.data(), kWidth, kHeight, SLMData::Grayscale8, kWidth, 0, 0.0f, 0, 0,
+                              SLMData::HandleOwnsPixels, 1, nullptr, nullptr);
+    if (handle && handle->waitForState(SLMData::ReadyToRender, 10000ms) != SLMData::NoError)
+        handle.reset();
+    return handle;
+}
+
+bool show(SLMRendererBGFX& renderer, const SLMDataRef& handle)
+{
+    SLMDataStateWaiter waiter(handle.get());
+    return renderer.showDataHandle(0, waiter, 0, true) == SLMData::NoError;
+}
+
+// Shows of two handles of the SLM's size in turn, each for one frame: every
+// frame draws the SLM pass anew.
+bool slmFrame(FrameCost& cost)
+{
+    SLMRendererBGFX renderer;
+    if (renderer.initialize(SLMRenderer3D::OpenGL, RendererAdapterInfo{}) != SLMRenderer3D::Initialized ||
+        !renderer.open(0, 0, kWidth, kHeight, kWidth, kHeight, true))
+        return false;
+    const SLMDataRef handles[2] = {slmHandle(renderer, 40), slmHandle(renderer, 200)};
+    if (!handles[0] || !handles[1] || !show(renderer, handles[0]) || !show(renderer, handles[1]))
+        return false;
+    bool shown = true;
+    cost = measure([&] {
+        for (int i = 0; i < kFrames && shown; ++i)
+            shown = show(renderer, handles[i % 2]);
+    });
+    return shown;
+}
+
+} // namespace
+
+int main()
+{
+    bgfx_gl::prepareX11();
+    const FrameCost quad = quadFrame();
+    FrameCost slm;
+    if (quad.stages.frames == 0 || !slmFrame(slm)) {
+        std::fprintf(stderr, "frame_bench: the rendering layer or the renderer did not start\n");
+        return 1;
+    }
+    std::printf("one SLM frame:  %6.2f ms processor (SLM pass %5.2f, deferred pass %5.2f, present %5.2f)   "
+                "plain 1920x1080 textured quad: %6.2f ms (draw %5.2f, present %5.2f)   ratio %.2f, target: at most 2\n",
+                1000 * slm.total, 1000 * slm.stages.offscreen, 1000 * slm.stages.windows, 1000 * slm.stages.present,
+                1000 * quad.total, 1000 * quad.stages.windows, 1000 * quad.stages.present, slm.total / quad.total);
+    return 0;
+}
