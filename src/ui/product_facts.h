@@ -10,6 +10,7 @@ inline constexpr char version[] = "3.1.0.5664";
 inline constexpr char shortVersion[] = "3.1";
 inline constexpr char buildNumber[] = "5664";
 inline constexpr char buildTime[] = "2022-09-02 17:16:53";
+inline constexpr char architecture[] = "x64";
 
 inline constexpr char makerCompany[] = "Quorvel Photonics GmbH";
 inline constexpr char makerAddress[] = "Lichtbogen 12, 12345 Beispielstadt, Germany";

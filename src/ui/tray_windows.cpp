@@ -1,15 +1,20 @@
 #include "tray_windows.h"
 
+#include "system_info_dialog.h"
+
 namespace {
 
-// The preview, the system information dialog and the update dialog are not
-// part of this build yet: each creation gives null until its window exists.
+// The preview and the update dialog are not part of this build yet: their
+// creations give null until their windows exist.
 class ProcessTrayWindows : public TrayWindows {
 public:
     TrayPreview* createPreview(SLMManager*, SLMRenderer*) override { return nullptr; }
-    QDialog* createSystemInfoDialog(DeviceDetectionHandle&, const DeviceInfo*, SLMRenderer*) override
+    QDialog* createSystemInfoDialog(DeviceDetectionHandle& detection, const DeviceInfo* device,
+                                    SLMRenderer* renderer) override
     {
-        return nullptr;
+        auto* dialog = new SystemInfoDialog;
+        dialog->setSystemInfo(detection, {device}, dynamic_cast<SLMRenderer3D*>(renderer));
+        return dialog;
     }
     QDialog* createUpdateDialog(const DeviceInfo*, const std::string&, const std::string&) override
     {

@@ -1,0 +1,19 @@
+#pragma once
+// Screenshots of windows as the X server shows them, saved for people under
+// the build's ui-shots folder (the test target defines PIXOLUNE_UI_SHOTS_DIR).
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+// Reads the window's pixels back from the X server, saves them as
+// <ui-shots>/<name>.png and returns them.
+inline QImage saveUiShot(QWidget* window, const QString& name)
+{
+    const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+    QDir().mkpath(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR));
+    image.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/") + name + QStringLiteral(".png"), "PNG");
+    return image;
+}
