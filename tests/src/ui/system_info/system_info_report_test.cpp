@@ -3,6 +3,7 @@
 #include "device_models.h"
 #include "narrow_text.h"
 #include "support/recording_renderer.h"
+#include "system_facts.h"
 #include "text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -233,7 +234,8 @@ TEST_F(Report, SectionsAndBlankLines)
             if (lines[i + 1] != "------------------------")
                 continue;
             headers.push_back(lines[i]);
-            if (i > 0) {
+            // A DESKTOP without screens is its header alone.
+            if (i > 0 && lines[i - 2] != "DESKTOP") {
                 EXPECT_EQ(lines[i - 1], "") << c.name << ": before " << lines[i];
                 EXPECT_NE(lines[i - 2], "") << c.name << ": two blank lines before " << lines[i];
             }
@@ -302,6 +304,106 @@ TEST_F(Report, NamesBecomeValidUtf8WithQuestionMarksOnlyAboveLatin1)
     EXPECT_TRUE(hasLine(report, "  Name:       D\xC3\xA4nisch \xC2\xB5 ??"));
     EXPECT_TRUE(hasLine(report, "Name:   Gr\xC3\xA1" "fica ?"));
     EXPECT_EQ(std::count(report.begin(), report.end(), '?'), 6);
+}
+
+class SystemFacts : public ::testing::Test, public SystemInfoMachine {};
+
+// An unreadable or malformed source gives 0, never a partly parsed number.
+TEST_F(SystemFacts, KernelRelease)
+{
+    const struct {
+        const char* text;
+        OsVersion version;
+    } cases[] = {
+        {"6.1.0-18-amd64\n", {6, 1, 0, 18}},
+        {"5.15.153.1-microsoft-standard-WSL2\n", {5, 15, 153, 1}},
+        {"6.10.3-arch1-1\n", {6, 10, 3, 0}},
+        {"6.8\n", {6, 8, 0, 0}},
+        {"6.x.0\n", {}},
+        {"6.1.x\n", {}},
+        {"x6.1.0\n", {}},
+        {"99999999999.1.0\n", {}},
+        {"6.1.0-99999999999\n", {}},
+        {"", {}},
+        {nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        writeFile("proc/sys/kernel/osrelease", c.text);
+        const OsVersion version = osVersion();
+        EXPECT_EQ(std::vector<uint32_t>({version.major, version.minor, version.build, version.revision}),
+                  std::vector<uint32_t>({c.version.major, c.version.minor, c.version.build, c.version.revision}))
+            << (c.text ? c.text : "(missing)");
+    }
+}
+
+TEST_F(SystemFacts, Memory)
+{
+    const struct {
+        const char* text;
+        uint64_t totalKilobytes;
+        uint64_t availableKilobytes;
+    } cases[] = {
+        {"MemTotal: 1000 kB\nMemFree: 100 kB\nMemAvailable: 600 kB\nBuffers: 10 kB\nCached: 20 kB\n", 1000, 600},
+        {"MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 10 kB\nCached: 20 kB\n", 1000, 130},
+        {"MemTotal: 1000 kB\nMemFree: 100 kB\nCached: 20 kB\n", 0, 0},
+        {"MemTotal: 1000 kB\nMemAvailable: 6x0 kB\n", 0, 0},
+        {"MemTotal: 1000\nMemAvailable: 600 kB\n", 0, 0},
+        {"MemAvailable: 600 kB\n", 0, 0},
+        {"MemTotal: 18446744073709551615 kB\nMemAvailable: 600 kB\n", 0, 0},
+        {"SwapCached: 5 kB\nMemTotal: 8589934592 kB\nMemAvailable: 4294967296 kB\n", 8589934592, 4294967296},
+        {nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        writeFile("proc/meminfo", c.text);
+        const MemoryStatus memory = memoryStatus();
+        EXPECT_EQ(memory.totalPhysical, c.totalKilobytes * 1024) << (c.text ? c.text : "(missing)");
+        EXPECT_EQ(memory.availablePhysical, c.availableKilobytes * 1024) << (c.text ? c.text : "(missing)");
+    }
+}
+
+TEST_F(SystemFacts, ProcessorTopology)
+{
+    const CpuCounts fixture = cpuCounts();
+    EXPECT_EQ(fixture.logicalProcessors, 4u);
+    EXPECT_EQ(fixture.processorCores, 2u);
+    EXPECT_EQ(fixture.processorPackages, 1u);
+
+    // A second package with the same core ids: its cores count apart.
+    writeFile("sys/devices/system/cpu/cpu7/topology/physical_package_id", "1\n");
+    writeFile("sys/devices/system/cpu/cpu7/topology/core_id", "0\n");
+    const CpuCounts twoPackages = cpuCounts();
+    EXPECT_EQ(twoPackages.logicalProcessors, 5u);
+    EXPECT_EQ(twoPackages.processorCores, 3u);
+    EXPECT_EQ(twoPackages.processorPackages, 2u);
+
+    for (const char* broken : {"x\n", "", "1 2\n"}) {
+        writeFile("sys/devices/system/cpu/cpu7/topology/core_id", broken);
+        const CpuCounts counts = cpuCounts();
+        EXPECT_EQ(counts.logicalProcessors + counts.processorCores + counts.processorPackages, 0u) << broken;
+    }
+    std::filesystem::remove_all(root / "sys");
+    EXPECT_EQ(cpuCounts().processorCores, 0u);
+}
+
+TEST_F(SystemFacts, NamesAndFamily)
+{
+    const std::string fits(64, 'c');
+    writeFile("proc/cpuinfo", ("model name\t: " + fits + "\n").c_str());
+    EXPECT_EQ(cpuName(), fits);
+    writeFile("proc/cpuinfo", ("model name\t: " + fits + "c\n").c_str());
+    EXPECT_EQ(cpuName(), "");
+    // A name of 63 bytes in UTF-8: 61 letters and one two-byte character.
+    writeFile("proc/cpuinfo", ("model name\t: " + std::string(61, 'c') + "\xC3\xA9\n").c_str());
+    EXPECT_EQ(cpuName(), std::string(61, 'c') + "\xC3\xA9");
+
+    EXPECT_EQ(osFamily(), "Linux");
+    writeFile("proc/sys/kernel/ostype", nullptr);
+    EXPECT_EQ(osFamily(), "");
+    EXPECT_EQ(osInfo().name, "Debian GNU/Linux 12 (bookworm)");
+
+    EXPECT_EQ(executablePath(), L"/opt/Veltrano/Pixolune/pixolune-process");
+    std::filesystem::remove(root / "proc/self/exe");
+    EXPECT_EQ(executablePath(), L"");
 }
 
 TEST(NarrowText, WriteNarrowedAndUtf8FromWide)
