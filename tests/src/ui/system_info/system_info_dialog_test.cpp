@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -66,8 +67,9 @@ protected:
         tray->systemInfoAction->trigger();
         auto* dialog = qobject_cast<SystemInfoDialog*>(tray->systemInfoDialog);
         EXPECT_NE(dialog, nullptr);
-        if (dialog)
+        if (dialog) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        }
         return dialog;
     }
 
