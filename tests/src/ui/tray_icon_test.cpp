@@ -327,10 +327,8 @@ TEST(TrayWithoutTheLaterWindows, EntriesOpenNothingYet)
     tray.device = &device;
     tray.setRenderer(standInRenderer());
     tray.previewAction->trigger();
-    tray.systemInfoAction->trigger();
     tray.updateAction->trigger();
     EXPECT_EQ(tray.previewDialog, nullptr);
-    EXPECT_EQ(tray.systemInfoDialog, nullptr);
     EXPECT_EQ(tray.updateDialog, nullptr);
     EXPECT_FALSE(tray.previewAction->isChecked());
     EXPECT_FALSE(tray.updateAction->isChecked());
