@@ -44,9 +44,9 @@ resources: build
 
 docs: build
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-about-screenshot $(abspath docs/about_box.png)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^system_info_dialog_test$$'
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^(system_info_dialog_test|update_dialog_test)$$'
 	mkdir -p docs/ui
-	cp $(BUILD_DIR)/ui-shots/system-info.png docs/ui/system-info.png
+	cp $(BUILD_DIR)/ui-shots/system-info.png $(BUILD_DIR)/ui-shots/update-dialog.png docs/ui/
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan

@@ -1,11 +1,13 @@
 #include "tray_windows.h"
 
+#include "quorvel_update.h"
 #include "system_info_dialog.h"
+#include "update_dialog.h"
 
 namespace {
 
-// The preview and the update dialog are not part of this build yet: their
-// creations give null until their windows exist.
+// The preview is not part of this build yet: its creation gives null until
+// its window exists.
 class ProcessTrayWindows : public TrayWindows {
 public:
     TrayPreview* createPreview(SLMManager*, SLMRenderer*) override { return nullptr; }
@@ -16,9 +18,13 @@ public:
         dialog->setSystemInfo(detection, {device}, dynamic_cast<SLMRenderer3D*>(renderer));
         return dialog;
     }
-    QDialog* createUpdateDialog(const DeviceInfo*, const std::string&, const std::string&) override
+    QDialog* createUpdateDialog(const DeviceInfo* device, const std::string& api, const std::string& apiName) override
     {
-        return nullptr;
+        auto* dialog = new UpdateDialog;
+        dialog->setUpdateFile("pixolune.lua", device);
+        dialog->updater->setParameter("sdk_api", api.c_str());
+        dialog->updater->setParameter("sdk_apiname", apiName.c_str());
+        return dialog;
     }
 };
 

@@ -77,17 +77,6 @@ protected:
     std::unique_ptr<TrayIcon> tray;
 };
 
-// The darkest grey in an area of the picture.
-int darkest(const QImage& image, const QRect& area)
-{
-    int darkest = 255;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            darkest = std::min(darkest, qGray(image.pixel(x, y)));
-    }
-    return darkest;
-}
-
 TEST_F(SystemInfoTray, SystemInfoShowsCopiesFocusesAndIsBuiltAnewAfterClosing)
 {
     SystemInfoDialog* dialog = openedDialog();
@@ -109,8 +98,8 @@ TEST_F(SystemInfoTray, SystemInfoShowsCopiesFocusesAndIsBuiltAnewAfterClosing)
     const QFontMetrics metrics(text->font());
     const QRect firstLine(text->viewport()->mapTo(dialog, text->cursorRect(text->textCursor()).topLeft()),
                           QSize(metrics.horizontalAdvance(QStringLiteral("PRODUCT")), metrics.height()));
-    EXPECT_LT(darkest(shot, firstLine), 100);
-    EXPECT_GT(darkest(shot, firstLine.translated(firstLine.width() * 2, 0)), 200);
+    EXPECT_LT(darkestGrey(shot, firstLine), 100);
+    EXPECT_GT(darkestGrey(shot, firstLine.translated(firstLine.width() * 2, 0)), 200);
 
     // Read-only, yet the keyboard selects.
     text->setFocus();
