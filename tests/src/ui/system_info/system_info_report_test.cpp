@@ -192,6 +192,18 @@ TEST_F(Report, MirroringNamesTheFirstMatchingScreenOrUnknown)
                                                    "  Mirroring:  Unknown"}));
 }
 
+// A block that belongs to no detection has no record: its record lines stay empty.
+TEST_F(Report, ADeviceOutsideTheDetectionWritesEmptyRecordLines)
+{
+    makeDevice();
+    DeviceInfo outside{};
+    outside.currentMode = 3; // beyond its (empty) mode list
+    const std::string report = this->report({&outside}, nullptr);
+    for (const char* line : {"Device:          ", "Current Mode:    INVALID", "Screen Adapter:    ",
+                             "Device Name:     ", "NvDisplayID:     0x0", ":00000001FF"})
+        EXPECT_TRUE(hasLine(report, line)) << line;
+}
+
 // Sections: which are written, one blank line before each header, and the
 // end of the report.
 TEST_F(Report, SectionsAndBlankLines)
@@ -273,6 +285,8 @@ TEST_F(Report, SystemLinesFromTheMachine)
         {"no kernel release", "proc/sys/kernel/osrelease", nullptr, {"OS Version:   0.0 0"}},
         {"no meminfo", "proc/meminfo", nullptr,
          {"Memory Free:  0.00MB", "Memory Used:  0.00MB", "Memory Total: 0.00MB"}},
+        {"more available than in total", "proc/meminfo", "MemTotal: 1024 kB\nMemAvailable: 2048 kB\n",
+         {"Memory Free:  2.00MB", "Memory Used:  0.00MB", "Memory Total: 1.00MB"}},
     };
     for (const Case& c : cases) {
         const std::string saved = readFile(root / c.file);
