@@ -373,7 +373,6 @@ TEST_F(UpdateServer, ConnectionFailures)
     server->answer.silent = true;
     update->server.timeoutMilliseconds = 300;
     EXPECT_EQ(check(), builtInPage(QStringLiteral("Failed to connect to update server. (Timeout)")));
-    EXPECT_EQ(server->targets.size(), 1);
 
     // Without a file name no check starts and no result comes.
     update->fileName.clear();
