@@ -4,10 +4,12 @@
 #include "https_test_server.h"
 
 #include "quorvel_update.h"
+#include "update_dialog.h"
 #include "src/ui/system_info/system_info_machine.h"
 #include "support/qt_test_application.h"
 
 #include <QDesktopServices>
+#include <QMetaMethod>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -226,6 +228,24 @@ TEST(LuaSandbox, TheBudgetEndsLoopsThatCatchItsError)
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->find("not enough memory"), std::string::npos) << *error;
     EXPECT_EQ(sandbox.run("x = 1"), std::nullopt);
+}
+
+std::vector<std::string> ownMethods(const QMetaObject& meta)
+{
+    std::vector<std::string> methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        methods.push_back(meta.method(i).methodSignature().toStdString());
+    return methods;
+}
+
+TEST(UpdateMetaObjects, MethodOrder)
+{
+    EXPECT_EQ(ownMethods(QuorvelUpdate::staticMetaObject),
+              (std::vector<std::string>{"versionRevisionChanged()", "versionFileNameChanged()", "updateResult(QString)",
+                                        "downloadFinished(QNetworkReply*)", "checkForUpdate()"}));
+    EXPECT_EQ(ownMethods(UpdateDialog::staticMetaObject),
+              (std::vector<std::string>{"CheckOnline()", "CancelUpdate()", "OnUpdateResult(QString)",
+                                        "OnLinkClicked(QString)"}));
 }
 
 class LinkRecorder : public QObject {
