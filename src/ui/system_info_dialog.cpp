@@ -1,7 +1,7 @@
 #include "system_info_dialog.h"
 
 #include "system_info_dialog_form.h"
-#include "system_info_report.h"
+#include "ui/system_info/system_info_report.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 // monospaced, selectable text box, a button that copies it to the clipboard
 // and one that closes (hides) the window. Modeless and without parent.
 
-#include "device_records.h"
+#include "edid_device_library/device_records.h"
 
 #include <QDialog>
 

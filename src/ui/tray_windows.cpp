@@ -1,8 +1,8 @@
 #include "tray_windows.h"
 
-#include "quorvel_update.h"
+#include "update/quorvel_update.h"
 #include "system_info_dialog.h"
-#include "update_dialog.h"
+#include "update/update_dialog.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "quorvel_update.h"
 
-#include "narrow_text.h"
-#include "product_facts.h"
-#include "system_facts.h"
+#include "ui/system_info/narrow_text.h"
+#include "ui/product_facts.h"
+#include "ui/system_info/system_facts.h"
 #include "update_page.h"
 #include "update_log.h"
-#include "utilities.h"
+#include "process/support/utilities.h"
 #include "winreg.h"
 
 #include <QJsonDocument>

@@ -5,7 +5,7 @@
 // the HTML that the update dialog shows; every check that gets as far as a
 // request ends in exactly one updateResult. Main thread only.
 
-#include "device_records.h"
+#include "edid_device_library/device_records.h"
 #include "lua_sandbox.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 // owns the update check, starts a check on its default button, shows the
 // page that each check produces and passes clicked links on.
 
-#include "device_records.h"
+#include "edid_device_library/device_records.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "update_page.h"
 
-#include "product_facts.h"
+#include "ui/product_facts.h"
 
 QString builtInUpdatePage()
 {

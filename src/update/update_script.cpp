@@ -3,7 +3,7 @@
 
 #include "quorvel_update.h"
 
-#include "message_box.h"
+#include "process/message_box.h"
 #include "update_log.h"
 
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "narrow_text.h"
 
-#include "text_encoding.h"
+#include "process/support/text_encoding.h"
 
 void writeNarrowed(std::ostream& out, const wchar_t* text, char defaultChar)
 {

@@ -1,7 +1,7 @@
 #include "system_facts.h"
 
 #include "narrow_text.h"
-#include "winreg.h"
+#include "update/winreg.h"
 
 namespace {
 

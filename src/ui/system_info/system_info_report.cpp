@@ -1,12 +1,12 @@
 #include "system_info_report.h"
 
-#include "device_detection.h"
-#include "device_models.h"
-#include "edid.h"
-#include "graphics_adapter.h"
+#include "edid_device_library/device_detection.h"
+#include "edid_device_library/device_models.h"
+#include "edid_device_library/edid.h"
+#include "SLMRendererBGFX/graphics_adapter.h"
 #include "narrow_text.h"
-#include "product_facts.h"
-#include "slm_renderer.h"
+#include "ui/product_facts.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 #include "system_facts.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // card (when a renderer is given) and the PC's graphics adapters, as UTF-8
 // text. It keeps no state and throws nothing of its own.
 
-#include "device_records.h"
+#include "edid_device_library/device_records.h"
 
 #include <ostream>
 #include <vector>

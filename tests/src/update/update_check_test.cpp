@@ -3,8 +3,8 @@
 
 #include "https_test_server.h"
 
-#include "quorvel_update.h"
-#include "update_dialog.h"
+#include "update/quorvel_update.h"
+#include "update/update_dialog.h"
 #include "src/ui/system_info/system_info_machine.h"
 #include "support/qt_test_application.h"
 

@@ -1,13 +1,13 @@
 #include "https_test_server.h"
 
-#include "quorvel_update.h"
+#include "update/quorvel_update.h"
 #include "src/ui/system_info/system_info_machine.h"
 #include "support/qt_test_application.h"
 #include "support/recording_renderer.h"
 #include "support/ui_shot.h"
-#include "tray_icon.h"
-#include "update_dialog.h"
-#include "update_dialog_form.h"
+#include "ui/tray_icon.h"
+#include "update/update_dialog.h"
+#include "update/update_dialog_form.h"
 
 #include <QAction>
 #include <QLabel>

@@ -5,8 +5,8 @@
 
 #include "system_facts.h"
 
-#include "platform/virtual_registry.h"
-#include "text_encoding.h"
+#include "update/platform/virtual_registry.h"
+#include "process/support/text_encoding.h"
 
 #include <charconv>
 #include <filesystem>

@@ -5,12 +5,12 @@
 // facts and the graphics adapters read, and the simulated displays of
 // machine.displays with their detection.
 
-#include "device_detection.h"
-#include "graphics_adapter.h"
-#include "platform/active_display_system.h"
-#include "platform/simulated_display_system.h"
-#include "platform/virtual_registry.h"
-#include "system_info_report.h"
+#include "edid_device_library/device_detection.h"
+#include "SLMRendererBGFX/graphics_adapter.h"
+#include "edid_device_library/platform/active_display_system.h"
+#include "edid_device_library/platform/simulated_display_system.h"
+#include "update/platform/virtual_registry.h"
+#include "ui/system_info/system_info_report.h"
 
 #include <gtest/gtest.h>
 

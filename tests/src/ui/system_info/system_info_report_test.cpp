@@ -1,10 +1,10 @@
 #include "system_info_machine.h"
 
-#include "device_models.h"
-#include "narrow_text.h"
+#include "edid_device_library/device_models.h"
+#include "ui/system_info/narrow_text.h"
 #include "support/recording_renderer.h"
-#include "system_facts.h"
-#include "text_encoding.h"
+#include "ui/system_info/system_facts.h"
+#include "process/support/text_encoding.h"
 
 #include <gtest/gtest.h>
 
