@@ -38,12 +38,15 @@ tsan: deps
 	cmake --build build-tsan -j $(JOBS) --target core_tests
 	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L tsan
 
-# Redraw the committed pictures: the Qt resource images, and the About box in docs/.
+# Redraw the committed pictures: the Qt resource images, and the windows in docs/.
 resources: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/pixolune-draw-resources resources
 
 docs: build
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-about-screenshot $(abspath docs/about_box.png)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^(system_info_dialog_test|update_dialog_test)$$'
+	mkdir -p docs/ui
+	cp $(BUILD_DIR)/ui-shots/system-info.png $(BUILD_DIR)/ui-shots/update-dialog.png docs/ui/
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan

@@ -9,7 +9,12 @@ inline constexpr char productName[] = "Pixolune";
 inline constexpr char version[] = "3.1.0.5664";
 inline constexpr char shortVersion[] = "3.1";
 inline constexpr char buildNumber[] = "5664";
+inline constexpr int versionMajor = 3;
+inline constexpr int versionMinor = 1;
+inline constexpr int versionHotfix = 0;
+inline constexpr int versionRevision = 5664;
 inline constexpr char buildTime[] = "2022-09-02 17:16:53";
+inline constexpr char architecture[] = "x64";
 
 inline constexpr char makerCompany[] = "Quorvel Photonics GmbH";
 inline constexpr char makerAddress[] = "Lichtbogen 12, 12345 Beispielstadt, Germany";
@@ -17,5 +22,7 @@ inline constexpr char makerSite[] = "https://www.quorvel.example";
 inline constexpr char makerSiteText[] = "www.quorvel.example";
 inline constexpr char makerContactPage[] = "https://www.quorvel.example/support/contact";
 inline constexpr char makerSoftwareSupportEmail[] = "software-support@quorvel.example";
+inline constexpr char updateServerHost[] = "update.quorvel.example";
+inline constexpr unsigned short updateServerPort = 443;
 
 } // namespace product_facts

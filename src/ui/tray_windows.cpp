@@ -1,19 +1,30 @@
 #include "tray_windows.h"
 
+#include "update/quorvel_update.h"
+#include "system_info_dialog.h"
+#include "update/update_dialog.h"
+
 namespace {
 
-// The preview, the system information dialog and the update dialog are not
-// part of this build yet: each creation gives null until its window exists.
+// The preview is not part of this build yet: its creation gives null until
+// its window exists.
 class ProcessTrayWindows : public TrayWindows {
 public:
     TrayPreview* createPreview(SLMManager*, SLMRenderer*) override { return nullptr; }
-    QDialog* createSystemInfoDialog(DeviceDetectionHandle&, const DeviceInfo*, SLMRenderer*) override
+    QDialog* createSystemInfoDialog(DeviceDetectionHandle& detection, const DeviceInfo* device,
+                                    SLMRenderer* renderer) override
     {
-        return nullptr;
+        auto* dialog = new SystemInfoDialog;
+        dialog->setSystemInfo(detection, {device}, dynamic_cast<SLMRenderer3D*>(renderer));
+        return dialog;
     }
-    QDialog* createUpdateDialog(const DeviceInfo*, const std::string&, const std::string&) override
+    QDialog* createUpdateDialog(const DeviceInfo* device, const std::string& api, const std::string& apiName) override
     {
-        return nullptr;
+        auto* dialog = new UpdateDialog;
+        dialog->setUpdateFile("pixolune.lua", device);
+        dialog->updater->setParameter("sdk_api", api.c_str());
+        dialog->updater->setParameter("sdk_apiname", apiName.c_str());
+        return dialog;
     }
 };
 

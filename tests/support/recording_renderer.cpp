@@ -30,6 +30,7 @@ void RecordingRenderer::reset()
     initializeResult = Initialized;
     showResult = SLMData::NoError;
     canvasesAccepted = true;
+    gpu = {};
     calls_.clear();
     canvases_.clear();
 }

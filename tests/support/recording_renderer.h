@@ -5,6 +5,7 @@
 // graphics card. Any thread may call it.
 
 #include "SLMRendererBGFX/slm_renderer.h"
+#include "SLMRendererBGFX/thread/gpu_facts.h"
 
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@ public:
     int32_t initializeResult = Initialized;
     SLMData::ErrorCode showResult = SLMData::NoError;
     bool canvasesAccepted = true;
+    GpuFacts gpu; // what the GPU queries answer
 
     // Back to the answers above, without calls and canvases.
     void reset();
@@ -40,12 +42,12 @@ public:
     void createErrorHandle(SLMDataRef& out, SLMData::ErrorCode code) override;
 
     int32_t initializeRenderer(int32_t kind, const RendererAdapterInfo& adapter) override;
-    std::string getGpuName() override { return {}; }
-    std::string getGpuVendor() override { return {}; }
-    std::string getGraphicsApiName() override { return {}; }
-    std::string getGraphicsApiVersionText() override { return {}; }
-    float getGraphicsApiVersion() override { return 0.0f; }
-    std::string getDriverVersion() override { return {}; }
+    std::string getGpuName() override { return gpu.gpuName; }
+    std::string getGpuVendor() override { return gpu.gpuVendor; }
+    std::string getGraphicsApiName() override { return gpu.apiName; }
+    std::string getGraphicsApiVersionText() override { return gpu.apiVersionText; }
+    float getGraphicsApiVersion() override { return gpu.apiVersion; }
+    std::string getDriverVersion() override { return gpu.driverVersion; }
     void createShaderDataHandle(SLMDataRef& out, int32_t customShader, int32_t width, int32_t height,
                                 uint32_t showFlags, uint32_t id, uint32_t time) override;
     int32_t setCustomShader(int32_t, const SLMCustomShader&) override { return 1; }

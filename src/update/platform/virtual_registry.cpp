@@ -12,15 +12,6 @@ namespace {
 std::mutex root_mutex;
 std::string root_folder = "/";
 
-std::string source_path(const char* relative)
-{
-    std::lock_guard<std::mutex> lock(root_mutex);
-    std::string path = root_folder;
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    return path + relative;
-}
-
 // Shell-style value of an os-release line: quotes removed, escapes resolved.
 std::string unquote(const std::string& value)
 {
@@ -71,6 +62,15 @@ std::wstring lower(std::wstring text)
 }
 
 } // namespace
+
+std::string source_path(std::string_view relative)
+{
+    std::lock_guard<std::mutex> lock(root_mutex);
+    std::string path = root_folder;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path.append(relative);
+}
 
 void set_root(const std::string& root)
 {

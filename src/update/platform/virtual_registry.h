@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace winreg::platform {
 
@@ -19,6 +20,9 @@ using key_values = std::map<std::wstring, std::wstring>;
 
 // Folder that stands for "/" when the sources are read; tests point it at fixtures.
 void set_root(const std::string& root);
+
+// Where a source file of the machine is read: "proc/meminfo" below the root.
+std::string source_path(std::string_view relative);
 
 // The values of the key at `path` ("HKLM\..." form, any ASCII case), or
 // nullopt when there is no such key.

@@ -320,20 +320,15 @@ TEST_F(Tray, ClicksPopTheMenuUpAndTheContextClickIsLeftToTheIcon)
     }
 }
 
-TEST(TrayWithoutTheLaterWindows, EntriesOpenNothingYet)
+TEST(TrayWithoutTheLaterWindows, ThePreviewOpensNothingYet)
 {
     TrayIcon tray(QStringLiteral("Pixolune 3.1 r5664"));
     DeviceInfo device{};
     tray.device = &device;
     tray.setRenderer(standInRenderer());
     tray.previewAction->trigger();
-    tray.systemInfoAction->trigger();
-    tray.updateAction->trigger();
     EXPECT_EQ(tray.previewDialog, nullptr);
-    EXPECT_EQ(tray.systemInfoDialog, nullptr);
-    EXPECT_EQ(tray.updateDialog, nullptr);
     EXPECT_FALSE(tray.previewAction->isChecked());
-    EXPECT_FALSE(tray.updateAction->isChecked());
 }
 
 } // namespace

@@ -1,0 +1,51 @@
+#include "update_dialog_form.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+void UpdateDialogForm::setupUi(QDialog* dialog)
+{
+    if (dialog->objectName().isEmpty())
+        dialog->setObjectName(QStringLiteral("UpdateDialog"));
+    dialog->resize(340, 240);
+
+    verticalLayout = new QVBoxLayout(dialog);
+    verticalLayout->setSpacing(6);
+    verticalLayout->setContentsMargins(11, 11, 11, 11);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+
+    label = new QLabel(dialog);
+    label->setObjectName(QStringLiteral("label"));
+    verticalLayout->addWidget(label);
+
+    htmlLabel = new QLabel(dialog);
+    htmlLabel->setObjectName(QStringLiteral("htmlLabel"));
+    QSizePolicy expanding(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    expanding.setHorizontalStretch(0);
+    expanding.setVerticalStretch(0);
+    htmlLabel->setSizePolicy(expanding);
+    htmlLabel->setTextFormat(Qt::RichText);
+    verticalLayout->addWidget(htmlLabel);
+
+    checkButton = new QPushButton(dialog);
+    checkButton->setObjectName(QStringLiteral("checkButton"));
+    verticalLayout->addWidget(checkButton);
+
+    cancelButton = new QPushButton(dialog);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setAutoDefault(false);
+    verticalLayout->addWidget(cancelButton);
+
+    retranslateUi(dialog);
+    QMetaObject::connectSlotsByName(dialog);
+}
+
+void UpdateDialogForm::retranslateUi(QDialog* dialog)
+{
+    dialog->setWindowTitle(QCoreApplication::translate("UpdateDialog", "Software Update"));
+    label->setText(QCoreApplication::translate("UpdateDialog", "Check online for a new software version."));
+    checkButton->setText(QCoreApplication::translate("UpdateDialog", "Check for newer version"));
+    cancelButton->setText(QCoreApplication::translate("UpdateDialog", "Close"));
+}

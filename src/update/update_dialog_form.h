@@ -1,0 +1,23 @@
+#pragma once
+// The update dialog's form: a fixed line, the page, "Check for newer
+// version" (the default button) and "Close", built the way a generated form
+// builds them.
+
+#include <QCoreApplication>
+
+class QDialog;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+class UpdateDialogForm {
+public:
+    void setupUi(QDialog* dialog);
+    void retranslateUi(QDialog* dialog);
+
+    QVBoxLayout* verticalLayout = nullptr;
+    QLabel* label = nullptr;
+    QLabel* htmlLabel = nullptr;
+    QPushButton* checkButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+};

@@ -1,0 +1,98 @@
+#include "https_test_server.h"
+
+#include <QSocketNotifier>
+#include <QSslSocket>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+QByteArray readFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(file), {}));
+}
+
+QByteArray reasonOf(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 304: return "Not Modified";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return status >= 300 && status < 400 ? "Redirect" : "Status";
+    }
+}
+
+} // namespace
+
+TestCertificates makeTestCertificates(const std::filesystem::path& folder, const std::string& name)
+{
+    const std::string base = (folder / name).string();
+    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2";
+    const std::string commands =
+        "openssl req -x509" + ec + " -keyout '" + base + "-ca.key' -out '" + base + "-ca.crt' -subj '/CN=" + name +
+        " test CA' && openssl req" + ec + " -keyout '" + base + ".key' -out '" + base +
+        ".csr' -subj '/CN=127.0.0.1' && printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > '" +
+        base + ".ext' && openssl x509 -req -in '" + base + ".csr' -CA '" + base + "-ca.crt' -CAkey '" + base +
+        "-ca.key' -CAcreateserial -days 2 -extfile '" + base + ".ext' -out '" + base + ".crt' 2>/dev/null >/dev/null";
+    TestCertificates made;
+    if (std::system(("(" + commands + ") >/dev/null 2>&1").c_str()) != 0)
+        return made;
+    made.authority = QSslCertificate(readFile(base + "-ca.crt"));
+    made.server = QSslCertificate(readFile(base + ".crt"));
+    made.serverKey = QSslKey(readFile(base + ".key"), QSsl::Ec);
+    return made;
+}
+
+HttpsTestServer::HttpsTestServer(const TestCertificates& certificates) : certificates_(certificates) {}
+
+// The first byte is peeked in the kernel's buffer, so the TLS layer still reads it.
+void HttpsTestServer::incomingConnection(qintptr descriptor)
+{
+    auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier, descriptor] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        unsigned char byte = 0;
+        if (::recv(int(descriptor), &byte, 1, MSG_PEEK) != 1) {
+            ::close(int(descriptor));
+            return;
+        }
+        firstBytes.push_back(byte);
+        startTls(descriptor);
+    });
+}
+
+void HttpsTestServer::startTls(qintptr descriptor)
+{
+    auto* socket = new QSslSocket(this);
+    socket->setSocketDescriptor(descriptor);
+    socket->setLocalCertificate(certificates_.server);
+    socket->setPrivateKey(certificates_.serverKey);
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    auto* received = new QByteArray;
+    connect(socket, &QObject::destroyed, [received] { delete received; });
+    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QSslSocket::readyRead, this, [this, socket, received] {
+        received->append(socket->readAll());
+        const int end = received->indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QList<QByteArray> requestLine = received->left(received->indexOf("\r\n")).split(' ');
+        targets.append(requestLine.value(1));
+        received->clear();
+        if (answer.silent)
+            return;
+        const QByteArray body = answer.status == 304 ? QByteArray() : answer.body;
+        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " " + reasonOf(answer.status) +
+                      "\r\nContent-Type: application/json\r\nLocation: https://127.0.0.1/elsewhere\r\n"
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    });
+    socket->startServerEncryption();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A loopback HTTPS server for the update check's tests: certificates made
+// with openssl in a scratch folder, one canned answer (or none), and a record
+// of what every connection began with and asked for.
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A certificate authority and a server certificate for 127.0.0.1 signed by it.
+struct TestCertificates {
+    QSslCertificate authority;
+    QSslCertificate server;
+    QSslKey serverKey;
+};
+
+// Made once per folder with openssl; empty certificates when that failed.
+TestCertificates makeTestCertificates(const std::filesystem::path& folder, const std::string& name);
+
+class HttpsTestServer : public QTcpServer {
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        bool silent = false; // finish the handshake, then never answer
+    };
+
+    explicit HttpsTestServer(const TestCertificates& certificates);
+
+    Answer answer;
+    // The first byte of every connection (0x16 opens a TLS handshake).
+    std::vector<unsigned char> firstBytes;
+    // The request target of every request ("/wp-json/...?os_name=linux&...").
+    QList<QByteArray> targets;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void startTls(qintptr descriptor);
+    TestCertificates certificates_;
+};

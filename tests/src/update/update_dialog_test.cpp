@@ -1,0 +1,110 @@
+#include "https_test_server.h"
+
+#include "update/quorvel_update.h"
+#include "src/ui/system_info/system_info_machine.h"
+#include "support/qt_test_application.h"
+#include "support/recording_renderer.h"
+#include "support/ui_shot.h"
+#include "ui/tray_icon.h"
+#include "update/update_dialog.h"
+#include "update/update_dialog_form.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class UpdateTray : public ::testing::Test, public SystemInfoMachine {
+protected:
+    void SetUp() override
+    {
+        certificates = makeTestCertificates(scratch, "update");
+        ASSERT_FALSE(certificates.server.isNull());
+        server = std::make_unique<HttpsTestServer>(certificates);
+        ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
+        server->answer.body = R"({"code":"success","script":"latest_revision=6000 message='new'",)"
+                              R"("html":"<p>Server page for %device_type%</p>$error$"})";
+        detectSimulatedDisplays();
+        tray = std::make_unique<TrayIcon>(QStringLiteral("Pixolune 3.1 r5664"));
+        tray->deviceDetection = detection;
+        tray->device = deviceInfo(1);
+        tray->setClientFacts(1, 1, "C", "C API");
+        QCoreApplication::processEvents();
+        tray->setRenderer(&renderer);
+    }
+
+    TestCertificates certificates;
+    std::unique_ptr<HttpsTestServer> server;
+    RecordingRenderer renderer;
+    std::unique_ptr<TrayIcon> tray;
+};
+
+TEST_F(UpdateTray, CheckForUpdatesOpensChecksOnEnterAndClosesOnTheSecondTrigger)
+{
+    tray->updateAction->trigger();
+    auto* dialog = qobject_cast<UpdateDialog*>(tray->updateDialog);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_TRUE(tray->updateAction->isChecked());
+    EXPECT_EQ(dialog->windowTitle(), "Software Update");
+    EXPECT_EQ(dialog->size(), QSize(340, 240));
+    const UpdateDialogForm& ui = *dialog->ui;
+    EXPECT_EQ(ui.label->text(), "Check online for a new software version.");
+    EXPECT_TRUE(ui.htmlLabel->text().contains("The current version is v3.1."));
+    EXPECT_TRUE(ui.htmlLabel->text().contains("<a href=\"#showdata\">What information is transmitted?</a>"));
+    EXPECT_TRUE(ui.checkButton->isDefault());
+    EXPECT_FALSE(ui.cancelButton->autoDefault());
+    QTest::qWait(50);
+    const QImage shot = saveUiShot(dialog, QStringLiteral("update-dialog"));
+    // The page's red line is empty: no red pixel anywhere yet.
+    bool red = false;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            red = red || (pixel.red() > 180 && pixel.green() < 80 && pixel.blue() < 80);
+        }
+    }
+    EXPECT_FALSE(red);
+    EXPECT_LT(darkestGrey(shot, ui.htmlLabel->geometry()), 100) << "the page's text is drawn";
+
+    dialog->updater->server = {QStringLiteral("127.0.0.1"), server->serverPort(), {certificates.authority}, 15000};
+    QTest::keyClick(dialog, Qt::Key_Return);
+    EXPECT_FALSE(ui.checkButton->isEnabled());
+    ASSERT_TRUE(processEventsUntil([&] { return ui.htmlLabel->text().startsWith("<p>Server page"); }));
+    EXPECT_EQ(ui.htmlLabel->text(), "<p>Server page for tarvo2.1</p>");
+    EXPECT_TRUE(ui.checkButton->isEnabled());
+    ASSERT_EQ(server->targets.size(), 1);
+    EXPECT_TRUE(server->targets[0].endsWith("&device_type=tarvo2.1&device_serial=123&sdk_api=C&sdk_apiname=C%20API"))
+        << server->targets[0].toStdString();
+
+    const QPointer<UpdateDialog> opened = dialog;
+    tray->updateAction->trigger();
+    EXPECT_FALSE(opened->isVisible());
+    EXPECT_FALSE(tray->updateAction->isChecked());
+    tray->checkUpdateDialogClosed();
+    EXPECT_TRUE(opened.isNull());
+}
+
+TEST_F(UpdateTray, ClosingWithARequestPendingShowsNothingMore)
+{
+    tray->updateAction->trigger();
+    auto* dialog = qobject_cast<UpdateDialog*>(tray->updateDialog);
+    ASSERT_NE(dialog, nullptr);
+    server->answer.silent = true;
+    dialog->updater->server = {QStringLiteral("127.0.0.1"), server->serverPort(), {certificates.authority}, 15000};
+    int results = 0;
+    QObject::connect(dialog->updater, &QuorvelUpdate::updateResult, [&results] { ++results; });
+    dialog->ui->checkButton->click();
+    ASSERT_TRUE(processEventsUntil([&] { return server->targets.size() == 1; }));
+    dialog->ui->cancelButton->click();
+    tray->checkUpdateDialogClosed();
+    EXPECT_EQ(tray->updateDialog, nullptr);
+    QTest::qWait(50);
+    EXPECT_EQ(results, 0);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// Screenshots of windows as the X server shows them, saved for people under
+// the build's ui-shots folder (the test target defines PIXOLUNE_UI_SHOTS_DIR).
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+// Reads the window's pixels back from the X server, saves them as
+// <ui-shots>/<name>.png and returns them.
+inline QImage saveUiShot(QWidget* window, const QString& name)
+{
+    const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+    QDir().mkpath(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR));
+    image.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/") + name + QStringLiteral(".png"), "PNG");
+    return image;
+}
+
+// The darkest grey inside an area of a picture (255 for an area outside it).
+inline int darkestGrey(const QImage& image, const QRect& area)
+{
+    int darkest = 255;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+    return darkest;
+}
