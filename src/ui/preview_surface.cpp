@@ -49,6 +49,18 @@ void SLMRendererOpenGLPreviewWidgetInternal::createPreviewWindow()
 {
     previewParent_ = winId();
     renderer_->createPreviewWindow(reinterpret_cast<void*>(previewParent_), 0, 0, width(), height());
+    // The renderer draws at the rectangle it was last told of; a widget
+    // that is already laid out gets no resize to tell it.
+    sendPreviewRect(size());
+}
+
+void SLMRendererOpenGLPreviewWidgetInternal::sendPreviewRect(QSize logical)
+{
+    double ratio = 1.0;
+    const QWindow* top = window()->windowHandle();
+    if (top && top->screen())
+        ratio = top->screen()->devicePixelRatio();
+    renderer_->setPreviewRect(0, 0, roundHalfUp(logical.width() * ratio), roundHalfUp(logical.height() * ratio));
 }
 
 void SLMRendererOpenGLPreviewWidgetInternal::setBackgroundColor(const QColor& color)
@@ -84,12 +96,7 @@ void SLMRendererOpenGLPreviewWidgetInternal::resizeEvent(QResizeEvent* event)
 {
     if (!renderer_)
         return;
-    double ratio = 1.0;
-    const QWindow* top = window()->windowHandle();
-    if (top && top->screen())
-        ratio = top->screen()->devicePixelRatio();
-    renderer_->setPreviewRect(0, 0, roundHalfUp(event->size().width() * ratio),
-                              roundHalfUp(event->size().height() * ratio));
+    sendPreviewRect(event->size());
     QWidget* area = parentWidget();
     if (auto* preview = qobject_cast<SLMRendererOpenGLPreviewWidget*>(area ? area->parentWidget() : nullptr))
         preview->updateScrollRanges();

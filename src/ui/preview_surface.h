@@ -28,6 +28,8 @@ protected:
 
 private:
     void createPreviewWindow();
+    // The size in device pixels.
+    void sendPreviewRect(QSize logical);
 
     SLMRenderer3D* renderer_ = nullptr;
     // The X window the renderer's preview window was made in.

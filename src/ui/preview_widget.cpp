@@ -1,6 +1,7 @@
 #include "preview_widget.h"
 
 #include "data_handle_registry.h"
+#include "platform/native_window.h"
 #include "preview_scale.h"
 #include "preview_surface.h"
 #include "preview_widget_form.h"
@@ -431,15 +432,24 @@ void SLMRendererOpenGLPreviewWidget::setDefaultSize()
 void SLMRendererOpenGLPreviewWidget::setWindowFlag(Qt::WindowType flag, bool on)
 {
     // QWidget::setWindowFlags would make the top-level X window anew, and X
-    // destroys the renderer's preview window with it; QWindow keeps it.
+    // destroys the renderer's preview window with it. QWindow::setFlags
+    // keeps it, except for the stays-on-top hint, which Qt's X11 layer
+    // applies by making the window anew too: that one is asked of the
+    // window manager directly.
     QWidget* top = window();
     top->hide();
     Qt::WindowFlags flags = top->windowFlags();
     flags.setFlag(flag, on);
     top->overrideWindowFlags(flags);
-    if (QWindow* handle = top->windowHandle())
-        handle->setFlags(flags);
+    QWindow* handle = top->windowHandle();
+    if (handle) {
+        Qt::WindowFlags handleFlags = flags;
+        handleFlags.setFlag(Qt::WindowStaysOnTopHint, handle->flags().testFlag(Qt::WindowStaysOnTopHint));
+        handle->setFlags(handleFlags);
+    }
     top->show();
+    if (flag == Qt::WindowStaysOnTopHint && handle)
+        askToKeepNativeWindowAbove(reinterpret_cast<NativeWindowHandle>(top->winId()), on);
 }
 
 void SLMRendererOpenGLPreviewWidget::setNoBorder(bool noborder)

@@ -3,6 +3,7 @@
 #include "preview_widget.h"
 
 #include "preview_widget_form.h"
+#include "slm_file_handler_qt.h"
 #include "slm_manager.h"
 #include "slm_renderer.h"
 #include "time_base.h"
@@ -10,24 +11,6 @@
 #include <QImage>
 
 #include <vector>
-
-namespace {
-
-QImage::Format imageFormat(int32_t format)
-{
-    switch (format) {
-    case SLMData::Grayscale8:
-        return QImage::Format_Grayscale8;
-    case SLMData::RGB24:
-        return QImage::Format_RGB888;
-    case SLMData::RGBA32:
-        return QImage::Format_RGBA8888;
-    default:
-        return QImage::Format_Invalid;
-    }
-}
-
-} // namespace
 
 QString SLMRendererOpenGLPreviewWidget::screenshotFileName() const
 {
@@ -50,7 +33,7 @@ void SLMRendererOpenGLPreviewWidget::onSaveClicked()
     GrabDataRequest request{buffer.data(), size, GrabDataRequest::DesktopCapture, 0, SLMData::RGB24, 0, 0};
     if (!renderer_->grabData(request))
         return;
-    const QImage::Format format = imageFormat(request.format);
+    const QImage::Format format = SLMFileHandlerQt::qtFormatOf(request.format);
     const int bytesPerPixel = SLMData::formatBytesPerPixel(request.format);
     const uint64_t rowBytes = uint64_t(std::max(request.width, 0)) * uint64_t(bytesPerPixel);
     if (format == QImage::Format_Invalid || rowBytes * uint64_t(std::max(request.height, 0)) > size)

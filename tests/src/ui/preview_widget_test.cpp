@@ -286,22 +286,22 @@ TEST_F(PreviewWidgetTest, ScrollRangesFollowTheScaledSlmScreen)
 TEST_F(PreviewWidgetTest, CaptureModeAndBack)
 {
     bind();
-    ui().modeComboBox->setCurrentIndex(1);
-    EXPECT_EQ(calls(), (std::vector<std::string>{
-                           "setPreviewSettings clear 0x003366ff scale 1 scroll 0,0 canvas -2 flags 0x4",
-                           "setPreviewVisible 0"}));
-    EXPECT_TRUE(widget.internalWidget->isHidden());
-    EXPECT_FALSE(widget.screenshotWidget->isHidden());
-    EXPECT_NE(widget.screenshotWidget->timerId(), -1);
-
-    mark();
-    ui().modeComboBox->setCurrentIndex(0);
-    EXPECT_EQ(calls(), (std::vector<std::string>{
-                           "setPreviewSettings clear 0x003366ff scale 1 scroll 0,0 canvas -1 flags 0x4",
-                           "setPreviewVisible 1"}));
-    EXPECT_FALSE(widget.internalWidget->isHidden());
-    EXPECT_TRUE(widget.screenshotWidget->isHidden());
-    EXPECT_EQ(widget.screenshotWidget->timerId(), -1);
+    const struct {
+        int item;
+        const char* canvas;
+        bool capturing;
+    } steps[] = {{1, "-2", true}, {0, "-1", false}};
+    for (const auto& step : steps) {
+        mark();
+        ui().modeComboBox->setCurrentIndex(step.item);
+        EXPECT_EQ(calls(), (std::vector<std::string>{
+                               std::string("setPreviewSettings clear 0x003366ff scale 1 scroll 0,0 canvas ") +
+                                   step.canvas + " flags 0x4",
+                               std::string("setPreviewVisible ") + (step.capturing ? "0" : "1")}));
+        EXPECT_EQ(widget.internalWidget->isHidden(), step.capturing);
+        EXPECT_EQ(widget.screenshotWidget->isHidden(), !step.capturing);
+        EXPECT_EQ(widget.screenshotWidget->timerId() != -1, step.capturing);
+    }
 }
 
 TEST_F(PreviewWidgetTest, TheCaptureTimerStartsOnce)
