@@ -326,13 +326,10 @@ TEST(TrayWithoutTheLaterWindows, EntriesOpenNothingYet)
     DeviceInfo device{};
     tray.device = &device;
     tray.setRenderer(standInRenderer());
-    tray.previewAction->trigger();
     tray.systemInfoAction->trigger();
     tray.updateAction->trigger();
-    EXPECT_EQ(tray.previewDialog, nullptr);
     EXPECT_EQ(tray.systemInfoDialog, nullptr);
     EXPECT_EQ(tray.updateDialog, nullptr);
-    EXPECT_FALSE(tray.previewAction->isChecked());
     EXPECT_FALSE(tray.updateAction->isChecked());
 }
 
