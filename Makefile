@@ -42,12 +42,14 @@ tsan: deps
 resources: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/pixolune-draw-resources resources
 
-# The About box, and the preview's pictures that its on-screen test takes.
+# The About box, and the preview's pictures that its on-screen tests take.
 docs: build
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-about-screenshot $(abspath docs/about_box.png)
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tests/src/ui/preview_on_screen_test --gtest_filter=PreviewOnScreenTest.*
+	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tests/src/process/preview_end_to_end_test
 	mkdir -p docs/ui
-	cp $(BUILD_DIR)/ui-shots/preview-realtime.png $(BUILD_DIR)/ui-shots/preview-capture.png docs/ui/
+	cp $(BUILD_DIR)/ui-shots/preview-realtime.png $(BUILD_DIR)/ui-shots/preview-capture.png \
+	  $(BUILD_DIR)/ui-shots/preview-dialog.png docs/ui/
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan
