@@ -42,11 +42,16 @@ tsan: deps
 resources: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/pixolune-draw-resources resources
 
+# The About box, and the pictures of the windows that their tests take.
 docs: build
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-about-screenshot $(abspath docs/about_box.png)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^(system_info_dialog_test|update_dialog_test)$$'
+	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tests/src/ui/preview_on_screen_test --gtest_filter=PreviewOnScreenTest.*
+	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tests/src/process/preview_end_to_end_test
 	mkdir -p docs/ui
-	cp $(BUILD_DIR)/ui-shots/system-info.png $(BUILD_DIR)/ui-shots/update-dialog.png docs/ui/
+	cp $(BUILD_DIR)/ui-shots/system-info.png $(BUILD_DIR)/ui-shots/update-dialog.png \
+	  $(BUILD_DIR)/ui-shots/preview-realtime.png $(BUILD_DIR)/ui-shots/preview-capture.png \
+	  $(BUILD_DIR)/ui-shots/preview-dialog.png docs/ui/
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan

@@ -43,7 +43,9 @@ std::shared_ptr<SLMData::ColorTable> colorTableOf(const QImage& image)
     return table;
 }
 
-QImage::Format qtFormatOf(int32_t format)
+} // namespace
+
+QImage::Format SLMFileHandlerQt::qtFormatOf(int32_t format)
 {
     switch (format) {
     case SLMData::Grayscale8:
@@ -56,8 +58,6 @@ QImage::Format qtFormatOf(int32_t format)
         return QImage::Format_Invalid;
     }
 }
-
-} // namespace
 
 int32_t SLMFileHandlerQt::toImageData(const QImage& image, QImage& kept, SLMImageData& data)
 {

@@ -21,4 +21,6 @@ public:
     // `image` converted as load converts it into `kept`, which `data` points
     // into; Done or UnsupportedFormat.
     static int32_t toImageData(const QImage& image, QImage& kept, SLMImageData& data);
+    // The Qt format of Grayscale8, RGB24 and RGBA32 pixels; Format_Invalid for others.
+    static QImage::Format qtFormatOf(int32_t format);
 };

@@ -1,16 +1,40 @@
 #include "tray_windows.h"
 
-#include "update/quorvel_update.h"
+#include "preview_dialog.h"
 #include "system_info_dialog.h"
+#include "update/quorvel_update.h"
 #include "update/update_dialog.h"
 
 namespace {
 
-// The preview is not part of this build yet: its creation gives null until
-// its window exists.
+// The preview dialog as the tray uses it; deleting it deletes the dialog.
+class ProcessTrayPreview : public TrayPreview {
+public:
+    ProcessTrayPreview(SLMManager* manager, SLMRenderer* renderer)
+    {
+        dialog_.setRenderer(manager, renderer);
+    }
+    QDialog* dialog() override { return &dialog_; }
+    void setOnTop(bool onTop) override { dialog_.setOnTop(onTop); }
+    void setPreviewSettings(int flags, float zoom) override { dialog_.setPreviewSettings(flags, zoom); }
+    void setPreviewGeometry(const QRect& rect) override { dialog_.setPreviewGeometry(rect); }
+    void setPropertiesButtonVisible(bool visible) override { dialog_.setPropertiesButtonVisible(visible); }
+    void setZernikeButtonVisible(bool visible) override { dialog_.setZernikeButtonVisible(visible); }
+    void setWavefrontCompensationButtonVisible(bool visible) override
+    {
+        dialog_.setWavefrontCompensationButtonVisible(visible);
+    }
+
+private:
+    SLMRendererOpenGLPreviewDialogSDK dialog_;
+};
+
 class ProcessTrayWindows : public TrayWindows {
 public:
-    TrayPreview* createPreview(SLMManager*, SLMRenderer*) override { return nullptr; }
+    TrayPreview* createPreview(SLMManager* manager, SLMRenderer* renderer) override
+    {
+        return new ProcessTrayPreview(manager, renderer);
+    }
     QDialog* createSystemInfoDialog(DeviceDetectionHandle& detection, const DeviceInfo* device,
                                     SLMRenderer* renderer) override
     {

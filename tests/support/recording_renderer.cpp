@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <sstream>
 
 std::string listed(const float* values, int32_t count)
@@ -31,6 +32,14 @@ void RecordingRenderer::reset()
     showResult = SLMData::NoError;
     canvasesAccepted = true;
     gpu = {};
+    deferredMode = 0;
+    deferredFallBack.clear();
+    canvasNames.clear();
+    overlaysAnswered = true;
+    overlays.clear();
+    desktopPixels.clear();
+    desktopWidth = 0;
+    desktopHeight = 0;
     calls_.clear();
     canvases_.clear();
 }
@@ -210,5 +219,90 @@ bool RecordingRenderer::setOverlayFunctionData(int32_t id, const SLMDataRef& han
 {
     record("setOverlayFunctionData " + std::to_string(id) + " handle " + handleId(handle) + " " +
            (matrix ? "[" + listed(matrix, 16) + "]" : "none"));
+    return true;
+}
+
+std::string described(const PreviewSettings& settings)
+{
+    std::ostringstream text;
+    text << "clear 0x" << std::hex << std::setw(8) << std::setfill('0') << settings.clearColor << std::dec
+         << " scale " << settings.scale << " scroll " << settings.scrollX << "," << settings.scrollY << " canvas "
+         << int(settings.canvas) << " flags 0x" << std::hex << settings.flags;
+    return text.str();
+}
+
+bool RecordingRenderer::grabData(GrabDataRequest& request)
+{
+    record("grabData target " + std::to_string(request.target) + " format " + std::to_string(request.format) +
+           " size " + std::to_string(request.bufferSize));
+    if (request.target != GrabDataRequest::DesktopCapture || request.format != SLMData::RGB24 || !request.buffer ||
+        request.bufferSize < desktopPixels.size())
+        return false;
+    std::memcpy(request.buffer, desktopPixels.data(), desktopPixels.size());
+    request.width = desktopWidth;
+    request.height = desktopHeight;
+    return true;
+}
+
+void RecordingRenderer::getCanvasNames(std::map<int32_t, std::string>& names)
+{
+    for (const auto& [id, name] : canvasNames)
+        names[id] = name;
+}
+
+int32_t RecordingRenderer::setDeferredMode(int32_t mode)
+{
+    record("setDeferredMode " + std::to_string(mode));
+    const auto fallBack = deferredFallBack.find(mode);
+    deferredMode = fallBack == deferredFallBack.end() ? mode : fallBack->second;
+    return deferredMode;
+}
+
+bool RecordingRenderer::setWireframe(bool on)
+{
+    record("setWireframe " + std::to_string(on));
+    return true;
+}
+
+bool RecordingRenderer::getOverlayFunctions(std::vector<OverlayFunctionDesc>& out)
+{
+    if (overlaysAnswered)
+        out = overlays;
+    return overlaysAnswered;
+}
+
+bool RecordingRenderer::createPreviewWindow(NativeWindowHandle parent, int32_t x, int32_t y, int32_t width,
+                                            int32_t height)
+{
+    std::ostringstream call;
+    call << "createPreviewWindow " << (parent ? "window" : "none") << " " << x << "," << y << " " << width << "x"
+         << height;
+    record(call.str());
+    return true;
+}
+
+bool RecordingRenderer::destroyPreviewWindow()
+{
+    record("destroyPreviewWindow");
+    return true;
+}
+
+bool RecordingRenderer::setPreviewRect(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    std::ostringstream call;
+    call << "setPreviewRect " << x << "," << y << " " << width << "x" << height;
+    record(call.str());
+    return true;
+}
+
+bool RecordingRenderer::setPreviewSettings(const PreviewSettings* settings)
+{
+    record("setPreviewSettings " + described(*settings));
+    return true;
+}
+
+bool RecordingRenderer::setPreviewVisible(bool visible)
+{
+    record("setPreviewVisible " + std::to_string(visible));
     return true;
 }

@@ -7,6 +7,7 @@
 #include "SLMRendererBGFX/slm_renderer.h"
 #include "SLMRendererBGFX/thread/gpu_facts.h"
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,17 @@ public:
     SLMData::ErrorCode showResult = SLMData::NoError;
     bool canvasesAccepted = true;
     GpuFacts gpu; // what the GPU queries answer
+    // The preview's answers.
+    int32_t deferredMode = 0;
+    // The mode setDeferredMode answers for a mode asked for; the mode itself when absent.
+    std::map<int32_t, int32_t> deferredFallBack;
+    std::map<int32_t, std::string> canvasNames;
+    bool overlaysAnswered = true;
+    std::vector<OverlayFunctionDesc> overlays;
+    // What a grab of the desktop (target -2) gives: RGB24 rows without gaps.
+    std::vector<uint8_t> desktopPixels;
+    int32_t desktopWidth = 0;
+    int32_t desktopHeight = 0;
 
     // Back to the answers above, without calls and canvases.
     void reset();
@@ -38,7 +50,7 @@ public:
     void close() override;
     NativeWindowHandle getWindowHandle() override { return nullptr; }
     bool getShownDataHandle(int32_t, SLMDataRef&) override { return false; }
-    bool grabData(GrabDataRequest&) override { return false; }
+    bool grabData(GrabDataRequest& request) override;
     void createErrorHandle(SLMDataRef& out, SLMData::ErrorCode code) override;
 
     int32_t initializeRenderer(int32_t kind, const RendererAdapterInfo& adapter) override;
@@ -55,16 +67,16 @@ public:
     {
         return SLMData::ErrorCustomShaderNotFound;
     }
-    void getCanvasNames(std::map<int32_t, std::string>&) override {}
+    void getCanvasNames(std::map<int32_t, std::string>& names) override;
     SLMData::ErrorCode showDataHandles(const SLMCanvasBinding*, int32_t, bool) override { return showResult; }
     SLMData::ErrorCode showDataHandle(int32_t canvas, SLMDataStateWaiter& waiter, uint32_t showFlags,
                                       bool force) override;
     SLMData::ErrorCode showDataHandle(int32_t canvas, SLMDataStateWaiter& waiter, bool force) override;
     SLMData::ErrorCode bindDataHandles(const SLMCanvasBinding*, int32_t, bool) override { return showResult; }
     bool repaint(int32_t canvas) override;
-    int32_t getDeferredMode() override { return 0; }
-    int32_t setDeferredMode(int32_t) override { return 0; }
-    bool setWireframe(bool) override { return true; }
+    int32_t getDeferredMode() override { return deferredMode; }
+    int32_t setDeferredMode(int32_t mode) override;
+    bool setWireframe(bool on) override;
     bool setCanvases(const SLMCanvasInfo* canvases, int32_t count, bool replace) override;
     bool getCanvases(std::vector<SLMCanvasInfo>& canvases) override;
     bool getCanvas(int32_t, SLMCanvasInfo&) override { return false; }
@@ -77,13 +89,14 @@ public:
     bool setOverlayFunction(const OverlayFunctionDesc& overlay) override;
     bool removeOverlayFunction(int32_t id) override;
     bool setOverlayFunctionData(int32_t id, const SLMDataRef& handle, const float* matrix) override;
-    bool getOverlayFunctions(std::vector<OverlayFunctionDesc>&) override { return true; }
-    bool createPreviewWindow(NativeWindowHandle, int32_t, int32_t, int32_t, int32_t) override { return false; }
-    bool destroyPreviewWindow() override { return false; }
-    bool setPreviewRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
+    bool getOverlayFunctions(std::vector<OverlayFunctionDesc>& out) override;
+    bool createPreviewWindow(NativeWindowHandle parent, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    bool destroyPreviewWindow() override;
+    bool setPreviewRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    // Not recorded: every paint of the preview asks for it.
     bool updatePreview() override { return true; }
-    bool setPreviewSettings(const PreviewSettings*) override { return true; }
-    bool setPreviewVisible(bool) override { return false; }
+    bool setPreviewSettings(const PreviewSettings* settings) override;
+    bool setPreviewVisible(bool visible) override;
 
     using SLMRenderer3D::getZernikeValues;
     using SLMRenderer3D::repaint;
@@ -97,6 +110,9 @@ private:
     std::vector<std::string> calls_;
     std::vector<SLMCanvasInfo> canvases_;
 };
+
+// "clear 0x003366ff scale 1 scroll 0,0 canvas -1 flags 0x4".
+std::string described(const PreviewSettings& settings);
 
 // "a b c" of the values as the default stream writes them (0.5, 1, nan).
 std::string listed(const float* values, int32_t count);

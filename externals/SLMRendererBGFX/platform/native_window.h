@@ -36,6 +36,10 @@ bool showNativeWindow(NativeWindow& window);
 bool hideNativeWindow(NativeWindow& window);
 void destroyNativeWindow(NativeWindow& window);
 
+// Asks the window manager to keep a top-level window of another toolkit
+// above the others, or no longer; without a window manager nothing happens.
+bool askToKeepNativeWindowAbove(NativeWindowHandle window, bool above);
+
 // The window that has the keyboard focus, and giving it back.
 NativeWindowHandle nativeFocusWindow();
 void setNativeFocusWindow(NativeWindowHandle window);

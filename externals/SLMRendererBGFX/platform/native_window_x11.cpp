@@ -153,3 +153,22 @@ void setNativeFocusWindow(NativeWindowHandle window)
     bgfx_gl::XErrorTrap trap(display);
     XSetInputFocus(display, xid(window), RevertToParent, CurrentTime);
 }
+
+bool askToKeepNativeWindowAbove(NativeWindowHandle window, bool above)
+{
+    Display* display = windowDisplay();
+    if (!display || !window)
+        return false;
+    constexpr long kRemove = 0, kAdd = 1, kFromApplication = 1;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xid(window);
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = above ? kAdd : kRemove;
+    event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
+    event.xclient.data.l[3] = kFromApplication;
+    bgfx_gl::XErrorTrap trap(display);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return trap.ok();
+}

@@ -253,9 +253,9 @@ void FramePasses::drawPreview(bool offscreen)
     }
     const Placement placement{view,           sprite->viewRect(), wholeOf(sprite->content), settings.clearColor,
                               settings.scale, settings.scrollX,   settings.scrollY,
-                              (settings.flags & PreviewSettings::Fit) != 0};
-    const DeferredLook look{(settings.flags & PreviewSettings::WavefrontCompensationShown) != 0,
-                            (settings.flags & PreviewSettings::ZernikeRadiusShown) != 0,
+                              (settings.flags & PreviewFlagFit) != 0};
+    const DeferredLook look{(settings.flags & PreviewFlagColorize) != 0,
+                            (settings.flags & PreviewFlagZernikeRadius) != 0,
                             std::fabs(settings.scale - 1.0f) >= 0.001f};
     drawDeferred(sprite, placement, look);
 }
@@ -274,8 +274,8 @@ void FramePasses::drawCanvasToPreview(SLMCanvas& canvas, bool offscreen, const P
     SpriteSLMDeferred* sprite = thread_.previewSprite.get();
     if (offscreen && sprite) {
         // The canvas's part of the offscreen image.
-        const DeferredLook look{(settings.flags & PreviewSettings::WavefrontCompensationShown) != 0,
-                                (settings.flags & PreviewSettings::ZernikeRadiusShown) != 0,
+        const DeferredLook look{(settings.flags & PreviewFlagColorize) != 0,
+                                (settings.flags & PreviewFlagZernikeRadius) != 0,
                                 std::fabs(settings.scale - 1.0f) >= 0.001f};
         drawDeferred(sprite, placement, look);
         return;

@@ -52,7 +52,6 @@ void destroyTexture(bgfx::TextureHandle texture)
 SLMThreadRender::SLMThreadRender(MaterialMap::Factory materialFactory, const PassesFactory& makePasses)
     : materials(std::move(materialFactory))
 {
-    previewSettings_.canvas = PreviewSettings::AllCanvases;
     passes_ = makePasses(*this);
 }
 

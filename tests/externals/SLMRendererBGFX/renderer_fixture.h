@@ -103,7 +103,7 @@ protected:
         renderer->setPreviewRect(0, 0, 300, 200);
         for (int32_t mode : modes) {
             ASSERT_EQ(renderer->setDeferredMode(mode), mode);
-            for (int16_t canvas : {int16_t(0), PreviewSettings::AllCanvases}) {
+            for (int8_t canvas : {int8_t(0), PreviewAllCanvases}) {
                 PreviewSettings settings;
                 settings.clearColor = 0xFF0000FF;
                 settings.scale = 2.0f;
@@ -113,7 +113,7 @@ protected:
                 ASSERT_TRUE(renderer->setPreviewSettings(&settings));
                 renderer->repaint(0);
                 settle();
-                EXPECT_EQ(firstDifference(capture(), screen), "") << "mode " << mode << ", canvas " << canvas;
+                EXPECT_EQ(firstDifference(capture(), screen), "") << "mode " << mode << ", canvas " << int(canvas);
             }
         }
         EXPECT_TRUE(renderer->destroyPreviewWindow());

@@ -320,15 +320,4 @@ TEST_F(Tray, ClicksPopTheMenuUpAndTheContextClickIsLeftToTheIcon)
     }
 }
 
-TEST(TrayWithoutTheLaterWindows, ThePreviewOpensNothingYet)
-{
-    TrayIcon tray(QStringLiteral("Pixolune 3.1 r5664"));
-    DeviceInfo device{};
-    tray.device = &device;
-    tray.setRenderer(standInRenderer());
-    tray.previewAction->trigger();
-    EXPECT_EQ(tray.previewDialog, nullptr);
-    EXPECT_FALSE(tray.previewAction->isChecked());
-}
-
 } // namespace

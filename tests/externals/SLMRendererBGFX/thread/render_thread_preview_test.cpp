@@ -162,7 +162,7 @@ TEST_F(PreviewTest, DestroyingDropsTheFrameBufferFirstAndANewWindowIsDrawnAgain)
 
 TEST_F(PreviewTest, SettingsAreCopied)
 {
-    EXPECT_EQ(thread->previewSettings().canvas, PreviewSettings::AllCanvases);
+    EXPECT_EQ(thread->previewSettings().canvas, PreviewAllCanvases);
     EXPECT_EQ(thread->previewSettings().clearColor, 0x000000FFu);
     PreviewSettings settings;
     settings.scale = 2.0f;

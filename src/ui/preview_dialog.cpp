@@ -1,0 +1,133 @@
+#include "preview_dialog.h"
+
+#include "preview_widget.h"
+#include "slm_renderer.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// After the first show, once the window has its place.
+constexpr int kDefaultSizeDelayMs = 500;
+
+} // namespace
+
+void SLMRendererOpenGLPreviewDialogForm::setupUi(QDialog* dialog)
+{
+    if (dialog->objectName().isEmpty())
+        dialog->setObjectName(QStringLiteral("SLMRendererOpenGLPreviewDialog"));
+    dialog->resize(400, 300);
+    verticalLayout = new QVBoxLayout(dialog);
+    verticalLayout->setSpacing(0);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    widget = new QWidget(dialog);
+    widget->setObjectName(QStringLiteral("widget"));
+    verticalLayout->addWidget(widget);
+    retranslateUi(dialog);
+    QMetaObject::connectSlotsByName(dialog);
+}
+
+void SLMRendererOpenGLPreviewDialogForm::retranslateUi(QDialog* dialog)
+{
+    dialog->setWindowTitle(QCoreApplication::translate("SLMRendererOpenGLPreviewDialog", "SLM Preview", nullptr));
+}
+
+SLMRendererOpenGLPreviewDialog::SLMRendererOpenGLPreviewDialog(QWidget* parent)
+    : QDialog(parent), ui(new SLMRendererOpenGLPreviewDialogForm)
+{
+    ui->setupUi(this);
+    previewWidget = new SLMRendererOpenGLPreviewWidget(this);
+    auto* layout = new QHBoxLayout(ui->widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(previewWidget);
+    previewWidget->setOnTopButtonVisible(true);
+}
+
+SLMRendererOpenGLPreviewDialog::~SLMRendererOpenGLPreviewDialog()
+{
+    delete ui;
+}
+
+void SLMRendererOpenGLPreviewDialog::setRenderer(SLMManager* manager, SLMRenderer* newRenderer)
+{
+    renderer = dynamic_cast<SLMRenderer3D*>(newRenderer);
+    previewWidget->setRenderer(manager, newRenderer);
+    previewWidget->setOnTop(true);
+}
+
+void SLMRendererOpenGLPreviewDialog::setOnTop(bool onTop)
+{
+    previewWidget->setOnTop(onTop);
+}
+
+void SLMRendererOpenGLPreviewDialog::reject()
+{
+    if (renderer)
+        renderer->setPreviewVisible(false);
+    QDialog::reject();
+}
+
+void SLMRendererOpenGLPreviewDialog::moveEvent(QMoveEvent* event)
+{
+    previewWidget->moveEvent(event);
+}
+
+void SLMRendererOpenGLPreviewDialog::closeEvent(QCloseEvent* event)
+{
+    if (renderer)
+        renderer->setPreviewVisible(false);
+    event->ignore();
+    hide();
+    emit rejected();
+}
+
+void SLMRendererOpenGLPreviewDialog::showEvent(QShowEvent*)
+{
+    if (renderer)
+        renderer->setPreviewVisible(true);
+    if (defaultSizeScheduled)
+        return;
+    QTimer::singleShot(kDefaultSizeDelayMs, previewWidget, SLOT(setDefaultSize()));
+    defaultSizeScheduled = true;
+}
+
+void SLMRendererOpenGLPreviewDialogSDK::setPreviewGeometry(const QRect& rect)
+{
+    if (rect.width() > 0 && rect.height() > 0) {
+        setGeometry(rect);
+        defaultSizeScheduled = true;
+        previewWidget->setHasInitialSize();
+        return;
+    }
+    move(rect.topLeft());
+}
+
+void SLMRendererOpenGLPreviewDialogSDK::setPreviewSettings(int flags, float zoom)
+{
+    previewWidget->setNoBorder(flags & 0x1);
+    previewWidget->setOnTop(flags & 0x2);
+    previewWidget->showZernikeRadius(flags & 0x4);
+    previewWidget->showWavefrontCompensation(flags & 0x8);
+    previewWidget->setZoom(zoom);
+}
+
+void SLMRendererOpenGLPreviewDialogSDK::setPropertiesButtonVisible(bool visible)
+{
+    previewWidget->setPropertiesButtonVisible(visible);
+}
+
+void SLMRendererOpenGLPreviewDialogSDK::setZernikeButtonVisible(bool visible)
+{
+    previewWidget->setZernikeButtonVisible(visible);
+}
+
+void SLMRendererOpenGLPreviewDialogSDK::setWavefrontCompensationButtonVisible(bool visible)
+{
+    previewWidget->setWavefrontCompensationButtonVisible(visible);
+}

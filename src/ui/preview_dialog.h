@@ -1,0 +1,64 @@
+#pragma once
+// The window "SLM Preview" around the preview widget. It switches the
+// renderer's preview on when it is shown and off when it is closed or
+// hidden by a reject (Escape, the tray).
+
+#include <QDialog>
+
+class QVBoxLayout;
+class SLMManager;
+class SLMRenderer;
+class SLMRenderer3D;
+class SLMRendererOpenGLPreviewWidget;
+
+class SLMRendererOpenGLPreviewDialogForm {
+public:
+    void setupUi(QDialog* dialog);
+    void retranslateUi(QDialog* dialog);
+
+    QVBoxLayout* verticalLayout = nullptr;
+    QWidget* widget = nullptr;
+};
+
+class SLMRendererOpenGLPreviewDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit SLMRendererOpenGLPreviewDialog(QWidget* parent = nullptr);
+    ~SLMRendererOpenGLPreviewDialog() override;
+
+    // Binds the preview and puts the window on top, which shows it.
+    void setRenderer(SLMManager* manager, SLMRenderer* renderer);
+    void setOnTop(bool onTop);
+
+    // The render thread need not draw into a hidden window.
+    void reject() override;
+
+    SLMRendererOpenGLPreviewDialogForm* ui;
+    SLMRendererOpenGLPreviewWidget* previewWidget;
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    SLMRenderer3D* renderer = nullptr;
+    bool defaultSizeScheduled = false;
+};
+
+// The preview as the tray applies the client's preview window messages.
+class SLMRendererOpenGLPreviewDialogSDK : public SLMRendererOpenGLPreviewDialog {
+    Q_OBJECT
+
+public:
+    using SLMRendererOpenGLPreviewDialog::SLMRendererOpenGLPreviewDialog;
+
+    // A rectangle with a size is the client area; without one only the frame's position.
+    void setPreviewGeometry(const QRect& rect);
+    // Bits 0x1 no border, 0x2 on top, 0x4 Zernike radius, 0x8 wavefront
+    // compensation; a zoom of 0 or less fits, within 0.001 of 1 is 1:1.
+    void setPreviewSettings(int flags, float zoom);
+    void setPropertiesButtonVisible(bool visible);
+    void setZernikeButtonVisible(bool visible);
+    void setWavefrontCompensationButtonVisible(bool visible);
+};

@@ -1,0 +1,53 @@
+// The preview's screenshot and image loading.
+
+#include "preview_widget.h"
+
+#include "preview_widget_form.h"
+#include "slm_file_handler_qt.h"
+#include "slm_manager.h"
+#include "slm_renderer.h"
+#include "time_base.h"
+
+#include <QImage>
+
+#include <vector>
+
+QString SLMRendererOpenGLPreviewWidget::screenshotFileName() const
+{
+    QString device;
+    if (manager_ && manager_->device && manager_->device->name)
+        device = QString::fromWCharArray(manager_->device->name);
+    device.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return QStringLiteral("Screenshot_") + device + QLatin1Char('_') + seams.today().toString(Qt::ISODate) +
+           QStringLiteral(".png");
+}
+
+void SLMRendererOpenGLPreviewWidget::onSaveClicked()
+{
+    const QString file = seams.saveFileName(previewWidgetText("Save Image Data"), screenshotFileName(), previewWidgetText("PNG Image (*.png)"));
+    if (file.isEmpty() || !renderer_)
+        return;
+    const SLMRenderer::ScreenRect screen = renderer_->screenRect();
+    const uint64_t size = uint64_t(std::max(screen.width, 0)) * uint64_t(std::max(screen.height, 0)) * 3;
+    std::vector<uint8_t> buffer(size);
+    GrabDataRequest request{buffer.data(), size, GrabDataRequest::DesktopCapture, 0, SLMData::RGB24, 0, 0};
+    if (!renderer_->grabData(request))
+        return;
+    const QImage::Format format = SLMFileHandlerQt::qtFormatOf(request.format);
+    const int bytesPerPixel = SLMData::formatBytesPerPixel(request.format);
+    const uint64_t rowBytes = uint64_t(std::max(request.width, 0)) * uint64_t(bytesPerPixel);
+    if (format == QImage::Format_Invalid || rowBytes * uint64_t(std::max(request.height, 0)) > size)
+        return;
+    const QImage image(buffer.data(), request.width, request.height, int(rowBytes), format);
+    image.save(file);
+}
+
+void SLMRendererOpenGLPreviewWidget::onLoadClicked()
+{
+    const QString file = seams.openFileName(previewWidgetText("Load Image Data"), previewWidgetText("Image Files (*.png *.bmp *.gif)"));
+    if (file.isEmpty() || !renderer_)
+        return;
+    SLMDataRef handle;
+    renderer_->createDataHandleFromFile(handle, file.toStdWString(), SLMData::ShowAfterLoading, 0.0f, 0, 0,
+                                        uint32_t(millisecondsSinceStart()));
+}

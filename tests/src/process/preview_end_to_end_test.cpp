@@ -1,0 +1,145 @@
+// The real display process under Xvfb on the simulated SLM: a client's
+// preview window message shows the "SLM Preview" window at its rectangle
+// with the shown pattern, leaves the SLM screen as it was, and hides it again.
+
+#include "platform/desktop_capture.h"
+#include "preview_window_message.h"
+#include "slm_data.h"
+#include "support/eventually.h"
+#include "support/loopback_client.h"
+#include "support/pixolune_process.h"
+#include "support/sdk_client.h"
+
+#include <bgfx_gl/x11.h>
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto patience = 60s;
+// Four grey quadrants, clockwise from the top left.
+constexpr std::array<uint8_t, 4> kGreys{30, 90, 160, 220};
+
+std::vector<uint8_t> quadrants(int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2, bottom = y >= height / 2;
+            pixels[size_t(y) * size_t(width) + size_t(x)] = kGreys[size_t(bottom ? (right ? 2 : 3) : (right ? 1 : 0))];
+        }
+    return pixels;
+}
+
+std::vector<uint8_t> desktop(int x, int y, int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
+    if (!captureDesktop(x, y, width, height, false, pixels.data()))
+        pixels.clear();
+    return pixels;
+}
+
+// The greys 30 pixels off the point in each direction, clockwise from the top left.
+std::array<int, 4> greysAround(int x, int y)
+{
+    std::array<int, 4> greys{};
+    const int offsets[4][2] = {{-30, -30}, {30, -30}, {30, 30}, {-30, 30}};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::vector<uint8_t> rgb = desktop(x + offsets[i][0], y + offsets[i][1], 1, 1);
+        greys[i] = rgb.empty() || rgb[0] != rgb[1] || rgb[1] != rgb[2] ? -1 : rgb[0];
+    }
+    return greys;
+}
+
+class PreviewEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { bgfx_gl::prepareX11(); }
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("preview_end_to_end_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        if (HasFailure() && process)
+            std::cerr << "--- log ---\n" << process->log() << "--- output ---\n" << process->output();
+        process.reset();
+        fs::remove_all(folder);
+    }
+
+    fs::path folder;
+    std::unique_ptr<pixolune_process> process;
+};
+
+TEST_F(PreviewEndToEnd, MessageFortyShowsThePatternAtItsRectangleAndHidesIt)
+{
+    const uint16_t port = unused_loopback_port();
+    pixolune_process::setup how;
+    how.home = folder / "home";
+    how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query, "-gapi", "opengl"};
+    how.simulated_displays = simulated_slm::write(folder);
+    process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
+    ASSERT_TRUE(process->started());
+    auto sdk = sdk_client::connect(port, patience);
+    ASSERT_TRUE(sdk);
+    sdk->set_patience(patience);
+    ASSERT_TRUE(sdk->configure());
+    const int width = simulated_slm::width, height = simulated_slm::height;
+    ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, width, height, width, quadrants(width, height)));
+    EXPECT_EQ(describe(sdk->show(1)), "id 1 state 11 error 0");
+    const std::vector<uint8_t> slmScreen = desktop(simulated_slm::x, simulated_slm::y, width, height);
+    ASSERT_FALSE(slmScreen.empty());
+
+    // Frameless on top, fitted, at 100,100 with a client area of 640 x 400.
+    message_preview_window_v1 preview;
+    preview.parts = message_preview_window_v1::settings_part | message_preview_window_v1::geometry_part |
+                    message_preview_window_v1::visibility_part;
+    preview.settings = 0x3;
+    preview.zoom = 0.0f;
+    preview.x = 100;
+    preview.y = 100;
+    preview.width = 640;
+    preview.height = 400;
+    preview.show = true;
+    ASSERT_TRUE(sdk->send(preview));
+    // The preview area lies below the tool bar and beside the vertical scroll bar.
+    const int centreX = 100 + (640 - 16) / 2, centreY = 100 + 32 + (400 - 32 - 16) / 2;
+    const std::array<int, 4> pattern{kGreys[0], kGreys[1], kGreys[2], kGreys[3]};
+    std::array<int, 4> seen{};
+    EXPECT_TRUE(eventually([&] { return (seen = greysAround(centreX, centreY)) == pattern; }))
+        << seen[0] << " " << seen[1] << " " << seen[2] << " " << seen[3];
+    const std::vector<uint8_t> window = desktop(100, 100, 640, 400);
+    ASSERT_FALSE(window.empty());
+    QDir().mkpath(PIXOLUNE_UI_SHOTS_DIR);
+    EXPECT_TRUE(QImage(window.data(), 640, 400, 640 * 3, QImage::Format_RGB888)
+                    .save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/preview-dialog.png")));
+    EXPECT_TRUE(desktop(simulated_slm::x, simulated_slm::y, width, height) == slmScreen);
+
+    message_preview_window_v1 hide;
+    hide.parts = message_preview_window_v1::visibility_part;
+    hide.show = false;
+    ASSERT_TRUE(sdk->send(hide));
+    EXPECT_TRUE(eventually([&] { return greysAround(centreX, centreY) != pattern; }));
+    EXPECT_TRUE(desktop(simulated_slm::x, simulated_slm::y, width, height) == slmScreen);
+
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_TRUE(sdk->sees_end());
+    EXPECT_EQ(process->wait_exit(patience), std::optional<int>(0));
+    const std::string log = process->log();
+    const size_t previewClosed = log.find("Close preview window.");
+    EXPECT_NE(previewClosed, std::string::npos);
+    EXPECT_LT(previewClosed, log.find("Close SLM."));
+}
+
+} // namespace
