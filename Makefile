@@ -44,6 +44,7 @@ resources: build
 
 docs: build
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-about-screenshot $(abspath docs/about_box.png)
+	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-property-pictures $(abspath docs/ui)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan

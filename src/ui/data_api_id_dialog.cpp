@@ -1,7 +1,6 @@
 #include "data_api_id_dialog.h"
 
 #include "data_api_id_dialog_form.h"
-#include "data_handle_registry.h"
 
 #include <QSpinBox>
 #include <QTimer>
@@ -29,10 +28,10 @@ void DataApiIDDialog::gainFocus()
     ui->spinBox->setFocus(Qt::OtherFocusReason);
 }
 
-SLMDataRef askForDataHandle(QWidget* parent)
+std::optional<uint32_t> askForDataId(QWidget* parent)
 {
     DataApiIDDialog dialog(parent);
     if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return DataHandleRegistry::find(uint32_t(dialog.ui->spinBox->value()));
+        return std::nullopt;
+    return uint32_t(dialog.ui->spinBox->value());
 }

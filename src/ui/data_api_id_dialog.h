@@ -3,9 +3,10 @@
 // 10000). Its spin box takes the keyboard focus 100 ms after the dialog is
 // shown, so that the id can be typed at once.
 
-#include "slm_data_ref.h"
-
 #include <QDialog>
+
+#include <cstdint>
+#include <optional>
 
 class DataApiIDDialogForm;
 
@@ -25,7 +26,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-// Runs the dialog modally over `parent` and answers a reference to the
-// handle registered under the accepted id; none when the dialog was
-// cancelled or no handle has that id.
-SLMDataRef askForDataHandle(QWidget* parent);
+// Runs a new dialog modally over `parent`: the accepted id, or none when it
+// was cancelled.
+std::optional<uint32_t> askForDataId(QWidget* parent);

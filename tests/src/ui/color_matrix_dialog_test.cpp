@@ -1,6 +1,7 @@
 #include "color_matrix_dialog.h"
 #include "color_matrix_dialog_form.h"
 #include "support/recording_renderer.h"
+#include "support/ui_shot.h"
 
 #include <QDoubleSpinBox>
 #include <QPushButton>
@@ -90,8 +91,12 @@ TEST_F(ColorMatrixDialogTest, Form)
 TEST_F(ColorMatrixDialogTest, OpeningLoadsGrayscaleWithoutWriting)
 {
     dialog.setCanvas(&renderer, 2);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_TRUE(dialog.ui->grayscaleButton->isChecked());
     EXPECT_EQ(shown(), (std::array<double, 9>{0.25, 0, 0, 0, 1, 0, 0, 0, 0.5}));
+    EXPECT_EQ(dialog.ui->redRedSpinBox->text(), "0.25");
+    EXPECT_TRUE(saveUiShot(&dialog, "color-matrix"));
 
     dialog.setCanvas(&renderer, 3);
     EXPECT_EQ(shown(), (std::array<double, 9>{1, 0, 0.12, 0, 1, 0, 0, 0, 1}));

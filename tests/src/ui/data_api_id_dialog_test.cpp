@@ -1,7 +1,7 @@
 #include "data_api_id_dialog.h"
 #include "data_api_id_dialog_form.h"
-#include "externals/SLMRendererBGFX/data_handle_fixture.h"
 #include "support/qt_test_application.h"
+#include "support/ui_shot.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -35,9 +35,7 @@ void whenAsked(std::function<void(DataApiIDDialog&)> user)
     });
 }
 
-using DataApiIDDialogTest = DataHandleTest;
-
-TEST_F(DataApiIDDialogTest, Form)
+TEST(DataApiIDDialog, Form)
 {
     QWidget parent;
     DataApiIDDialog dialog(&parent);
@@ -51,27 +49,27 @@ TEST_F(DataApiIDDialogTest, Form)
     EXPECT_EQ(dialog.ui->buttonBox->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
 }
 
-TEST_F(DataApiIDDialogTest, SpinBoxTakesTheFocusAfterTheDialogIsShown)
+TEST(DataApiIDDialog, SpinBoxTakesTheFocusAfterTheDialogIsShown)
 {
     QWidget parent;
     DataApiIDDialog dialog(&parent);
     dialog.show();
     EXPECT_TRUE(processEventsUntil([&] { return dialog.ui->spinBox->hasFocus(); }));
+    EXPECT_TRUE(saveUiShot(&dialog, "data-id"));
 }
 
-TEST_F(DataApiIDDialogTest, TypedIdFindsTheHandle)
+TEST(DataApiIDDialog, TypedIdIsTheAnswer)
 {
-    SLMDataRef seven = memoryHandle(7);
     QWidget parent;
     const struct {
         const char* name;
         const char* typed;
         bool accept;
-        SLMData* found;
+        std::optional<uint32_t> id;
     } cases[] = {
-        {"registered id", "7", true, seven.get()},
-        {"id without handle", "9", true, nullptr},
-        {"cancelled", "7", false, nullptr},
+        {"typed and Enter", "7", true, 7u},
+        {"highest id", "10000", true, 10000u},
+        {"cancelled", "7", false, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,7 +81,7 @@ TEST_F(DataApiIDDialogTest, TypedIdFindsTheHandle)
             else
                 QTest::mouseClick(dialog.ui->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
         });
-        EXPECT_EQ(askForDataHandle(&parent).get(), c.found);
+        EXPECT_EQ(askForDataId(&parent), c.id);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "property_page_fixture.h"
 #include "slm_property_timing.h"
+#include "support/ui_shot.h"
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
@@ -55,6 +56,16 @@ TEST_F(PropertyPageTest, RowsOfAHandle)
     EXPECT_EQ(childLabels(tree->topLevelItem(13)).size(), 12);
     EXPECT_EQ(childLabels(tree->topLevelItem(8)).size(), 9);
     EXPECT_TRUE(tree->topLevelItem(3)->font(0).bold());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+    // A group row is marked across the tree; a plain row is not.
+    const QImage rows = tree->viewport()->grab().toImage();
+    auto rowColour = [&](QTreeWidgetItem* item) {
+        const QRect r = tree->visualItemRect(item);
+        return rows.pixelColor(r.right() - 2, r.center().y());
+    };
+    EXPECT_EQ(rowColour(tree->topLevelItem(3)), browser->palette().dark().color());
+    EXPECT_NE(rowColour(tree->topLevelItem(2)), browser->palette().dark().color());
+    EXPECT_TRUE(saveUiShot(browser, "property-page"));
 
     SLMPropertyManager* rows = manager(handle);
     ASSERT_NE(rows, nullptr);
