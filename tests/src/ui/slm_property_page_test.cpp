@@ -58,10 +58,10 @@ TEST_F(PropertyPageTest, RowsOfAHandle)
     EXPECT_TRUE(tree->topLevelItem(3)->font(0).bold());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
     // A group row is marked across the tree; a plain row is not.
-    const QImage rows = tree->viewport()->grab().toImage();
+    const QImage shown = tree->viewport()->grab().toImage();
     auto rowColour = [&](QTreeWidgetItem* item) {
         const QRect r = tree->visualItemRect(item);
-        return rows.pixelColor(r.right() - 2, r.center().y());
+        return shown.pixelColor(r.right() - 2, r.center().y());
     };
     EXPECT_EQ(rowColour(tree->topLevelItem(3)), browser->palette().dark().color());
     EXPECT_NE(rowColour(tree->topLevelItem(2)), browser->palette().dark().color());
@@ -131,8 +131,9 @@ TEST_F(PropertyPageTest, RowsOfAHandle)
         EXPECT_EQ(row->attribute("minimum").toDouble(), r.minimum);
         EXPECT_EQ(row->attribute("maximum").toDouble(), r.maximum);
         EXPECT_EQ(row->attribute("singleStep").toDouble(), r.step);
-        if (r.decimals >= 0)
+        if (r.decimals >= 0) {
             EXPECT_EQ(row->attribute("decimals").toInt(), r.decimals);
+        }
     }
     EXPECT_TRUE(drain().empty());
 }

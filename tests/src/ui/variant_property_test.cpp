@@ -49,8 +49,8 @@ TEST(VariantPropertyManager, KindsStartWithTheirDefaults)
         SCOPED_TRACE(int(c.kind));
         EXPECT_EQ(property->label(), "row");
         EXPECT_EQ(property->value(), c.value);
-        for (const QString& name : {"readOnly", "minimum", "maximum", "singleStep", "decimals", "flagNames"})
-            EXPECT_EQ(property->attribute(name), c.attributes.value(name)) << name.toStdString();
+        for (const char* name : {"readOnly", "minimum", "maximum", "singleStep", "decimals", "flagNames"})
+            EXPECT_EQ(property->attribute(name), c.attributes.value(name)) << name;
         // An attribute the kind does not have is ignored.
         property->setAttribute("maximum", 5);
         EXPECT_EQ(property->attribute("maximum").isValid(), c.attributes.contains("maximum"));
@@ -101,8 +101,9 @@ TEST(VariantPropertyManager, ValuesAreClampedAndReportedOnlyWhenTheyChange)
                 property->setAttribute(step.what, step.set);
             EXPECT_EQ(property->value(), step.value);
             ASSERT_EQ(int(log.changes.size()), step.reports);
-            if (step.reports)
+            if (step.reports) {
                 EXPECT_EQ(log.changes.back().second, step.value);
+            }
         }
     }
 }
