@@ -26,6 +26,8 @@ void DataApiIDDialog::gainFocus()
 {
     setFocus(Qt::OtherFocusReason);
     ui->spinBox->setFocus(Qt::OtherFocusReason);
+    // A typed id replaces the one shown.
+    ui->spinBox->selectAll();
 }
 
 std::optional<uint32_t> askForDataId(QWidget* parent)

@@ -46,22 +46,33 @@ QWidget* PropertyEditorFactory::createEditor(VariantProperty* property, QWidget*
 
 void PropertyEditorFactory::updateEditor(QWidget* editor, const VariantProperty& property)
 {
+    // Setting a spin box's range, step or decimals rewrites its text, even to
+    // the same values: only changes are passed on.
     const QSignalBlocker blocker(editor);
     if (auto* box = qobject_cast<QSpinBox*>(editor)) {
-        box->setRange(property.attribute(QStringLiteral("minimum")).toInt(),
-                      property.attribute(QStringLiteral("maximum")).toInt());
-        box->setSingleStep(property.attribute(QStringLiteral("singleStep")).toInt());
+        const int minimum = property.attribute(QStringLiteral("minimum")).toInt();
+        const int maximum = property.attribute(QStringLiteral("maximum")).toInt();
+        if (box->minimum() != minimum || box->maximum() != maximum)
+            box->setRange(minimum, maximum);
+        const int step = property.attribute(QStringLiteral("singleStep")).toInt();
+        if (box->singleStep() != step)
+            box->setSingleStep(step);
         if (box->value() != property.value().toInt())
             box->setValue(property.value().toInt());
     } else if (auto* box = qobject_cast<QDoubleSpinBox*>(editor)) {
         const int decimals = property.attribute(QStringLiteral("decimals")).toInt();
-        box->setDecimals(decimals);
-        box->setRange(property.attribute(QStringLiteral("minimum")).toDouble(),
-                      property.attribute(QStringLiteral("maximum")).toDouble());
-        box->setSingleStep(property.attribute(QStringLiteral("singleStep")).toDouble());
+        if (box->decimals() != decimals)
+            box->setDecimals(decimals);
+        const double minimum = property.attribute(QStringLiteral("minimum")).toDouble();
+        const double maximum = property.attribute(QStringLiteral("maximum")).toDouble();
+        if (box->minimum() != minimum || box->maximum() != maximum)
+            box->setRange(minimum, maximum);
+        const double step = property.attribute(QStringLiteral("singleStep")).toDouble();
+        if (box->singleStep() != step)
+            box->setSingleStep(step);
         const double value = property.value().toDouble();
-        const double shown = std::round(value * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
-        if (box->value() != shown)
+        const double scale = std::pow(10.0, decimals);
+        if (box->value() != std::round(value * scale) / scale)
             box->setValue(value);
     } else if (auto* box = qobject_cast<QCheckBox*>(editor)) {
         box->setChecked(property.value().toBool());

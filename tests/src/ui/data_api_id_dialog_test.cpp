@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -15,15 +16,16 @@
 
 namespace {
 
-// Runs `user` against the modal dialog once it is open and its spin box has
-// the focus.
+// Runs `user` against the modal dialog once its focus timer has given the
+// spin box the focus with the id selected.
 void whenAsked(std::function<void(DataApiIDDialog&)> user)
 {
     QTimer::singleShot(0, [user] {
         DataApiIDDialog* dialog = nullptr;
         const bool focused = processEventsUntil([&] {
             dialog = qobject_cast<DataApiIDDialog*>(QApplication::activeModalWidget());
-            return dialog && dialog->ui->spinBox->hasFocus();
+            return dialog && dialog->ui->spinBox->hasFocus() &&
+                   dialog->ui->spinBox->findChild<QLineEdit*>()->hasSelectedText();
         });
         if (!focused) {
             ADD_FAILURE() << "no Data ID dialog with a focused spin box";
@@ -31,6 +33,7 @@ void whenAsked(std::function<void(DataApiIDDialog&)> user)
                 dialog->reject();
             return;
         }
+        saveUiShot(dialog, "data-id");
         user(*dialog);
     });
 }
@@ -47,15 +50,6 @@ TEST(DataApiIDDialog, Form)
     EXPECT_EQ(dialog.ui->spinBox->maximum(), 10000);
     EXPECT_EQ(dialog.ui->spinBox->value(), 1);
     EXPECT_EQ(dialog.ui->buttonBox->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-}
-
-TEST(DataApiIDDialog, SpinBoxTakesTheFocusAfterTheDialogIsShown)
-{
-    QWidget parent;
-    DataApiIDDialog dialog(&parent);
-    dialog.show();
-    EXPECT_TRUE(processEventsUntil([&] { return dialog.ui->spinBox->hasFocus(); }));
-    EXPECT_TRUE(saveUiShot(&dialog, "data-id"));
 }
 
 TEST(DataApiIDDialog, TypedIdIsTheAnswer)

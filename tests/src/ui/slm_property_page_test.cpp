@@ -63,8 +63,8 @@ TEST_F(PropertyPageTest, RowsOfAHandle)
         const QRect r = tree->visualItemRect(item);
         return shown.pixelColor(r.right() - 2, r.center().y());
     };
-    EXPECT_EQ(rowColour(tree->topLevelItem(3)), browser->palette().dark().color());
-    EXPECT_NE(rowColour(tree->topLevelItem(2)), browser->palette().dark().color());
+    EXPECT_EQ(rowColour(tree->topLevelItem(3)).rgb(), browser->palette().dark().color().rgb());
+    EXPECT_NE(rowColour(tree->topLevelItem(2)).rgb(), browser->palette().dark().color().rgb());
     EXPECT_TRUE(saveUiShot(browser, "property-page"));
 
     SLMPropertyManager* rows = manager(handle);
@@ -278,7 +278,7 @@ TEST_F(PropertyPageTest, ValuesOutOfRangeAreShownClampedAndNeverWritten)
     handle->transform = SLMData::Transform{3, -4, 500.0f};
     handle->gamma = -1.0f;
     handle->cyclicShift = 3.0f;
-    const uint32_t changes = handle->changeCount;
+    uint32_t changes = handle->changeCount;
     auto unchanged = [&] {
         EXPECT_EQ(handle->phaseWrap, 2000.0f);
         EXPECT_EQ(handle->durationInFrames, 0);
@@ -304,6 +304,7 @@ TEST_F(PropertyPageTest, ValuesOutOfRangeAreShownClampedAndNeverWritten)
     rows->row(21)->setValue(4.0);
     handle->phaseWrap = 2000.0f;
     handle->gamma = -1.0f;
+    changes = handle->changeCount;
     drain();
     pages->showDataHandleProperties(handle);
     EXPECT_EQ(rows->row(12)->value(), 1000.0);
