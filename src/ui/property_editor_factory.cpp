@@ -44,32 +44,36 @@ QWidget* PropertyEditorFactory::createEditor(VariantProperty* property, QWidget*
     return editor;
 }
 
+namespace {
+
+// Setting a spin box's range, step or decimals rewrites its text, even to
+// the same values: only changes are passed on.
+template <typename Number, typename Box>
+void setRangeAndStep(Box* box, const VariantProperty& property)
+{
+    const Number minimum = property.attribute(QStringLiteral("minimum")).template value<Number>();
+    const Number maximum = property.attribute(QStringLiteral("maximum")).template value<Number>();
+    const Number step = property.attribute(QStringLiteral("singleStep")).template value<Number>();
+    if (box->minimum() != minimum || box->maximum() != maximum)
+        box->setRange(minimum, maximum);
+    if (box->singleStep() != step)
+        box->setSingleStep(step);
+}
+
+} // namespace
+
 void PropertyEditorFactory::updateEditor(QWidget* editor, const VariantProperty& property)
 {
-    // Setting a spin box's range, step or decimals rewrites its text, even to
-    // the same values: only changes are passed on.
     const QSignalBlocker blocker(editor);
     if (auto* box = qobject_cast<QSpinBox*>(editor)) {
-        const int minimum = property.attribute(QStringLiteral("minimum")).toInt();
-        const int maximum = property.attribute(QStringLiteral("maximum")).toInt();
-        if (box->minimum() != minimum || box->maximum() != maximum)
-            box->setRange(minimum, maximum);
-        const int step = property.attribute(QStringLiteral("singleStep")).toInt();
-        if (box->singleStep() != step)
-            box->setSingleStep(step);
+        setRangeAndStep<int>(box, property);
         if (box->value() != property.value().toInt())
             box->setValue(property.value().toInt());
     } else if (auto* box = qobject_cast<QDoubleSpinBox*>(editor)) {
         const int decimals = property.attribute(QStringLiteral("decimals")).toInt();
         if (box->decimals() != decimals)
             box->setDecimals(decimals);
-        const double minimum = property.attribute(QStringLiteral("minimum")).toDouble();
-        const double maximum = property.attribute(QStringLiteral("maximum")).toDouble();
-        if (box->minimum() != minimum || box->maximum() != maximum)
-            box->setRange(minimum, maximum);
-        const double step = property.attribute(QStringLiteral("singleStep")).toDouble();
-        if (box->singleStep() != step)
-            box->setSingleStep(step);
+        setRangeAndStep<double>(box, property);
         const double value = property.value().toDouble();
         const double scale = std::pow(10.0, decimals);
         if (box->value() != std::round(value * scale) / scale)

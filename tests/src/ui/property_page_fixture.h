@@ -5,7 +5,7 @@
 
 #include "color_table.h"
 #include "externals/SLMRendererBGFX/data_handle_fixture.h"
-#include "render_command_queue.h"
+#include "externals/SLMRendererBGFX/data/published_queue.h"
 #include "slm_property_browser.h"
 
 #include <memory>
@@ -15,13 +15,11 @@ protected:
     void SetUp() override
     {
         DataHandleTest::SetUp();
-        setProcessRenderCommandQueue(&queue);
         pages = std::make_unique<SLMPropertyPages>([this] { return clock; });
     }
     void TearDown() override
     {
         pages.reset();
-        withdrawProcessRenderCommandQueue(&queue);
         DataHandleTest::TearDown();
     }
 
@@ -47,14 +45,7 @@ protected:
     }
 
     // The commands queued since the last drain.
-    std::vector<RenderCommand> drain()
-    {
-        std::vector<RenderCommand> taken;
-        RenderCommand next;
-        while (queue.popCommand(next))
-            taken.push_back(next);
-        return taken;
-    }
+    std::vector<RenderCommand> drain() { return published.taken(); }
 
     SLMPropertyManager* manager(const SLMDataRef& handle) const
     {
@@ -62,7 +53,7 @@ protected:
         return browser ? browser->findChild<SLMPropertyManager*>() : nullptr;
     }
 
-    RenderCommandQueue queue;
+    PublishedQueue published;
     uint32_t clock = 5000;
     std::unique_ptr<SLMPropertyPages> pages;
 };
