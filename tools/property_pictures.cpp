@@ -11,7 +11,6 @@
 #include "released_data_handles.h"
 #include "slm_data_bgfx.h"
 #include "slm_property_browser.h"
-#include "time_base.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,11 +31,6 @@ bool save(QWidget* window, const QString& file)
     return false;
 }
 
-uint32_t now()
-{
-    return uint32_t(millisecondsSinceStart());
-}
-
 // A 512 x 512 grey pattern as a client loads it, with a colour table.
 SLMDataRef sampleHandle()
 {
@@ -47,7 +41,8 @@ SLMDataRef sampleHandle()
     source.height = 512;
     source.format = SLMData::Grayscale8;
     source.pitch = 512;
-    SLMDataRef handle = SLMDataBGFX::createFromMemory(source, 7, 255.0f, SLMData::PresentCentered, now());
+    SLMDataRef handle = SLMDataBGFX::createFromMemory(source, 7, 255.0f, SLMData::PresentCentered,
+                                                      SLMPropertyPages::processMilliseconds());
     handle->setColorTable(SLMData::ColorTable::create(256));
     return handle;
 }
@@ -66,7 +61,7 @@ int main(int argc, char** argv)
     bool saved = true;
     {
         SLMDataRef handle = sampleHandle();
-        SLMPropertyPages pages(now);
+        SLMPropertyPages pages;
         pages.showDataHandleProperties(handle);
         saved = save(pages.page(handle.get()), folder + "/property-page.png") && saved;
     }

@@ -1,12 +1,18 @@
 #include "slm_property_browser.h"
 
 #include "property_editor_factory.h"
+#include "time_base.h"
 
 SLMPropertyBrowser::SLMPropertyBrowser(SLMPropertyPages* pages) : pages_(pages) {}
 
 SLMPropertyBrowser::~SLMPropertyBrowser()
 {
     pages_->forget(this);
+}
+
+uint32_t SLMPropertyPages::processMilliseconds()
+{
+    return uint32_t(millisecondsSinceStart());
 }
 
 SLMPropertyPages::SLMPropertyPages(SLMPropertyManager::Clock now) : now_(std::move(now)) {}

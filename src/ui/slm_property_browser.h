@@ -27,7 +27,11 @@ private:
 
 class SLMPropertyPages {
 public:
-    explicit SLMPropertyPages(SLMPropertyManager::Clock now);
+    // Milliseconds since the process time base.
+    static uint32_t processMilliseconds();
+
+    // `now` ends the visible stages of a handle that is still Visible.
+    explicit SLMPropertyPages(SLMPropertyManager::Clock now = processMilliseconds);
     // Closes and deletes every page still open.
     ~SLMPropertyPages();
     SLMPropertyPages(const SLMPropertyPages&) = delete;
