@@ -1,42 +1,16 @@
 #include "data_api_id_dialog.h"
 #include "data_api_id_dialog_form.h"
-#include "support/qt_test_application.h"
-#include "support/ui_shot.h"
+#include "data_id_user.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <optional>
 
 namespace {
-
-// Runs `user` against the modal dialog once its focus timer has given the
-// spin box the focus with the id selected.
-void whenAsked(std::function<void(DataApiIDDialog&)> user)
-{
-    QTimer::singleShot(0, [user] {
-        DataApiIDDialog* dialog = nullptr;
-        const bool focused = processEventsUntil([&] {
-            dialog = qobject_cast<DataApiIDDialog*>(QApplication::activeModalWidget());
-            return dialog && dialog->ui->spinBox->hasFocus() &&
-                   dialog->ui->spinBox->findChild<QLineEdit*>()->hasSelectedText();
-        });
-        if (!focused) {
-            ADD_FAILURE() << "no Data ID dialog with a focused spin box";
-            if (dialog)
-                dialog->reject();
-            return;
-        }
-        saveUiShot(dialog, "data-id");
-        user(*dialog);
-    });
-}
 
 TEST(DataApiIDDialog, Form)
 {
