@@ -62,19 +62,20 @@ void SLMRendererOpenGLColorMatrixDialog::loadMatrix()
 
 void SLMRendererOpenGLColorMatrixDialog::onGrayscaleClicked(bool on)
 {
-    if (!on)
-        return;
-    ui->colorButton->setChecked(false);
-    selector_ = 0;
-    loadMatrix();
+    if (on)
+        selectMatrix(0, ui->colorButton);
 }
 
 void SLMRendererOpenGLColorMatrixDialog::onColorClicked(bool on)
 {
-    if (!on)
-        return;
-    ui->grayscaleButton->setChecked(false);
-    selector_ = 1;
+    if (on)
+        selectMatrix(1, ui->grayscaleButton);
+}
+
+void SLMRendererOpenGLColorMatrixDialog::selectMatrix(int32_t selector, QPushButton* otherButton)
+{
+    otherButton->setChecked(false);
+    selector_ = selector;
     loadMatrix();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class QDoubleSpinBox;
+class QPushButton;
 class SLMRenderer;
 class SLMRendererOpenGLColorMatrixDialogForm;
 
@@ -34,6 +35,8 @@ public slots:
     void onValueChanged(double value);
 
 private:
+    void selectMatrix(int32_t selector, QPushButton* otherButton);
+
     SLMRenderer* renderer_ = nullptr;
     int32_t canvas_ = 0;
     int32_t selector_ = 0;
