@@ -52,6 +52,7 @@ docs: build
 	cp $(BUILD_DIR)/ui-shots/system-info.png $(BUILD_DIR)/ui-shots/update-dialog.png \
 	  $(BUILD_DIR)/ui-shots/preview-realtime.png $(BUILD_DIR)/ui-shots/preview-capture.png \
 	  $(BUILD_DIR)/ui-shots/preview-dialog.png docs/ui/
+	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-property-pictures $(abspath docs/ui)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan

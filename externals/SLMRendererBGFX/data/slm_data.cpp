@@ -105,6 +105,12 @@ void SLMData::setBeam(const Beam& beam)
     beam_ = beam;
 }
 
+void SLMData::setBeamValue(float Beam::*field, float value)
+{
+    std::lock_guard<BitSpinLock> lock(beamLock_);
+    beam_.*field = value;
+}
+
 std::shared_ptr<SLMData::ColorTable> SLMData::colorTable() const
 {
     return std::atomic_load(&colorTable_);

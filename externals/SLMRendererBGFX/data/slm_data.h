@@ -179,6 +179,9 @@ public:
 
     Beam beam() const;
     void setBeam(const Beam& beam);
+    // One of the three values, under one hold of the lock: a change of
+    // another value made meanwhile is kept.
+    void setBeamValue(float Beam::*field, float value);
 
     std::shared_ptr<ColorTable> colorTable() const;
     // 8 for RGB24 and RGBA32 handles (nothing changes); otherwise shares the

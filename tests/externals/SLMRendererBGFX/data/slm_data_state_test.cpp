@@ -1,30 +1,12 @@
 // State changes, display parameters and copies of data handles.
 
 #include "data/color_table.h"
-#include "data/render_command_queue.h"
 #include "data_handle_fixture.h"
+#include "published_queue.h"
 
 namespace {
 
 using StateTest = DataHandleTest;
-
-// Publishes a queue of its own for the length of a test.
-class PublishedQueue {
-public:
-    PublishedQueue() { setProcessRenderCommandQueue(&queue); }
-    ~PublishedQueue() { setProcessRenderCommandQueue(nullptr); }
-
-    std::vector<RenderCommand> taken()
-    {
-        std::vector<RenderCommand> commands;
-        RenderCommand command;
-        while (queue.popCommand(command))
-            commands.push_back(command);
-        return commands;
-    }
-
-    RenderCommandQueue queue;
-};
 
 const RenderCommand handleChanged{nullptr, RenderCommand::DataHandleChanged};
 

@@ -1,0 +1,65 @@
+#include "slm_property_edits.h"
+
+namespace {
+
+template <typename Change>
+void changeTransform(SLMData& handle, Change change)
+{
+    SLMData::Transform seen = handle.transform.load();
+    SLMData::Transform next;
+    do {
+        next = seen;
+        change(next);
+    } while (!handle.transform.compare_exchange_weak(seen, next));
+}
+
+void changeShowFlags(SLMData& handle, uint32_t low)
+{
+    uint32_t seen = handle.showFlags.load();
+    while (!handle.showFlags.compare_exchange_weak(seen, (seen & 0xFFFF0000u) | (low & 0xFFFFu))) {
+    }
+}
+
+} // namespace
+
+void writePropertyEdit(SLMData& handle, int rowId, const QVariant& value)
+{
+    switch (rowId) {
+    case 12:
+        handle.phaseWrap.exchange(value.toFloat());
+        break;
+    case 13:
+        handle.durationInFrames.exchange(value.toInt());
+        return;
+    case 14:
+        changeShowFlags(handle, value.toUInt());
+        break;
+    case 15:
+        changeTransform(handle, [&](SLMData::Transform& t) { t.shiftX = int16_t(value.toInt()); });
+        break;
+    case 16:
+        changeTransform(handle, [&](SLMData::Transform& t) { t.shiftY = int16_t(value.toInt()); });
+        break;
+    case 17:
+        changeTransform(handle, [&](SLMData::Transform& t) { t.scale = value.toFloat(); });
+        break;
+    case 18:
+        handle.setBeamValue(&SLMData::Beam::steerX, value.toFloat());
+        break;
+    case 19:
+        handle.setBeamValue(&SLMData::Beam::steerY, value.toFloat());
+        break;
+    case 20:
+        handle.setBeamValue(&SLMData::Beam::lens, value.toFloat());
+        break;
+    case 21:
+        handle.gamma.exchange(value.toFloat());
+        break;
+    case 22:
+        handle.cyclicShift.exchange(value.toFloat());
+        break;
+    default:
+        return;
+    }
+    handle.markDisplayParametersChanged();
+}
