@@ -44,6 +44,8 @@ resources: build
 
 docs: build
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-about-screenshot $(abspath docs/about_box.png)
+	mkdir -p docs/ui
+	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-timeline-screenshot $(abspath docs/ui/timeline.png)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan
