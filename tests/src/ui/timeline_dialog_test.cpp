@@ -131,6 +131,21 @@ TEST_F(TimelineDialog, ThreeHandlesThroughTheirStages)
         EXPECT_EQ(rowA->items[size_t(stage)], nullptr) << stage;
 }
 
+TEST_F(TimelineDialog, BarsStopAtTheLargestWidgetSize)
+{
+    // About 4.6 hours after start.
+    constexpr int largest = QWIDGETSIZE_MAX;
+    SLMRendererOpenGLTimelineDialog dialog(nullptr, nullptr, clock);
+    SLMDataRef late = handle(largest - 100);
+    SLMDataRef later = handle(largest + 20);
+    now = int64_t(largest) + 50;
+    tick(dialog);
+    ASSERT_EQ(dialog.rows.size(), 2u);
+    expectBar(dialog.rows[0], SLMData::Issued, largest - 100, 100);
+    expectBar(dialog.rows[1], SLMData::Issued, largest, 0);
+    expectCommonWidth(dialog, largest);
+}
+
 TEST_F(TimelineDialog, WithoutRowsEverythingShrinksToNothing)
 {
     SLMRendererOpenGLTimelineDialog dialog(nullptr, nullptr, clock);

@@ -130,4 +130,36 @@ TEST_F(TimelineRace, HandlesComeAndGoOnOtherThreadsWhileTheTimerTicks)
         EXPECT_TRUE(row->head->finished);
 }
 
+TEST_F(TimelineRace, DestructionWaitsUntilTheTickHasReadTheHandle)
+{
+    SLMDataRef doomed;
+    std::thread destroyer;
+    std::atomic<bool> destroyed{false};
+    bool destroyDuringTheTick = false;
+    // The tick asks the clock before it reads the bars: the handle's last
+    // reference goes on another thread right then.
+    SLMRendererOpenGLTimelineDialog dialog(nullptr, nullptr, [&]() -> int64_t {
+        if (destroyDuringTheTick) {
+            destroyDuringTheTick = false;
+            destroyer = std::thread([&] {
+                doomed.reset();
+                destroyed = true;
+            });
+            // Time enough for a destruction that did not wait to run past.
+            std::this_thread::sleep_for(50ms);
+            EXPECT_FALSE(destroyed);
+        }
+        return 200;
+    });
+    doomed = SLMDataBGFX::createFromFile(L"pattern.png", 0, 1.0f, 0, 100);
+    doomed->releaseCallback = deleteAtOnce;
+    destroyDuringTheTick = true;
+    tick(dialog);
+    destroyer.join();
+    EXPECT_TRUE(destroyed);
+    ASSERT_EQ(dialog.rows.size(), 1u);
+    tick(dialog);
+    EXPECT_TRUE(dialog.rows[0]->head->finished);
+}
+
 } // namespace
