@@ -53,6 +53,7 @@ docs: build
 	  $(BUILD_DIR)/ui-shots/preview-realtime.png $(BUILD_DIR)/ui-shots/preview-capture.png \
 	  $(BUILD_DIR)/ui-shots/preview-dialog.png docs/ui/
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-property-pictures $(abspath docs/ui)
+	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-timeline-screenshot $(abspath docs/ui/timeline.png)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan

@@ -1,5 +1,7 @@
 #include "about_dialog_form.h"
 
+#include "form_parts.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,17 +16,9 @@ constexpr Qt::TextInteractionFlags linkInteraction = Qt::LinksAccessibleByMouse 
 
 QLabel* linkLabel(QDialog* dialog, const char* name)
 {
-    auto* label = new QLabel(dialog);
-    label->setObjectName(QString::fromLatin1(name));
+    QLabel* label = plainLabel(dialog, name);
     label->setOpenExternalLinks(true);
     label->setTextInteractionFlags(linkInteraction);
-    return label;
-}
-
-QLabel* plainLabel(QDialog* dialog, const char* name)
-{
-    auto* label = new QLabel(dialog);
-    label->setObjectName(QString::fromLatin1(name));
     return label;
 }
 
