@@ -8,6 +8,7 @@
 #include "process_server.h"
 #include "process_texts.h"
 #include "slm_manager_process.h"
+#include "SLMRendererBGFX/loading/data_handle_creation.h"
 #include "SLMRendererBGFX/slm_file_handler_qt.h"
 #include "startup.h"
 #include "ui/tray_icon.h"
@@ -79,7 +80,7 @@ int serve_with_device(DeviceSelectionResult& selection, SLMRenderer3D& renderer,
     const int32_t kind = options.graphics_api != 0 ? options.graphics_api : selection.graphicsApi;
     if (const auto code = exit_code_for_initialize(renderer.initialize(kind, adapter)))
         return *code;
-    renderer.addFileHandler(new SLMFileHandlerQt, -1);
+    renderer.addFileHandler(new SLMFileHandlerQt(largestSide(textureSupport(renderer))), -1);
 
     SLMManagerProcess manager(&renderer, selection.detection, selection.device, tray);
     manager.open(); // Without the SLM screen the link is served all the same.
