@@ -138,12 +138,14 @@ long voluntarySwitches(const fs::path& task)
 // loaded machine a thread that does sleep can be caught runnable at every
 // sample, so its own yields count too. A thread that ends meanwhile (the
 // read thread of a link that has just ended) does not spin.
-bool everyThreadSleepsAtTimes(pid_t pid, int samples)
+// The names of the threads that neither slept nor yielded; empty when none.
+std::string threadsThatNeverSlept(pid_t pid, int samples)
 {
     struct seen {
         bool asleep = false;
         long firstSwitches = -1, lastSwitches = -1;
         int lastSample = -1;
+        std::string name;
     };
     std::map<std::string, seen> threads;
     for (int i = 0; i < samples; ++i) {
@@ -158,16 +160,21 @@ bool everyThreadSleepsAtTimes(pid_t pid, int samples)
             seen& thread = threads[task.path().filename()];
             thread.asleep |= line[name_end + 2] != 'R';
             thread.lastSample = i;
+            thread.name = line.substr(0, name_end + 1);
             thread.lastSwitches = voluntarySwitches(task.path());
             if (thread.firstSwitches < 0)
                 thread.firstSwitches = thread.lastSwitches;
         }
         std::this_thread::sleep_for(10ms);
     }
-    return !threads.empty() && std::all_of(threads.begin(), threads.end(), [samples](const auto& t) {
-        return t.second.asleep || t.second.lastSwitches > t.second.firstSwitches ||
-               t.second.lastSample < samples - 1;
-    });
+    if (threads.empty())
+        return "no threads";
+    std::string spinning;
+    for (const auto& [id, thread] : threads) {
+        if (!thread.asleep && thread.lastSwitches <= thread.firstSwitches && thread.lastSample == samples - 1)
+            spinning += thread.name + " ";
+    }
+    return spinning;
 }
 
 TEST_F(EndToEnd, AClientThatLeavesLeavesTheProcessIdleAndEndable)
@@ -177,10 +184,15 @@ TEST_F(EndToEnd, AClientThatLeavesLeavesTheProcessIdleAndEndable)
         auto sdk = connect(port);
         ASSERT_TRUE(sdk);
         EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+        // Once a pattern is visible the render thread has built its shaders,
+        // which takes llvmpipe a while on a loaded machine.
+        ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, 64, 64, 64, pattern(64, 64)));
+        sdk->set_patience(patience);
+        EXPECT_EQ(describe(sdk->show(1)), "id 1 state 11 error 0");
     }
     ASSERT_TRUE(run.logged("connection::serve(): listen failed.", patience));
     EXPECT_TRUE(run.running());
-    EXPECT_TRUE(everyThreadSleepsAtTimes(run.pid(), 50));
+    EXPECT_EQ(threadsThatNeverSlept(run.pid(), 50), "") << "process " << run.pid();
     run.signal(SIGTERM);
     EXPECT_EQ(exitCode(), 0);
 }
