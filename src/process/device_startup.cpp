@@ -8,6 +8,7 @@
 #include "process_server.h"
 #include "process_texts.h"
 #include "slm_manager_process.h"
+#include "SLMRendererBGFX/data/data_handle_registry.h"
 #include "SLMRendererBGFX/loading/data_handle_creation.h"
 #include "SLMRendererBGFX/slm_file_handler_qt.h"
 #include "startup.h"
@@ -41,6 +42,13 @@ public:
 private:
     DeviceDetectionHandle& detection_;
 };
+
+// Handles the client did not release go with it, so that the renderer's
+// shut-down deletes them. Nobody serves any more.
+void release_handles_left()
+{
+    DataHandleRegistry::releaseAll();
+}
 
 } // namespace
 
@@ -94,6 +102,7 @@ int serve_with_device(DeviceSelectionResult& selection, SLMRenderer3D& renderer,
     debug_log(L"Quitting process, waiting for message loop.");
     serving.join();
     const int exit_code = serving.result;
+    release_handles_left();
     debug_log(L"Close preview window.");
     tray.destroyPreviewWindow();
     debug_log(L"Close SLM.");
@@ -108,6 +117,7 @@ int serve_no_device(DeviceSelectionResult& selection, SLMRenderer3D& renderer, u
     detected_devices devices(selection.detection);
     SLMManagerProcess manager(&renderer, tray);
     serve_without_device(manager, port, tray);
+    release_handles_left();
     return exit_no_device;
 }
 
