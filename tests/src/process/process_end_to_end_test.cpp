@@ -113,6 +113,33 @@ TEST_F(EndToEnd, OnTheSimulatedSlmAShownPatternIsOnItsScreenByteForByte)
     EXPECT_TRUE(std::is_sorted(at.begin(), at.end()) && at.back() != std::string::npos);
 }
 
+// 33-pixel tiles on a canvas 1920 x 16000: 59 x 485 tiles, four vertices
+// each, far beyond what 16-bit indices reach. The tiles are laid out column
+// by column, so from the 34th column on every tile on the screen lies beyond
+// vertex 65,535.
+TEST_F(EndToEnd, ATiledPatternOfMoreThan65536VerticesShowsEveryTile)
+{
+    startOnSlm();
+    auto sdk = connect(port);
+    ASSERT_TRUE(sdk);
+    EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+    sdk->set_patience(patience);
+    const auto canvases = sdk->set_canvases({QUORVEL::Canvas{0, 0, 0, simulated_slm::width, 16000}});
+    ASSERT_TRUE(canvases);
+    EXPECT_FALSE(canvases->failed);
+    constexpr uint8_t level = 100;
+    ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, 33, 33, 33, std::vector<uint8_t>(33 * 33, level)));
+    EXPECT_EQ(describe(sdk->show(1, SLMData::PresentTiledCentered)), "id 1 state 11 error 0");
+
+    std::vector<uint8_t> screen(size_t(simulated_slm::width) * simulated_slm::height * 3);
+    ASSERT_TRUE(captureDesktop(simulated_slm::x, simulated_slm::y, simulated_slm::width, simulated_slm::height, false,
+                               screen.data()));
+    const size_t differing = size_t(std::count_if(screen.begin(), screen.end(), [](uint8_t v) { return v != level; }));
+    EXPECT_EQ(differing, 0u);
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+}
+
 TEST_F(EndToEnd, OpenGlEsEndsStartUpWith51)
 {
     pixolune_process& run = startOnSlm({"-gapi", "opengles"});
