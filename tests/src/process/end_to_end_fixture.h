@@ -102,6 +102,20 @@ protected:
         return client;
     }
 
+    // Connected to the process and configured, waiting as long as the
+    // process may take; null when either failed.
+    std::unique_ptr<sdk_client> configuredClient()
+    {
+        auto client = connect(port);
+        if (client && !client->configure()) {
+            ADD_FAILURE() << "the configuration was not answered";
+            return nullptr;
+        }
+        if (client)
+            client->set_patience(patience);
+        return client;
+    }
+
     fs::path folder;
     int starts = 0;
     uint16_t port = unused_loopback_port();

@@ -95,10 +95,8 @@ using HostileClients = EndToEnd;
 TEST_F(HostileClients, ImageBombsAreRefusedBeforeDecodingAndANulEndsNoName)
 {
     pixolune_process& run = startOnSlm();
-    auto sdk = connect(port);
+    auto sdk = configuredClient();
     ASSERT_TRUE(sdk);
-    ASSERT_TRUE(sdk->configure());
-    sdk->set_patience(patience);
     const size_t peak_before = status_bytes(run.pid(), "VmHWM:");
 
     const struct {
@@ -137,10 +135,8 @@ TEST_F(HostileClients, ImageBombsAreRefusedBeforeDecodingAndANulEndsNoName)
 TEST_F(HostileClients, IssueTimesAtTheTopOfTheirBitsAreAnsweredNormally)
 {
     startOnSlm();
-    auto sdk = connect(port);
+    auto sdk = configuredClient();
     ASSERT_TRUE(sdk);
-    ASSERT_TRUE(sdk->configure());
-    sdk->set_patience(patience);
     const uint64_t times[] = {uint64_t(1) << 63, std::numeric_limits<uint64_t>::max(), 0};
     uint32_t id = 0;
     for (const uint64_t time : times) {
@@ -164,9 +160,8 @@ TEST_F(HostileClients, IssueTimesAtTheTopOfTheirBitsAreAnsweredNormally)
 TEST_F(HostileClients, AClientThatReadsNothingLosesItsLinkWithoutTheProcessGrowing)
 {
     pixolune_process& run = startOnSlm();
-    auto sdk = connect(port);
+    auto sdk = configuredClient();
     ASSERT_TRUE(sdk);
-    ASSERT_TRUE(sdk->configure());
     // Pings by the ten thousand; the answers are never read. Writing blocks
     // once the process's queue and the sockets are full, until the process
     // ends.
@@ -195,10 +190,8 @@ TEST_F(HostileClients, SigintAndSighupLeaveItServingSigtermEndsItInOrder)
 {
     {
         pixolune_process& run = startOnSlm();
-        auto sdk = connect(port);
+        auto sdk = configuredClient();
         ASSERT_TRUE(sdk);
-        ASSERT_TRUE(sdk->configure());
-        sdk->set_patience(patience);
         ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, 64, 64, 64, pattern(64, 64)));
         run.signal(SIGINT);
         run.signal(SIGHUP);
