@@ -124,11 +124,14 @@ TEST_F(EndToEnd, ATiledPatternOfMoreThan65536VerticesShowsEveryTile)
     ASSERT_TRUE(sdk);
     EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
     sdk->set_patience(patience);
+    constexpr uint8_t level = 100;
+    ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, 33, 33, 33, std::vector<uint8_t>(33 * 33, level)));
+    // Once a handle was shown the SLM window has its size, which the canvas
+    // layout is checked against.
+    EXPECT_EQ(describe(sdk->show(1)), "id 1 state 11 error 0");
     const auto canvases = sdk->set_canvases({QUORVEL::Canvas{0, 0, 0, simulated_slm::width, 16000}});
     ASSERT_TRUE(canvases);
     EXPECT_FALSE(canvases->failed);
-    constexpr uint8_t level = 100;
-    ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, 33, 33, 33, std::vector<uint8_t>(33 * 33, level)));
     EXPECT_EQ(describe(sdk->show(1, SLMData::PresentTiledCentered)), "id 1 state 11 error 0");
 
     std::vector<uint8_t> screen(size_t(simulated_slm::width) * simulated_slm::height * 3);
