@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test demo bench sanitize tsan resources docs clean
+.PHONY: deps configure build test demo bench sanitize fuzz tsan resources docs clean
 
 deps:
 	scripts/install-deps
@@ -31,6 +32,13 @@ sanitize: deps
 	cmake -S . -B build-asan -G Ninja -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-asan -j $(JOBS) --target core_tests
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L core
+
+# The frame cutter and the message decoders fuzzed for FUZZ_SECONDS under
+# AddressSanitizer + UndefinedBehaviorSanitizer.
+fuzz: deps
+	cmake -S . -B build-asan -G Ninja -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build-asan -j $(JOBS) --target frame_fuzz
+	cd build-asan && tests/src/messages/frame_fuzz $(FUZZ_SECONDS)
 
 # The thread-heavy tests under ThreadSanitizer.
 tsan: deps

@@ -34,6 +34,7 @@ public:
         InvalidWidth = 6,
         InvalidHeight = 7,
         UnsupportedFormat = 8,
+        TooLarge = 22,      // load: the image declares more pixels a side than a texture takes
     };
 
     using LoadCallback = void (*)(const wchar_t* fileName, SLMImageData* data, void* user);

@@ -1,9 +1,13 @@
+// Before any Qt header, whose emit macro would break log_entry::emit.
+#include "process/support/log.h"
+
 #include "slm_file_handler_qt.h"
 
 #include "data/color_table.h"
 
 #include <QColor>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QString>
 #include <QVector>
 
@@ -100,8 +104,9 @@ int32_t SLMFileHandlerQt::load(const wchar_t* fileName, LoadCallback callback, v
     if (!QFileInfo(name).isFile())
         return FileNotFound;
     QImage image;
-    if (!image.load(name))
-        return NotAnImage;
+    const int32_t decoded = decode(name, image);
+    if (decoded != Done)
+        return decoded;
     QImage kept;
     SLMImageData data;
     const int32_t converted = toImageData(image, kept, data);
@@ -109,6 +114,33 @@ int32_t SLMFileHandlerQt::load(const wchar_t* fileName, LoadCallback callback, v
         return converted;
     if (callback)
         callback(fileName, &data, user);
+    return Done;
+}
+
+int32_t SLMFileHandlerQt::decode(const QString& name, QImage& image) const
+{
+    // A file of a few bytes may declare billions of pixels, which a decoder
+    // would allocate and fill before any later check.
+    QImageReader reader(name);
+    const QSize declared = reader.size();
+    if (!declared.isValid())
+        return NotAnImage;
+    if (uint32_t(declared.width()) > largestSide_ || uint32_t(declared.height()) > largestSide_) {
+        if (debug_logging)
+            log_entry(log_level::error)
+                .append(L"SLMFileHandlerQt::load: ")
+                .append(name)
+                .append(L" declares ")
+                .append(declared.width())
+                .append(L"x")
+                .append(declared.height())
+                .append(L" pixels; not decoded.");
+        return TooLarge;
+    }
+    if (!reader.read(&image))
+        return NotAnImage;
+    if (image.width() > declared.width() || image.height() > declared.height())
+        return NotAnImage;
     return Done;
 }
 

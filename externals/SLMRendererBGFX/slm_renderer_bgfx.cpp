@@ -1,6 +1,7 @@
 #include "slm_renderer_bgfx.h"
 
 #include "data/canvas_binding.h"
+#include "data/released_data_handles.h"
 #include "data/render_command_queue.h"
 #include "data/show_data_handles_payload.h"
 #include "data/slm_data_bgfx.h"
@@ -100,7 +101,12 @@ public:
 
     ~Impl()
     {
+        const bool rendered = renderThreadStarted();
         thread.stopAndJoin();
+        // Handles released while no render thread ran have no textures, and
+        // nobody else deletes them.
+        if (!rendered)
+            deleteReleasedDataHandles();
         std::lock_guard<std::mutex> lock(windowMutex);
         destroyNativeWindow(slmWindow);
     }

@@ -1,10 +1,9 @@
 #include "connection.h"
 
 #include "platform/listening_socket.h"
+#include "platform/socket_write.h"
 #include "process/support/log.h"
 #include "result_codes.h"
-
-#include <boost/asio/write.hpp>
 
 #include <chrono>
 #include <new>
@@ -23,6 +22,13 @@ void store_u32_le(uint8_t* bytes, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A frame in the queue takes its bytes, its slot and the heap's header.
+size_t queued_size(const std::vector<uint8_t>& frame)
+{
+    constexpr size_t bookkeeping = 64;
+    return frame.capacity() + bookkeeping;
 }
 
 void log_message_failure(const wchar_t* prefix, uint32_t id, const wchar_t* suffix)
@@ -183,8 +189,10 @@ uint64_t connection::wait(int32_t timeout_ms)
     // Frames queued before the link ended are still served.
     if (quit || frame_queue.empty())
         return 0;
+    queued_bytes_ -= queued_size(frame_queue.front());
     std::vector<uint8_t> served = std::exchange(message_buffer, std::move(frame_queue.front()));
     frame_queue.pop_front();
+    room_ready_.notify_one();
     if (served.capacity() > receive_reserve && served.capacity() > spare_frame_.capacity())
         spare_frame_ = std::move(served);
     reader_.frame_count = static_cast<int32_t>(frame_queue.size());
@@ -218,13 +226,45 @@ uint8_t connection::send(const ::message& message)
         return code;
     }
     store_u32_le(out.data + 4, static_cast<uint32_t>(out.size));
-    boost::system::error_code error;
-    const size_t written = boost::asio::write(socket_, boost::asio::buffer(out.data, out.size), error);
-    if (written < out.size) {
+    const platform::write_outcome written =
+        platform::write_with_patience(socket_.native_handle(), out.data, out.size, send_patience_);
+    if (written.written < out.size) {
         log_message_failure(L"connection::send: Failed to write message [", message.id, L".");
+        if (written.timed_out)
+            end_link_of_deaf_client(message.id);
         return result::send_failed;
     }
     return result::ok;
+}
+
+void connection::end_link_of_deaf_client(uint32_t id)
+{
+    if (debug_logging)
+        log_entry(log_level::error)
+            .append(L"connection::send: The client took nothing of message [")
+            .append(id)
+            .append(L"] for ")
+            .append(static_cast<int64_t>(send_patience_.count()))
+            .append(L" ms; ending the link.");
+    {
+        // The read thread then sees the end, as when the client leaves.
+        std::lock_guard<std::mutex> lock(link_mutex_);
+        boost::system::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    }
+    // Nobody would take the answers to what is still queued.
+    std::lock_guard<std::mutex> lock(queue_mutex);
+    frame_queue.clear();
+    queued_bytes_ = 0;
+    reader_.frame_count = 0;
+    room_ready_.notify_all();
+}
+
+void connection::set_limits(size_t queue_bound, std::chrono::milliseconds send_patience)
+{
+    std::lock_guard<std::mutex> lock(queue_mutex);
+    queue_bound_ = queue_bound;
+    send_patience_ = send_patience;
 }
 
 bool connection::stop()
@@ -240,6 +280,7 @@ bool connection::stop()
         if (socket_.is_open())
             socket_.shutdown(tcp::socket::shutdown_receive, ignored);
     }
+    reader_.stop = 1;
     wake_waiters();
     join_reader();
     return true;
@@ -254,6 +295,7 @@ void connection::close()
         if (socket_.is_open())
             socket_.shutdown(tcp::socket::shutdown_both, ignored);
     }
+    reader_.stop = 1;
     wake_waiters();
     join_reader();
     std::lock_guard<std::mutex> lock(link_mutex_);
@@ -280,12 +322,20 @@ void connection::queue_frames(std::vector<std::vector<uint8_t>>& frames)
     {
         std::lock_guard<std::mutex> lock(queue_mutex);
         for (auto& frame : frames) {
+            queued_bytes_ += queued_size(frame);
             frame_queue.push_back(std::move(frame));
             reader_.frame_count = static_cast<int32_t>(frame_queue.size());
         }
     }
     frames.clear();
     frame_ready_.notify_all();
+}
+
+bool connection::wait_for_room()
+{
+    std::unique_lock<std::mutex> lock(queue_mutex);
+    room_ready_.wait(lock, [this] { return queued_bytes_ < queue_bound_ || reader_.stop; });
+    return !reader_.stop;
 }
 
 void connection::reader_ended()
@@ -302,6 +352,7 @@ void connection::wake_waiters()
         std::lock_guard<std::mutex> lock(queue_mutex);
     }
     frame_ready_.notify_all();
+    room_ready_.notify_all();
 }
 
 } // namespace quorvel::network

@@ -15,6 +15,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -34,6 +35,13 @@ public:
     // after which the stream cannot be resynchronised.
     static constexpr uint32_t max_frame_length = 1u << 30;
     static constexpr size_t receive_reserve = 1u << 20;
+    // Received frames waiting to be served take at most about this much
+    // memory: beyond it the read thread stops reading, and TCP makes the
+    // client wait.
+    static constexpr size_t default_queue_bound = 64u << 20;
+    // A client that takes no byte of a reply for this long has stopped
+    // reading: the link ends as if it had left.
+    static constexpr std::chrono::milliseconds default_send_patience{10000};
 
     explicit connection(size_t message_buffer_length);
     connection(const connection&) = delete;
@@ -59,6 +67,8 @@ public:
     bool stop();
     // Shuts the peer socket down, joins the read thread and closes the socket.
     void close();
+    // Other limits than the defaults, before serving (tests).
+    void set_limits(size_t queue_bound, std::chrono::milliseconds send_patience);
 
     // Cuts every complete frame off the front of `received`. False when a
     // length field is below the header or above the cap.
@@ -94,6 +104,9 @@ private:
     void start_reader();
     void join_reader();
     void queue_frames(std::vector<std::vector<uint8_t>>& frames);
+    // Read thread: waits while the queue is full; false when reading stops.
+    bool wait_for_room();
+    void end_link_of_deaf_client(uint32_t id);
     // Read thread: room for the whole frame of `length` bytes that
     // `received` starts with, in the spare frame buffer when that is large
     // enough.
@@ -120,6 +133,11 @@ private:
     std::mutex queue_mutex;
     std::condition_variable frame_ready_;
     std::deque<std::vector<uint8_t>> frame_queue;
+    // What the queued frames take, counted with their bookkeeping.
+    size_t queued_bytes_ = 0;
+    std::condition_variable room_ready_;
+    size_t queue_bound_ = default_queue_bound;
+    std::chrono::milliseconds send_patience_ = default_send_patience;
 
     std::vector<uint8_t> message_buffer;
     // The largest frame buffer served so far, kept for the read thread to

@@ -55,7 +55,7 @@ void connection::readthread::run()
         std::vector<uint8_t> received;
         received.reserve(receive_reserve);
         std::vector<std::vector<uint8_t>> frames;
-        while (!broken && !stop && socket.is_open() && receive_some(received)) {
+        while (!broken && !stop && socket.is_open() && owner_.wait_for_room() && receive_some(received)) {
             broken = !extract_frames(received, frames);
             owner_.queue_frames(frames);
         }

@@ -8,6 +8,8 @@
 #include "process_server.h"
 #include "process_texts.h"
 #include "slm_manager_process.h"
+#include "SLMRendererBGFX/data/data_handle_registry.h"
+#include "SLMRendererBGFX/loading/data_handle_creation.h"
 #include "SLMRendererBGFX/slm_file_handler_qt.h"
 #include "startup.h"
 #include "ui/tray_icon.h"
@@ -40,6 +42,13 @@ public:
 private:
     DeviceDetectionHandle& detection_;
 };
+
+// Handles the client did not release go with it, so that the renderer's
+// shut-down deletes them. Nobody serves any more.
+void release_handles_left()
+{
+    DataHandleRegistry::releaseAll();
+}
 
 } // namespace
 
@@ -79,7 +88,7 @@ int serve_with_device(DeviceSelectionResult& selection, SLMRenderer3D& renderer,
     const int32_t kind = options.graphics_api != 0 ? options.graphics_api : selection.graphicsApi;
     if (const auto code = exit_code_for_initialize(renderer.initialize(kind, adapter)))
         return *code;
-    renderer.addFileHandler(new SLMFileHandlerQt, -1);
+    renderer.addFileHandler(new SLMFileHandlerQt(largestSide(textureSupport(renderer))), -1);
 
     SLMManagerProcess manager(&renderer, selection.detection, selection.device, tray);
     manager.open(); // Without the SLM screen the link is served all the same.
@@ -93,6 +102,7 @@ int serve_with_device(DeviceSelectionResult& selection, SLMRenderer3D& renderer,
     debug_log(L"Quitting process, waiting for message loop.");
     serving.join();
     const int exit_code = serving.result;
+    release_handles_left();
     debug_log(L"Close preview window.");
     tray.destroyPreviewWindow();
     debug_log(L"Close SLM.");
@@ -107,6 +117,7 @@ int serve_no_device(DeviceSelectionResult& selection, SLMRenderer3D& renderer, u
     detected_devices devices(selection.detection);
     SLMManagerProcess manager(&renderer, tray);
     serve_without_device(manager, port, tray);
+    release_handles_left();
     return exit_no_device;
 }
 

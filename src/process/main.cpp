@@ -9,6 +9,7 @@
 #include "process_texts.h"
 #include "SLMRendererBGFX/slm_renderer_bgfx.h"
 #include "startup.h"
+#include "termination_watch.h"
 #include "ui/tray_icon.h"
 
 #include <bgfx_gl/x11.h>
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     if (debug_logging)
         log_entry(log_level::information).append(L"Set up the trayicon.");
     TrayIcon tray(process_texts::tray_tool_tip());
+    const termination_watch termination(tray);
     const process_options options = read_options(argc, argv);
     if (const auto code = exit_code_for_options(options))
         return *code;

@@ -21,8 +21,8 @@
 
 // The crash report filter, and the console's signals: SIGINT and SIGHUP are
 // ignored (a console's Ctrl+C or a closed terminal does not end the process),
-// SIGPIPE too (a write to a closed socket must not end it), SIGTERM keeps
-// its default.
+// SIGPIPE too (a write to a closed socket must not end it). SIGTERM keeps
+// its default until the termination watch takes it.
 void install_process_handlers();
 
 // "<profile>/Veltrano/Pixolune/Pixolune Process <local time>.log".

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +56,7 @@ public:
     ~loopback_client() { ::close(fd_); }
 
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
     int connect_error() const { return connect_error_; }
     bool write(const std::vector<uint8_t>& data) const
     {

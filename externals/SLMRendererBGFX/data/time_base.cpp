@@ -2,6 +2,8 @@
 
 #include "platform/monotonic_clock.h"
 
+#include <limits>
+
 int64_t timeBaseNanoseconds()
 {
     static const int64_t base = monotonicNanoseconds();
@@ -20,5 +22,10 @@ int64_t millisecondsSinceStart()
 
 int64_t toMillisecondsSinceStart(int64_t nanoseconds)
 {
-    return (nanoseconds - timeBaseNanoseconds()) / 1'000'000;
+    // A client's time may lie anywhere in the 64 bits; far from the base the
+    // difference saturates instead of overflowing.
+    int64_t sinceBase = 0;
+    if (__builtin_sub_overflow(nanoseconds, timeBaseNanoseconds(), &sinceBase))
+        sinceBase = nanoseconds < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    return sinceBase / 1'000'000;
 }

@@ -11,5 +11,6 @@ int64_t timeBaseNanoseconds();
 int64_t millisecondsSinceStart();
 
 // A time on the same clock (nanoseconds, as the clients' issue times are) as
-// milliseconds since the base, truncated toward zero.
+// milliseconds since the base, truncated toward zero; saturated where the
+// difference leaves 64 bits.
 int64_t toMillisecondsSinceStart(int64_t nanoseconds);

@@ -152,6 +152,11 @@ void onImageFileLoaded(const wchar_t*, SLMImageData* data, void* user)
 
 } // namespace
 
+uint32_t largestSide(const TextureSupport& textures)
+{
+    return textures.maximumSize > 0 ? std::min(textures.maximumSize, SLMData::MaxSide) : SLMData::MaxSide;
+}
+
 SLMData::ErrorCode checkPixelSource(const PixelSource& source, const TextureSupport& textures)
 {
     const int32_t bytesPerPixel = SLMData::formatBytesPerPixel(source.format);
@@ -163,8 +168,7 @@ SLMData::ErrorCode checkPixelSource(const PixelSource& source, const TextureSupp
         return SLMData::ErrorInvalidWidth;
     if (source.height < 1)
         return SLMData::ErrorInvalidHeight;
-    const uint32_t limit = textures.maximumSize > 0 ? std::min(textures.maximumSize, SLMData::MaxSide)
-                                                    : SLMData::MaxSide;
+    const uint32_t limit = largestSide(textures);
     if (uint32_t(source.width) > limit || uint32_t(source.height) > limit)
         return SLMData::ErrorInvalidArgument;
     // Rows shorter than the pixels they hold would be read past their end.
@@ -255,6 +259,9 @@ bool prepareFileDataHandle(SLMRenderer& loader, SLMDataBGFX& handle, const Textu
 {
     handle.setState(SLMData::WaitingForProcessing);
     handle.setState(SLMData::LoadingFile);
+    // The handlers take the name up to its first NUL: another file.
+    if (handle.fileName.find(L'\0') != std::wstring::npos)
+        return fail(handle, SLMData::ErrorFileNotFound);
     ImageFileTarget target{handle, textures};
     const int32_t result = loader.loadFile(handle.fileName.c_str(), onImageFileLoaded, &target);
     if (result != SLMFileHandler::Done)

@@ -28,6 +28,10 @@ struct PixelSource {
     int32_t pitch = 0;
 };
 
+// The widest and highest image a handle may have: 65535, or less where the
+// graphics layer's textures are smaller.
+uint32_t largestSide(const TextureSupport& textures);
+
 // 0 when the graphics layer can take such pixels: 8 for a format that is
 // none, 5 without pixels, 6 and 7 for a width or height below 1, 22 for a
 // side above 65535 or the maximum texture size, 5 for a pitch below one row.

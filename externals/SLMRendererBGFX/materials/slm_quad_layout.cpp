@@ -164,7 +164,7 @@ void addSLMQuad(SLMQuadMaterial& material, QuadRect uv, QuadRect position, QuadS
     const float vEnd = flipVertical ? uv.y : uv.y + uv.height;
     const float w = float(canvas.width), h = float(canvas.height);
     const bool wireframe = material.key & FEAT_WIREFRAME;
-    const uint16_t n = uint16_t(material.vertices.size());
+    const uint32_t n = uint32_t(material.vertices.size());
 
     struct Corner {
         float x, y, u, v;
@@ -186,7 +186,7 @@ void addSLMQuad(SLMQuadMaterial& material, QuadRect uv, QuadRect position, QuadS
         vertex.screenY = (1.0f - corners[i].y / h) * 2.0f - 1.0f;
         material.vertices.push_back(vertex);
     }
-    const uint16_t order[6] = {1, 0, 2, 1, 2, 3};
-    for (uint16_t index : order)
-        material.indices.push_back(uint16_t(n + index));
+    const uint32_t order[6] = {1, 0, 2, 1, 2, 3};
+    for (uint32_t index : order)
+        material.indices.push_back(n + index);
 }

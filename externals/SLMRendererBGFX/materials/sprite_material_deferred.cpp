@@ -86,7 +86,7 @@ bool SpriteMaterialDeferred::draw(const MaterialRenderState& renderState, Sprite
 void addDeferredQuad(SpriteMaterialT<DeferredVertexDeclaration>& material, float x, float y, float w, float h,
                      float spriteWidth, float spriteHeight, int index)
 {
-    const uint16_t n = uint16_t(material.vertices.size());
+    const uint32_t n = uint32_t(material.vertices.size());
     const struct {
         float x, y, screenX, screenY;
     } corners[4] = {{x, y, -1, -1}, {x, y + h, -1, 1}, {x + w, y, 1, -1}, {x + w, y + h, 1, 1}};
@@ -102,7 +102,7 @@ void addDeferredQuad(SpriteMaterialT<DeferredVertexDeclaration>& material, float
         vertex.index[1] = 0;
         material.vertices.push_back(vertex);
     }
-    const uint16_t order[6] = {0, 1, 3, 0, 3, 2};
-    for (uint16_t each : order)
-        material.indices.push_back(uint16_t(n + each));
+    const uint32_t order[6] = {0, 1, 3, 0, 3, 2};
+    for (uint32_t each : order)
+        material.indices.push_back(n + each);
 }

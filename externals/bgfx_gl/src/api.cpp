@@ -326,13 +326,13 @@ VertexBufferHandle createVertexBuffer(const Memory* mem, const VertexLayout& lay
     return s_context->renderer.createVertexBuffer(mem, layout);
 }
 
-IndexBufferHandle createIndexBuffer(const Memory* mem, uint16_t)
+IndexBufferHandle createIndexBuffer(const Memory* mem, uint16_t flags)
 {
     if (!s_context) {
         detail::release(mem);
         return BGFX_INVALID_HANDLE;
     }
-    return s_context->renderer.createIndexBuffer(mem);
+    return s_context->renderer.createIndexBuffer(mem, (flags & BGFX_BUFFER_INDEX32) != 0);
 }
 
 uint32_t getAvailTransientVertexBuffer(uint32_t num, const VertexLayout& layout)

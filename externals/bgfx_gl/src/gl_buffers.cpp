@@ -29,12 +29,12 @@ VertexBufferHandle GlRenderer::createVertexBuffer(const Memory* mem, const Verte
     return {idx};
 }
 
-IndexBufferHandle GlRenderer::createIndexBuffer(const Memory* mem)
+IndexBufferHandle GlRenderer::createIndexBuffer(const Memory* mem, bool index32)
 {
     MemoryGuard guard(mem);
     if (!mem)
         return BGFX_INVALID_HANDLE;
-    GlIndexBuffer buffer{uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, mem), mem->size};
+    GlIndexBuffer buffer{uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, mem), mem->size, index32 ? 4u : 2u};
     const uint16_t idx = indexBuffers_.add(buffer);
     if (idx == UINT16_MAX)
         glDeleteBuffers(1, &buffer.id);

@@ -83,19 +83,21 @@ void GlRenderer::draw(const Draw& draw, const ViewState& view)
     }
     GLuint buffer = transientIndices_;
     uint32_t available = transientIndexCount_;
+    uint32_t indexBytes = 2;
     if (draw.indices.source == Source::Buffer) {
         const GlIndexBuffer* indices = indexBuffers_.get(draw.indices.buffer.idx);
         if (!indices)
             return;
         buffer = indices->id;
-        available = indices->size / 2;
+        indexBytes = indices->indexBytes;
+        available = indices->size / indexBytes;
     }
     if (draw.indices.firstIndex >= available)
         return;
     const uint32_t count = std::min(draw.indices.numIndices, available - draw.indices.firstIndex);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-    glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
-                   reinterpret_cast<const void*>(uintptr_t(draw.indices.firstIndex) * 2));
+    glDrawElements(mode, static_cast<GLsizei>(count), indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(uintptr_t(draw.indices.firstIndex) * indexBytes));
 }
 
 bool GlRenderer::bindVertices(const GlProgram& program, const VertexSource& vertices, uint32_t& count)

@@ -43,6 +43,7 @@ struct GlVertexBuffer {
 struct GlIndexBuffer {
     GLuint id = 0;
     uint32_t size = 0;
+    uint32_t indexBytes = 2;
 };
 
 struct GlShader {
@@ -110,7 +111,7 @@ public:
     FrameBufferHandle createSwapChain(XWindowId window, uint16_t width, uint16_t height);
     TextureHandle frameBufferTexture(FrameBufferHandle handle);
     VertexBufferHandle createVertexBuffer(const Memory* mem, const VertexLayout& layout);
-    IndexBufferHandle createIndexBuffer(const Memory* mem);
+    IndexBufferHandle createIndexBuffer(const Memory* mem, bool index32);
     ShaderHandle createShader(const Memory* mem, std::string* errorText);
     ProgramHandle createProgram(ShaderHandle vsh, ShaderHandle fsh, bool destroyShaders, std::string* errorText);
     UniformHandle createUniform(const char* name, UniformType::Enum type, uint16_t num);

@@ -70,6 +70,10 @@ std::vector<uint8_t> edidFromFile(const std::filesystem::path& folder, const std
 {
     const std::filesystem::path file = folder / std::filesystem::u8path(path);
     std::error_code error;
+    // Opening a FIFO or a device would wait for a writer, or read without end.
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        fail("edid-file " + inQuotes(path) + " is not a regular file");
     const uintmax_t size = std::filesystem::file_size(file, error);
     std::ifstream stream(file, std::ios::binary);
     if (error || !stream)
@@ -318,8 +322,12 @@ SimLoad readSimDescription(const std::filesystem::path& file)
 {
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(file, error);
-    std::ifstream stream(file, std::ios::binary);
-    if (error || size > maximumDescriptionSize || !stream) {
+    // Not opened unless it is a regular file (file_size fails otherwise): a
+    // FIFO would wait for a writer.
+    std::ifstream stream;
+    if (!error && size <= maximumDescriptionSize)
+        stream.open(file, std::ios::binary);
+    if (!stream.is_open()) {
         SimLoad load;
         load.origin = file.string();
         load.error = file.string() + ": cannot be read";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace edid::platform;
 
 namespace {
@@ -245,6 +247,17 @@ TEST_F(SimDescriptionForms, EdidBytesGivenOrFromAFile)
     write("short.bin", std::string(127, 'x'));
     EXPECT_EQ(parse(gpu + "monitor b adapter=gpu connector=DVI edid-file=short.bin").error,
               "sim.txt:2: edid-file \"short.bin\" needs 128 to 32768 bytes");
+}
+
+// Opening a FIFO would wait for a writer that never comes.
+TEST_F(SimDescriptionForms, FilesThatAreNotRegularAreRefusedUnopened)
+{
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(parse(gpu + "monitor b adapter=gpu connector=DVI edid-file=fifo").error,
+              "sim.txt:2: edid-file \"fifo\" is not a regular file");
+    EXPECT_EQ(parse(gpu + "monitor b adapter=gpu connector=DVI edid-file=.").error,
+              "sim.txt:2: edid-file \".\" is not a regular file");
+    EXPECT_EQ(readSimDescription(folder / "fifo").error, (folder / "fifo").string() + ": cannot be read");
 }
 
 TEST_F(SimDescriptionForms, ReadFromAFile)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -114,8 +115,11 @@ using client = loopback_client;
 // quit_value. `on_serve` sees each value first, on the serving thread.
 class session {
 public:
-    explicit session(std::function<void(uint32_t)> on_serve = {}) : on_serve_(std::move(on_serve))
+    explicit session(std::function<void(uint32_t)> on_serve = {},
+                     size_t queue_bound = quorvel::network::connection::default_queue_bound)
+        : on_serve_(std::move(on_serve))
     {
+        link.set_limits(queue_bound, quorvel::network::connection::default_send_patience);
         server_ = std::async(std::launch::async, [this] {
             const bool failed =
                 link.serve(0, [this](auto& connection, auto& message, auto& quit) { handle(connection, message, quit); }, -1);
@@ -277,6 +281,52 @@ TEST_F(ConnectionTest, FramesQueuedBeforeTheClientLeftAreServed)
     peer.finish_writing();
     ASSERT_TRUE(s.wait_served(2));
     EXPECT_EQ(s.served(), (std::vector<uint32_t>{1, 2}));
+}
+
+// Bytes written without blocking until the peer takes nothing for a second.
+size_t write_until_pushed_back(const client& peer, const bytes& data)
+{
+    size_t written = 0;
+    pollfd writable{peer.fd(), POLLOUT, 0};
+    while (written < data.size() && ::poll(&writable, 1, 1000) == 1) {
+        const ssize_t n = ::send(peer.fd(), data.data() + written, data.size() - written, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            written += size_t(n);
+    }
+    return written;
+}
+
+TEST_F(ConnectionTest, AFullQueueStopsReadingSoTheClientWaits)
+{
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    session s([opened](uint32_t value) {
+        if (value == 1)
+            opened.wait();
+    }, 4096);
+    ASSERT_NE(s.port, 0);
+    client peer(s.port);
+    ASSERT_TRUE(peer.write(value_frame(1)));
+    bytes frames;
+    const bytes payload(64 << 10, 0x33);
+    constexpr uint32_t count = 1024;
+    for (uint32_t value = 2; value < 2 + count; ++value) {
+        bytes with_value = payload;
+        for (int i = 0; i < 4; ++i)
+            with_value[size_t(i)] = static_cast<uint8_t>(value >> (8 * i));
+        const bytes one = frame(value_id, with_value);
+        frames.insert(frames.end(), one.begin(), one.end());
+    }
+    // Without the bound the read thread would take all 64 MiB at once;
+    // with it only the sockets' buffers hold what was written.
+    const size_t written = write_until_pushed_back(peer, frames);
+    EXPECT_LT(written, frames.size() / 2);
+    gate.set_value();
+    ASSERT_TRUE(peer.write(bytes(frames.begin() + std::ptrdiff_t(written), frames.end())));
+    ASSERT_TRUE(s.wait_served(1 + count));
+    const std::vector<uint32_t> served = s.served();
+    EXPECT_TRUE(std::is_sorted(served.begin(), served.end()));
+    EXPECT_EQ(served.back(), 1 + count);
 }
 
 TEST_F(ConnectionTest, LengthFieldOutOfRangeEndsTheLink)

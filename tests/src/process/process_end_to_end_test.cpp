@@ -4,112 +4,17 @@
 // the SLM screen byte for byte, the quit with its orderly shut-down and a
 // client that goes away.
 
+#include "end_to_end_fixture.h"
 #include "SLMRendererBGFX/data/slm_data.h"
 #include "SLMRendererBGFX/platform/desktop_capture.h"
-#include "support/loopback_client.h"
-#include "support/pixolune_process.h"
-#include "support/sdk_client.h"
-
-#include <bgfx_gl/x11.h>
-
-#include <gtest/gtest.h>
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <map>
-#include <sstream>
-#include <string>
 #include <thread>
-#include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-// Start-up on llvmpipe, shader builds and the shut-down of a loaded machine.
-constexpr auto patience = 60s;
-
-
-const std::string startedDirectly =
-    "The process cannot be started directly. Please us the provided API to start the process.";
-
-// A grey pattern in which neighbouring pixels differ and every value below
-// 255 occurs: a phase of 255/255 is a whole wave, which the SLM shows as 0.
-std::vector<uint8_t> pattern(int width, int height)
-{
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[size_t(y) * size_t(width) + size_t(x)] = uint8_t((x * 7 + y * 13 + (x * y >> 6)) % 255);
-    return pixels;
-}
-
-class EndToEnd : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { bgfx_gl::prepareX11(); }
-
-    void SetUp() override
-    {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("end_to_end_" + std::to_string(::getpid()) + "_" + test->name());
-        fs::create_directories(folder);
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure() && process) {
-            std::cerr << "--- log ---\n" << process->log() << "--- output ---\n" << process->output();
-        }
-        process.reset();
-        fs::remove_all(folder);
-    }
-
-    // The process with these arguments; with `simulated`, on the simulated SLM.
-    pixolune_process& start(std::vector<std::string> arguments, bool simulated = false)
-    {
-        pixolune_process::setup how;
-        how.home = folder / ("home" + std::to_string(++starts));
-        how.arguments = std::move(arguments);
-        if (simulated)
-            how.simulated_displays = simulated_slm::write(folder);
-        process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
-        EXPECT_TRUE(process->started());
-        return *process;
-    }
-
-    // Started on the simulated SLM, which it has picked by the query.
-    pixolune_process& startOnSlm(std::vector<std::string> more = {})
-    {
-        std::vector<std::string> arguments{"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        return start(arguments, true);
-    }
-
-    int exitCode()
-    {
-        const std::optional<int> code = process->wait_exit(patience);
-        EXPECT_TRUE(code) << "the process did not end";
-        return code.value_or(-1);
-    }
-
-    std::unique_ptr<sdk_client> connect(uint16_t at)
-    {
-        auto client = sdk_client::connect(at, patience);
-        EXPECT_TRUE(client) << "nobody serves port " << at;
-        return client;
-    }
-
-    fs::path folder;
-    int starts = 0;
-    uint16_t port = unused_loopback_port();
-    std::unique_ptr<pixolune_process> process;
-};
 
 TEST_F(EndToEnd, OptionsThatCannotStartTheProcessEndIt)
 {
@@ -208,6 +113,36 @@ TEST_F(EndToEnd, OnTheSimulatedSlmAShownPatternIsOnItsScreenByteForByte)
     EXPECT_TRUE(std::is_sorted(at.begin(), at.end()) && at.back() != std::string::npos);
 }
 
+// 33-pixel tiles on a canvas 1920 x 16000: 59 x 485 tiles, four vertices
+// each, far beyond what 16-bit indices reach. The tiles are laid out column
+// by column, so from the 34th column on every tile on the screen lies beyond
+// vertex 65,535.
+TEST_F(EndToEnd, ATiledPatternOfMoreThan65536VerticesShowsEveryTile)
+{
+    startOnSlm();
+    auto sdk = connect(port);
+    ASSERT_TRUE(sdk);
+    EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+    sdk->set_patience(patience);
+    constexpr uint8_t level = 100;
+    ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, 33, 33, 33, std::vector<uint8_t>(33 * 33, level)));
+    // Once a handle was shown the SLM window has its size, which the canvas
+    // layout is checked against.
+    EXPECT_EQ(describe(sdk->show(1)), "id 1 state 11 error 0");
+    const auto canvases = sdk->set_canvases({QUORVEL::Canvas{0, 0, 0, simulated_slm::width, 16000}});
+    ASSERT_TRUE(canvases);
+    EXPECT_FALSE(canvases->failed);
+    EXPECT_EQ(describe(sdk->show(1, SLMData::PresentTiledCentered)), "id 1 state 11 error 0");
+
+    std::vector<uint8_t> screen(size_t(simulated_slm::width) * simulated_slm::height * 3);
+    ASSERT_TRUE(captureDesktop(simulated_slm::x, simulated_slm::y, simulated_slm::width, simulated_slm::height, false,
+                               screen.data()));
+    const size_t differing = size_t(std::count_if(screen.begin(), screen.end(), [](uint8_t v) { return v != level; }));
+    EXPECT_EQ(differing, 0u);
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+}
+
 TEST_F(EndToEnd, OpenGlEsEndsStartUpWith51)
 {
     pixolune_process& run = startOnSlm({"-gapi", "opengles"});
@@ -231,12 +166,16 @@ long voluntarySwitches(const fs::path& task)
 
 // A thread that spins is never seen asleep and never yields by itself. On a
 // loaded machine a thread that does sleep can be caught runnable at every
-// sample, so its own yields count too.
-bool everyThreadSleepsAtTimes(pid_t pid, int samples)
+// sample, so its own yields count too. A thread that ends meanwhile (the
+// read thread of a link that has just ended) does not spin.
+// The names of the threads that neither slept nor yielded; empty when none.
+std::string threadsThatNeverSlept(pid_t pid, int samples)
 {
     struct seen {
         bool asleep = false;
         long firstSwitches = -1, lastSwitches = -1;
+        int lastSample = -1;
+        std::string name;
     };
     std::map<std::string, seen> threads;
     for (int i = 0; i < samples; ++i) {
@@ -250,15 +189,22 @@ bool everyThreadSleepsAtTimes(pid_t pid, int samples)
                 continue;
             seen& thread = threads[task.path().filename()];
             thread.asleep |= line[name_end + 2] != 'R';
+            thread.lastSample = i;
+            thread.name = line.substr(0, name_end + 1);
             thread.lastSwitches = voluntarySwitches(task.path());
             if (thread.firstSwitches < 0)
                 thread.firstSwitches = thread.lastSwitches;
         }
         std::this_thread::sleep_for(10ms);
     }
-    return !threads.empty() && std::all_of(threads.begin(), threads.end(), [](const auto& t) {
-        return t.second.asleep || t.second.lastSwitches > t.second.firstSwitches;
-    });
+    if (threads.empty())
+        return "no threads";
+    std::string spinning;
+    for (const auto& [id, thread] : threads) {
+        if (!thread.asleep && thread.lastSwitches <= thread.firstSwitches && thread.lastSample == samples - 1)
+            spinning += thread.name + " ";
+    }
+    return spinning;
 }
 
 TEST_F(EndToEnd, AClientThatLeavesLeavesTheProcessIdleAndEndable)
@@ -268,12 +214,17 @@ TEST_F(EndToEnd, AClientThatLeavesLeavesTheProcessIdleAndEndable)
         auto sdk = connect(port);
         ASSERT_TRUE(sdk);
         EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+        // Once a pattern is visible the render thread has built its shaders,
+        // which takes llvmpipe a while on a loaded machine.
+        ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, 64, 64, 64, pattern(64, 64)));
+        sdk->set_patience(patience);
+        EXPECT_EQ(describe(sdk->show(1)), "id 1 state 11 error 0");
     }
     ASSERT_TRUE(run.logged("connection::serve(): listen failed.", patience));
     EXPECT_TRUE(run.running());
-    EXPECT_TRUE(everyThreadSleepsAtTimes(run.pid(), 50));
+    EXPECT_EQ(threadsThatNeverSlept(run.pid(), 50), "") << "process " << run.pid();
     run.signal(SIGTERM);
-    EXPECT_EQ(exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(exitCode(), 0);
 }
 
 } // namespace

@@ -109,6 +109,8 @@
 #define BGFX_RESET_FLIP_AFTER_RENDER UINT32_C(0x4000)
 
 #define BGFX_BUFFER_NONE UINT16_C(0)
+// Index buffers of 32-bit indices (16-bit without).
+#define BGFX_BUFFER_INDEX32 UINT16_C(0x1000)
 
 #define BGFX_DISCARD_NONE UINT8_C(0)
 #define BGFX_DISCARD_ALL UINT8_C(0xFF)

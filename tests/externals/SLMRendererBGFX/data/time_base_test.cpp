@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(TimeBase, ClientTimesCountFromTheBaseTruncatingTowardZero)
@@ -16,6 +18,16 @@ TEST(TimeBase, ClientTimesCountFromTheBaseTruncatingTowardZero)
     };
     for (const auto& c : cases)
         EXPECT_EQ(toMillisecondsSinceStart(base + c.offset), c.milliseconds) << c.offset;
+}
+
+// Unsigned issue times of 2^63 and more arrive as negative values.
+TEST(TimeBase, TimesFarFromTheBaseSaturate)
+{
+    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t highest = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(toMillisecondsSinceStart(lowest), lowest / 1'000'000);
+    EXPECT_EQ(toMillisecondsSinceStart(highest), (highest - timeBaseNanoseconds()) / 1'000'000);
+    EXPECT_EQ(toMillisecondsSinceStart(-1), (-1 - timeBaseNanoseconds()) / 1'000'000);
 }
 
 TEST(TimeBase, NowIsOnTheMonotonicClock)

@@ -480,7 +480,7 @@ TEST_F(DeferredDrawTest, QuadsOfACanvas)
         EXPECT_EQ(vertex.index[1], 0);
     }
     EXPECT_EQ(material.vertices[4].index[0], 4);
-    EXPECT_EQ(material.indices, (std::vector<uint16_t>{0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6}));
+    EXPECT_EQ(material.indices, (std::vector<uint32_t>{0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6}));
 }
 
 TEST_F(DeferredDrawTest, CanvasDataAndQuadsInBothForms)

@@ -212,7 +212,7 @@ TEST(SLMQuadLayout, ScreenCoordinatesColoursAndIndexOrder)
         EXPECT_FLOAT_EQ(material.vertices[i].screenY, screen[i][1]) << i;
         EXPECT_EQ(material.vertices[i].color, i < 4 ? 0x11223344u : 0u) << i;
     }
-    EXPECT_EQ(material.indices, std::vector<uint16_t>({1, 0, 2, 1, 2, 3, 5, 4, 6, 5, 6, 7}));
+    EXPECT_EQ(material.indices, std::vector<uint32_t>({1, 0, 2, 1, 2, 3, 5, 4, 6, 5, 6, 7}));
 }
 
 TEST(SLMQuadLayout, WireframeMaterialsColourEachCorner)

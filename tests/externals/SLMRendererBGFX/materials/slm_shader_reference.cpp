@@ -231,7 +231,7 @@ Vec4 deferredFragment(MaterialKey key, const DeferredCanvas& canvas, const std::
     return {data[0], data[1], data[2], 1.0f};
 }
 
-void rasterise(const std::vector<SLMVertexDeclaration>& vertices, const std::vector<uint16_t>& indices, int width,
+void rasterise(const std::vector<SLMVertexDeclaration>& vertices, const std::vector<uint32_t>& indices, int width,
                int height, const std::function<void(int x, int y, const Fragment&)>& shade)
 {
     std::vector<bool> shaded(size_t(width) * size_t(height), false);
@@ -275,7 +275,7 @@ void rasterise(const std::vector<SLMVertexDeclaration>& vertices, const std::vec
 }
 
 std::vector<Vec4> drawSlm(MaterialKey key, const SlmUniforms& uniforms,
-                          const std::vector<SLMVertexDeclaration>& vertices, const std::vector<uint16_t>& indices,
+                          const std::vector<SLMVertexDeclaration>& vertices, const std::vector<uint32_t>& indices,
                           int width, int height, Vec4 clear)
 {
     std::vector<Vec4> image(size_t(width) * size_t(height), clear);

@@ -115,12 +115,12 @@ Vec4 deferredFragment(MaterialKey key, const DeferredCanvas& canvas, const std::
 // Calls `shade` for each pixel centre of a width x height target covered by
 // the triangles, with the vertex attributes interpolated as the rasteriser
 // does; a pixel on an edge shared by two triangles is shaded once.
-void rasterise(const std::vector<SLMVertexDeclaration>& vertices, const std::vector<uint16_t>& indices, int width,
+void rasterise(const std::vector<SLMVertexDeclaration>& vertices, const std::vector<uint32_t>& indices, int width,
                int height, const std::function<void(int x, int y, const Fragment&)>& shade);
 
 // The canvas image of one SLM draw: `clear` where no quad lies.
 std::vector<Vec4> drawSlm(MaterialKey key, const SlmUniforms& uniforms,
-                          const std::vector<SLMVertexDeclaration>& vertices, const std::vector<uint16_t>& indices,
+                          const std::vector<SLMVertexDeclaration>& vertices, const std::vector<uint32_t>& indices,
                           int width, int height, Vec4 clear = {0, 0, 0, 1});
 
 // A value as an RGBA16F target stores it.

@@ -1,0 +1,138 @@
+#pragma once
+// The real display process under the harness's Xvfb, started as the SDK
+// library starts it, for the end-to-end tests: a folder of its own per test,
+// the simulated SLM beside the primary monitor, a client on the loopback
+// interface, and what the process took of the machine's memory.
+
+#include "support/loopback_client.h"
+#include "support/pixolune_process.h"
+#include "support/sdk_client.h"
+
+#include <bgfx_gl/x11.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Start-up on llvmpipe, shader builds and the shut-down of a loaded machine.
+inline constexpr auto patience = 60s;
+
+inline const std::string startedDirectly =
+    "The process cannot be started directly. Please us the provided API to start the process.";
+
+// A grey pattern in which neighbouring pixels differ and every value below
+// 255 occurs: a phase of 255/255 is a whole wave, which the SLM shows as 0.
+inline std::vector<uint8_t> pattern(int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(y) * size_t(width) + size_t(x)] = uint8_t((x * 7 + y * 13 + (x * y >> 6)) % 255);
+    return pixels;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { bgfx_gl::prepareX11(); }
+
+    void SetUp() override
+    {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / ("end_to_end_" + std::to_string(::getpid()) + "_" + test->name());
+        fs::create_directories(folder);
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && process) {
+            std::cerr << "--- log ---\n" << process->log() << "--- output ---\n" << process->output();
+        }
+        process.reset();
+        fs::remove_all(folder);
+    }
+
+    // The process with these arguments; with `simulated`, on the simulated
+    // SLM, or on the machine that `description` describes when it is given.
+    pixolune_process& start(std::vector<std::string> arguments, bool simulated = false,
+                            const std::string& description = {})
+    {
+        pixolune_process::setup how;
+        how.home = folder / ("home" + std::to_string(++starts));
+        how.arguments = std::move(arguments);
+        if (simulated)
+            how.simulated_displays = simulated_slm::write(folder);
+        if (!description.empty()) {
+            how.simulated_displays = folder / "machine.sim";
+            std::ofstream(how.simulated_displays) << description;
+        }
+        process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
+        EXPECT_TRUE(process->started());
+        return *process;
+    }
+
+    // Started on the simulated SLM, which it has picked by the query.
+    pixolune_process& startOnSlm(std::vector<std::string> more = {})
+    {
+        std::vector<std::string> arguments{"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return start(arguments, true);
+    }
+
+    int exitCode()
+    {
+        const std::optional<int> code = process->wait_exit(patience);
+        EXPECT_TRUE(code) << "the process did not end";
+        return code.value_or(-1);
+    }
+
+    std::unique_ptr<sdk_client> connect(uint16_t at)
+    {
+        auto client = sdk_client::connect(at, patience);
+        EXPECT_TRUE(client) << "nobody serves port " << at;
+        return client;
+    }
+
+    // Connected to the process and configured, waiting as long as the
+    // process may take; null when either failed.
+    std::unique_ptr<sdk_client> configuredClient()
+    {
+        auto client = connect(port);
+        if (client && !client->configure()) {
+            ADD_FAILURE() << "the configuration was not answered";
+            return nullptr;
+        }
+        if (client)
+            client->set_patience(patience);
+        return client;
+    }
+
+    fs::path folder;
+    int starts = 0;
+    uint16_t port = unused_loopback_port();
+    std::unique_ptr<pixolune_process> process;
+};
+
+// A figure of /proc/<pid>/status in bytes ("VmRSS:", or "VmHWM:" for the
+// highest resident size so far); 0 when the process is gone.
+inline size_t status_bytes(pid_t pid, const std::string& key)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    size_t kib = 0;
+    while (status >> word)
+        if (word == key && status >> kib)
+            break;
+    return kib * 1024;
+}
+
+inline constexpr size_t mib = size_t(1) << 20;
