@@ -129,7 +129,7 @@ int32_t SLMFileHandlerQt::decode(const QString& name, QImage& image) const
         if (debug_logging)
             log_entry(log_level::error)
                 .append(L"SLMFileHandlerQt::load: ")
-                .append(name)
+                .append(name.toStdWString())
                 .append(L" declares ")
                 .append(declared.width())
                 .append(L"x")
