@@ -4,13 +4,13 @@
 // writes FOLDER/property-page.png and FOLDER/color-matrix.png. Needs an X
 // server (the make target runs it under its own Xvfb).
 
-#include "color_matrix_dialog.h"
-#include "color_matrix_dialog_form.h"
-#include "color_table.h"
-#include "data_handle_registry.h"
-#include "released_data_handles.h"
-#include "slm_data_bgfx.h"
-#include "slm_property_browser.h"
+#include "SLMRendererBGFX/data/color_table.h"
+#include "SLMRendererBGFX/data/data_handle_registry.h"
+#include "SLMRendererBGFX/data/released_data_handles.h"
+#include "SLMRendererBGFX/data/slm_data_bgfx.h"
+#include "ui/color_matrix_dialog.h"
+#include "ui/color_matrix_dialog_form.h"
+#include "ui/slm_property_browser.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "color_matrix_dialog.h"
 
 #include "color_matrix_dialog_form.h"
-#include "slm_renderer.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QDoubleSpinBox>
 #include <QPushButton>

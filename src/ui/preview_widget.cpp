@@ -1,14 +1,16 @@
 #include "preview_widget.h"
 
-#include "data_handle_registry.h"
+#include "color_matrix_dialog.h"
+#include "SLMRendererBGFX/data/data_handle_registry.h"
 #include "platform/native_window.h"
 #include "preview_scale.h"
 #include "preview_surface.h"
 #include "preview_widget_form.h"
 #include "right_click_button.h"
 #include "screenshot_widget.h"
-#include "slm_manager.h"
-#include "slm_renderer.h"
+#include "SLMRendererBGFX/slm_manager.h"
+#include "slm_property_browser.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -59,7 +61,7 @@ int64_t scaledLength(int64_t length, float scale)
 } // namespace
 
 SLMRendererOpenGLPreviewWidget::SLMRendererOpenGLPreviewWidget(QWidget* parent)
-    : QWidget(parent), ui(new SLMRendererOpenGLPreviewWidgetForm)
+    : QWidget(parent), ui(new SLMRendererOpenGLPreviewWidgetForm), propertyPages_(std::make_unique<SLMPropertyPages>())
 {
     ui->setupUi(this);
     connectControls();
@@ -89,8 +91,10 @@ SLMRendererOpenGLPreviewWidget::SLMRendererOpenGLPreviewWidget(QWidget* parent)
     seams.today = [] { return QDate::currentDate(); };
 }
 
+// The property pages close first; the colour matrix dialog goes with the members.
 SLMRendererOpenGLPreviewWidget::~SLMRendererOpenGLPreviewWidget()
 {
+    propertyPages_.reset();
     delete ui;
 }
 

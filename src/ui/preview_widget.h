@@ -4,8 +4,8 @@
 // from the desktop every 100 ms. Every control that changes the preview
 // hands the whole settings record to the renderer.
 
-#include "preview_settings.h"
-#include "slm_data_ref.h"
+#include "SLMRendererBGFX/preview_settings.h"
+#include "SLMRendererBGFX/data/slm_data_ref.h"
 
 #include <QDate>
 #include <QString>
@@ -13,8 +13,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class SLMManager;
+class SLMPropertyPages;
+class SLMRendererOpenGLColorMatrixDialog;
 class SLMRenderer;
 class SLMRenderer3D;
 class SLMRendererOpenGLPreviewWidgetForm;
@@ -97,7 +100,7 @@ private:
     void selectScaleItem(int index);
     void showWavefrontCompensationOverlay(bool on);
     QString screenshotFileName() const;
-    // The windows that other pages provide; each opens nothing until it exists.
+    // The windows that other pages provide; the timeline opens nothing until it exists.
     void showColorMatrixDialog(int canvas);
     void showTimelineDialog();
     bool askDataId(uint32_t& id);
@@ -106,4 +109,8 @@ private:
     SLMRenderer3D* renderer_ = nullptr;
     PreviewSettings settings_;
     bool hasInitialSize_ = false;
+    // The open property pages, one per data handle.
+    std::unique_ptr<SLMPropertyPages> propertyPages_;
+    // Made on first use, without parent.
+    std::unique_ptr<SLMRendererOpenGLColorMatrixDialog> colorMatrixDialog_;
 };

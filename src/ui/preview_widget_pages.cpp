@@ -1,16 +1,33 @@
 // The windows the preview opens that come with their own pages: the data
-// handle property page, the colour matrix dialog, the timeline dialog and
-// the data id dialog. Until they exist, these open nothing.
+// handle property pages, the colour matrix dialog, the data id dialog and
+// the timeline dialog, which opens nothing until it exists.
 
 #include "preview_widget.h"
 
-void SLMRendererOpenGLPreviewWidget::showDataHandleProperties(const SLMDataRef&) {}
+#include "color_matrix_dialog.h"
+#include "data_api_id_dialog.h"
+#include "slm_property_browser.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 
-void SLMRendererOpenGLPreviewWidget::showColorMatrixDialog(int) {}
+void SLMRendererOpenGLPreviewWidget::showDataHandleProperties(const SLMDataRef& handle)
+{
+    propertyPages_->showDataHandleProperties(handle);
+}
+
+void SLMRendererOpenGLPreviewWidget::showColorMatrixDialog(int canvas)
+{
+    if (!colorMatrixDialog_)
+        colorMatrixDialog_ = std::make_unique<SLMRendererOpenGLColorMatrixDialog>();
+    colorMatrixDialog_->setCanvas(renderer_, canvas);
+    colorMatrixDialog_->show();
+}
 
 void SLMRendererOpenGLPreviewWidget::showTimelineDialog() {}
 
-bool SLMRendererOpenGLPreviewWidget::askDataId(uint32_t&)
+bool SLMRendererOpenGLPreviewWidget::askDataId(uint32_t& id)
 {
-    return false;
+    const std::optional<uint32_t> answer = askForDataId(this);
+    if (answer)
+        id = *answer;
+    return answer.has_value();
 }

@@ -1,6 +1,6 @@
 #include "slm_property.h"
 
-#include "color_table.h"
+#include "SLMRendererBGFX/data/color_table.h"
 #include "slm_property_edits.h"
 #include "slm_property_timing.h"
 

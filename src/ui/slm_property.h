@@ -5,7 +5,7 @@
 // Edits of rows 12 to 22 by the user go straight into the handle; building
 // and refreshing the rows never write to it.
 
-#include "slm_data_ref.h"
+#include "SLMRendererBGFX/data/slm_data_ref.h"
 #include "variant_property_manager.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "slm_property_browser.h"
 
 #include "property_editor_factory.h"
-#include "time_base.h"
+#include "SLMRendererBGFX/data/time_base.h"
 
 SLMPropertyBrowser::SLMPropertyBrowser(SLMPropertyPages* pages) : pages_(pages) {}
 

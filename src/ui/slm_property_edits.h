@@ -4,7 +4,7 @@
 // writers (show flags, transform, beam) change only the edited part: a
 // change of the rest made meanwhile is kept.
 
-#include "slm_data.h"
+#include "SLMRendererBGFX/data/slm_data.h"
 
 #include <QVariant>
 

@@ -2,7 +2,7 @@
 // The Timing rows of a data handle's property page: the time between two of
 // the handle's state stamps, as "not done", "Nms" or "N.NNNs".
 
-#include "slm_data.h"
+#include "SLMRendererBGFX/data/slm_data.h"
 
 #include <QString>
 

@@ -6,6 +6,7 @@
 #include "screenshot_widget.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -466,6 +468,11 @@ TEST_F(PreviewWidgetTest, ARightPressEmitsOnlyRightClicked)
     QSignalSpy right(button, SIGNAL(rightClicked()));
     QSignalSpy clicked(button, SIGNAL(clicked()));
     QSignalSpy pressed(button, SIGNAL(pressed()));
+    // The right click asks for a data id: the user cancels.
+    QTimer::singleShot(0, [] {
+        if (QWidget* asking = QApplication::activeModalWidget())
+            asking->close();
+    });
     QTest::mousePress(button, Qt::RightButton);
     EXPECT_FALSE(button->isDown());
     QTest::mouseRelease(button, Qt::RightButton);

@@ -3,8 +3,8 @@
 // a colour table, a transform, a beam and state stamps, a render-command
 // queue published for the test, and a clock the test sets.
 
-#include "color_table.h"
-#include "externals/SLMRendererBGFX/data_handle_fixture.h"
+#include "SLMRendererBGFX/data/color_table.h"
+#include "externals/SLMRendererBGFX/data/data_handle_fixture.h"
 #include "externals/SLMRendererBGFX/data/published_queue.h"
 #include "slm_property_browser.h"
 

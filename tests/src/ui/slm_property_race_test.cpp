@@ -1,7 +1,7 @@
 // Page edits on the main thread while a client thread changes the same
 // words: every change of either side is kept.
 
-#include "externals/SLMRendererBGFX/data_handle_fixture.h"
+#include "externals/SLMRendererBGFX/data/data_handle_fixture.h"
 #include "slm_property.h"
 
 #include <gtest/gtest.h>
