@@ -2,7 +2,7 @@
 
 #include "platform/desktop_capture.h"
 #include "screenshot_mapping.h"
-#include "slm_renderer.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QImage>
 #include <QPaintEvent>

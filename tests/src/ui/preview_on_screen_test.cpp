@@ -8,8 +8,8 @@
 #include "platform/desktop_capture.h"
 #include "preview_widget_form.h"
 #include "screenshot_widget.h"
-#include "slm_data_bgfx.h"
-#include "slm_renderer_bgfx.h"
+#include "SLMRendererBGFX/data/slm_data_bgfx.h"
+#include "SLMRendererBGFX/slm_renderer_bgfx.h"
 #include "support/qt_test_application.h"
 
 #include <bgfx_gl/x11.h>

@@ -148,7 +148,7 @@ TEST_F(PreviewPagesTest, KeysInTheGammaEditorChangeTheHandle)
     QTest::keyClick(gamma, Qt::Key_Up);
     EXPECT_FLOAT_EQ(renderer.shown->gamma, 3.6f);
     EXPECT_EQ(gamma->text(), "3.600");
-    EXPECT_TRUE(saveUiShot(page, "preview-property-page"));
+    EXPECT_FALSE(saveUiShot(page, "preview-property-page").isNull());
 }
 
 TEST_F(PreviewPagesTest, ColourMatrixPlaceOpensOneDialogThatLoadsWithoutWriting)
