@@ -1,7 +1,7 @@
 #include "preview_dialog.h"
 
 #include "preview_widget.h"
-#include "slm_renderer.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

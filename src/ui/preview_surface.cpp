@@ -1,7 +1,7 @@
 #include "preview_surface.h"
 
 #include "preview_widget.h"
-#include "slm_renderer.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QMoveEvent>
 #include <QResizeEvent>

@@ -1,14 +1,14 @@
 #include "preview_widget.h"
 
-#include "data_handle_registry.h"
-#include "platform/native_window.h"
+#include "SLMRendererBGFX/data/data_handle_registry.h"
+#include "SLMRendererBGFX/platform/native_window.h"
 #include "preview_scale.h"
 #include "preview_surface.h"
 #include "preview_widget_form.h"
 #include "right_click_button.h"
 #include "screenshot_widget.h"
-#include "slm_manager.h"
-#include "slm_renderer.h"
+#include "SLMRendererBGFX/slm_manager.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QComboBox>
 #include <QFileDialog>

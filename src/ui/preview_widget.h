@@ -4,8 +4,8 @@
 // from the desktop every 100 ms. Every control that changes the preview
 // hands the whole settings record to the renderer.
 
-#include "preview_settings.h"
-#include "slm_data_ref.h"
+#include "SLMRendererBGFX/preview_settings.h"
+#include "SLMRendererBGFX/data/slm_data_ref.h"
 
 #include <QDate>
 #include <QString>

@@ -3,10 +3,10 @@
 #include "preview_widget.h"
 
 #include "preview_widget_form.h"
-#include "slm_file_handler_qt.h"
-#include "slm_manager.h"
-#include "slm_renderer.h"
-#include "time_base.h"
+#include "SLMRendererBGFX/slm_file_handler_qt.h"
+#include "SLMRendererBGFX/slm_manager.h"
+#include "SLMRendererBGFX/slm_renderer.h"
+#include "SLMRendererBGFX/data/time_base.h"
 
 #include <QImage>
 

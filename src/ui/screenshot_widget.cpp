@@ -1,8 +1,8 @@
 #include "screenshot_widget.h"
 
-#include "platform/desktop_capture.h"
+#include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "screenshot_mapping.h"
-#include "slm_renderer.h"
+#include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QImage>
 #include <QPaintEvent>

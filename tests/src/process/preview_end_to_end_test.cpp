@@ -2,9 +2,9 @@
 // preview window message shows the "SLM Preview" window at its rectangle
 // with the shown pattern, leaves the SLM screen as it was, and hides it again.
 
-#include "platform/desktop_capture.h"
-#include "preview_window_message.h"
-#include "slm_data.h"
+#include "SLMRendererBGFX/platform/desktop_capture.h"
+#include "messages/preview_window_message.h"
+#include "SLMRendererBGFX/data/slm_data.h"
 #include "support/eventually.h"
 #include "support/loopback_client.h"
 #include "support/pixolune_process.h"

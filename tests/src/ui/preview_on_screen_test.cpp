@@ -5,11 +5,11 @@
 
 #include "preview_test_support.h"
 
-#include "platform/desktop_capture.h"
+#include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "preview_widget_form.h"
 #include "screenshot_widget.h"
-#include "slm_data_bgfx.h"
-#include "slm_renderer_bgfx.h"
+#include "SLMRendererBGFX/data/slm_data_bgfx.h"
+#include "SLMRendererBGFX/slm_renderer_bgfx.h"
 #include "support/qt_test_application.h"
 
 #include <bgfx_gl/x11.h>

@@ -3,7 +3,7 @@
 // at 1920,0 (1920 x 1080), with a manager of a device named "Device A".
 
 #include "preview_widget.h"
-#include "slm_manager.h"
+#include "SLMRendererBGFX/slm_manager.h"
 #include "support/recording_renderer.h"
 
 #include <string>
