@@ -1,6 +1,6 @@
 #include "screenshot_widget.h"
 
-#include "platform/desktop_capture.h"
+#include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "screenshot_mapping.h"
 #include "SLMRendererBGFX/slm_renderer.h"
 

@@ -5,7 +5,7 @@
 
 #include "preview_test_support.h"
 
-#include "platform/desktop_capture.h"
+#include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "preview_widget_form.h"
 #include "screenshot_widget.h"
 #include "SLMRendererBGFX/data/slm_data_bgfx.h"
