@@ -161,7 +161,7 @@ TEST_F(PreviewPagesTest, ColourMatrixPlaceOpensOneDialogThatLoadsWithoutWriting)
     EXPECT_EQ(dialog->parent(), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_EQ(dialog->ui->greenGreenSpinBox->value(), 0.75);
-    EXPECT_TRUE(saveUiShot(dialog, "preview-color-matrix"));
+    EXPECT_FALSE(saveUiShot(dialog, "preview-color-matrix").isNull());
 
     dialog->hide();
     widget->onColorMatrixClicked();
