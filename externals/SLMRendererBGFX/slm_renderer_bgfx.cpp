@@ -513,12 +513,7 @@ SLMData::ErrorCode SLMRendererBGFX::showDataHandle(int32_t canvas, SLMDataStateW
     SLMData& handle = *waiter.data;
     if (handle.state.load() == SLMData::Error)
         return SLMData::ErrorCode(handle.errorCode.load());
-    uint32_t flags = handle.showFlags.load();
-    while (!handle.showFlags.compare_exchange_weak(flags, (flags & 0xFFFF0000u) | (showFlags & 0xFFFFu))) {
-    }
-    ++handle.changeCount;
-    if (handle.boundToCanvas())
-        queueProcessRenderCommand(RenderCommand{nullptr, RenderCommand::DataHandleChanged});
+    handle.setShowFlags(showFlags);
     return impl_->show(canvas, waiter);
 }
 
