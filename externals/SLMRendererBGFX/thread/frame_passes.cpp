@@ -147,11 +147,7 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
         handle.setState(SLMData::WaitingForRendering);
     if (!validTexture(handle) && handle.customShader == 0 &&
         !(handle.showFlags.load() & SLMData::ShowAfterLoading)) {
-        if (debug_logging)
-            log_entry(log_level::error)
-                .append(L"Invalid texture when trying to render data handle with id = ")
-                .append(handle.id())
-                .append(L".");
+        log_debug(log_level::error, L"Invalid texture when trying to render data handle with id = ", handle.id(), L".");
         if (handle.errorCode.load() == SLMData::NoError)
             handle.setError(SLMData::ErrorDisplayFailed);
     }
