@@ -232,13 +232,8 @@ uint8_t connection::send(const ::message& message)
 
 void connection::end_link_of_deaf_client(uint32_t id)
 {
-    if (debug_logging)
-        log_entry(log_level::error)
-            .append(L"connection::send: The client took nothing of message [")
-            .append(id)
-            .append(L"] for ")
-            .append(static_cast<int64_t>(send_patience_.count()))
-            .append(L" ms; ending the link.");
+    log_debug(log_level::error, L"connection::send: The client took nothing of message [", id, L"] for ",
+              static_cast<int64_t>(send_patience_.count()), L" ms; ending the link.");
     {
         // The read thread then sees the end, as when the client leaves.
         std::lock_guard<std::mutex> lock(link_mutex_);
