@@ -291,8 +291,7 @@ screen slm 1920x1080@60 at 0,0
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         const size_t before = log.lines().size();
-        const DeviceList& list = detect(machine + c.fault + "
-", false);
+        const DeviceList& list = detect(machine + c.fault + "\n", false);
         std::vector<std::string> lines = log.lines();
         lines.erase(lines.begin(), lines.begin() + long(before));
         ASSERT_EQ(list.size(), 2u);
