@@ -1,6 +1,6 @@
 #include "timeline_dialog.h"
 
-#include "slm_data.h"
+#include "SLMRendererBGFX/data/slm_data.h"
 #include "timeline_dialog_form.h"
 #include "timeline_item.h"
 #include "timeline_render_widget.h"

@@ -1,6 +1,6 @@
 #include "timeline_stage_duration.h"
 
-#include "slm_data.h"
+#include "SLMRendererBGFX/data/slm_data.h"
 
 #include <initializer_list>
 
