@@ -4,9 +4,9 @@
 //   pixolune-timeline-screenshot FILE.png
 // Needs an X server (the make target runs it under its own Xvfb).
 
-#include "data_handle_registry.h"
-#include "released_data_handles.h"
-#include "slm_data_bgfx.h"
+#include "SLMRendererBGFX/data/data_handle_registry.h"
+#include "SLMRendererBGFX/data/released_data_handles.h"
+#include "SLMRendererBGFX/data/slm_data_bgfx.h"
 #include "timeline_dialog.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "slm_file_handler_qt.h"
 #include "slm_manager.h"
 #include "slm_renderer.h"
-#include "time_base.h"
+#include "SLMRendererBGFX/data/time_base.h"
 
 #include <QImage>
 

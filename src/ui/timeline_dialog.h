@@ -12,8 +12,8 @@
 // holds no lock of its own while it adds or removes itself, and a tick takes
 // no handle reference (dropping one could destroy the handle inside it).
 
-#include "slm_data_listener.h"
-#include "time_base.h"
+#include "SLMRendererBGFX/data/slm_data_listener.h"
+#include "SLMRendererBGFX/data/time_base.h"
 
 #include <QDialog>
 

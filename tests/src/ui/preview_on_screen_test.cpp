@@ -8,7 +8,7 @@
 #include "platform/desktop_capture.h"
 #include "preview_widget_form.h"
 #include "screenshot_widget.h"
-#include "slm_data_bgfx.h"
+#include "SLMRendererBGFX/data/slm_data_bgfx.h"
 #include "slm_renderer_bgfx.h"
 #include "support/qt_test_application.h"
 

@@ -2,9 +2,9 @@
 // A timeline dialog on a clock that the test sets, with handles whose states
 // the test drives, and the dialog's update run on demand.
 
-#include "data_handle_registry.h"
-#include "released_data_handles.h"
-#include "slm_data_bgfx.h"
+#include "SLMRendererBGFX/data/data_handle_registry.h"
+#include "SLMRendererBGFX/data/released_data_handles.h"
+#include "SLMRendererBGFX/data/slm_data_bgfx.h"
 #include "timeline_dialog.h"
 #include "timeline_item.h"
 #include "timeline_row.h"

@@ -1,5 +1,5 @@
-#include "released_data_handles.h"
-#include "slm_data_bgfx.h"
+#include "SLMRendererBGFX/data/released_data_handles.h"
+#include "SLMRendererBGFX/data/slm_data_bgfx.h"
 #include "timeline_item.h"
 #include "timeline_render_widget.h"
 #include "timeline_row_forms.h"
