@@ -4,7 +4,7 @@
 
 #include "platform/desktop_capture.h"
 #include "preview_window_message.h"
-#include "slm_data.h"
+#include "SLMRendererBGFX/data/slm_data.h"
 #include "support/eventually.h"
 #include "support/loopback_client.h"
 #include "support/pixolune_process.h"
