@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test demo bench sanitize fuzz tsan resources docs clean
+.PHONY: deps configure build test demo bench sanitize fuzz tsan resources docs graph clean
 
 deps:
 	scripts/install-deps
@@ -62,6 +62,12 @@ docs: build
 	  $(BUILD_DIR)/ui-shots/preview-dialog.png docs/ui/
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-property-pictures $(abspath docs/ui)
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-timeline-screenshot $(abspath docs/ui/timeline.png)
+
+# Redraw docs/targets.svg, the picture of our CMake targets and their links
+# (what is drawn is set in CMakeGraphVizOptions.cmake).
+graph: configure
+	cmake --graphviz=$(abspath $(BUILD_DIR))/graphviz/targets.dot $(BUILD_DIR)
+	dot -Tsvg $(BUILD_DIR)/graphviz/targets.dot -o docs/targets.svg
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan

@@ -43,17 +43,6 @@ QPainterPath letterPath(QChar letter, qreal w)
 {
     QPainterPath p;
     switch (letter.unicode()) {
-    case 'Q':
-        p.addEllipse(QRectF(0, 0, w, 1));
-        p.moveTo(0.6 * w, 0.7);
-        p.lineTo(1.05 * w, 1.05);
-        break;
-    case 'U':
-        p.moveTo(0, 0);
-        p.lineTo(0, 0.6);
-        p.arcTo(QRectF(0, 0.2, w, 0.8), 180, 180);
-        p.lineTo(w, 0);
-        break;
     case 'O':
         p.addEllipse(QRectF(0, 0, w, 1));
         break;
@@ -78,6 +67,25 @@ QPainterPath letterPath(QChar letter, qreal w)
         p.lineTo(w, 1);
         p.moveTo(0, 0.5);
         p.lineTo(0.8 * w, 0.5);
+        break;
+    case 'T':
+        p.moveTo(0, 0);
+        p.lineTo(w, 0);
+        p.moveTo(0.5 * w, 0);
+        p.lineTo(0.5 * w, 1);
+        break;
+    case 'A':
+        p.moveTo(0, 1);
+        p.lineTo(0.5 * w, 0);
+        p.lineTo(w, 1);
+        p.moveTo(0.22 * w, 0.6);
+        p.lineTo(0.78 * w, 0.6);
+        break;
+    case 'N':
+        p.moveTo(0, 1);
+        p.lineTo(0, 0);
+        p.lineTo(w, 1);
+        p.lineTo(w, 0);
         break;
     case 'L':
         p.moveTo(0, 0);
@@ -330,11 +338,11 @@ QImage aboutLogoPicture()
     painter.drawEllipse(centre, 140, 140);
     drawZonePlate(painter, centre, 112, 9, QColor(236, 246, 255));
 
-    const qreal letterWidth = 46, letterHeight = 84, spacing = 16, left = 340, top = 120;
-    const qreal wordWidth = 7 * letterWidth + 6 * spacing;
+    const QString word = QStringLiteral("VELTRANO");
+    const qreal letterWidth = 42, letterHeight = 84, spacing = 14, left = 340, top = 120;
+    const qreal wordWidth = word.size() * letterWidth + (word.size() - 1) * spacing;
     painter.setPen(QPen(QColor(24, 64, 128), 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    const QString word = QStringLiteral("QUORVEL");
     for (int i = 0; i < word.size(); ++i) {
         QTransform place;
         place.translate(left + i * (letterWidth + spacing), top);

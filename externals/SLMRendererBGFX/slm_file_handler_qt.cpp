@@ -126,15 +126,8 @@ int32_t SLMFileHandlerQt::decode(const QString& name, QImage& image) const
     if (!declared.isValid())
         return NotAnImage;
     if (uint32_t(declared.width()) > largestSide_ || uint32_t(declared.height()) > largestSide_) {
-        if (debug_logging)
-            log_entry(log_level::error)
-                .append(L"SLMFileHandlerQt::load: ")
-                .append(name.toStdWString())
-                .append(L" declares ")
-                .append(declared.width())
-                .append(L"x")
-                .append(declared.height())
-                .append(L" pixels; not decoded.");
+        log_debug(log_level::error, L"SLMFileHandlerQt::load: ", name.toStdWString(), L" declares ",
+                  declared.width(), L"x", declared.height(), L" pixels; not decoded.");
         return TooLarge;
     }
     if (!reader.read(&image))

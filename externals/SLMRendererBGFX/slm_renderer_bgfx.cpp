@@ -26,7 +26,6 @@ constexpr auto kHandleWait = 10000ms;
 // How long initialisation waits for the render thread to start the
 // graphics layer; a layer that takes longer counts as not started.
 constexpr auto kStartUpWait = 60s;
-constexpr auto kStartUpPoll = 1ms;
 
 constexpr NativeRect kStartWindow{0, 0, 640, 480};
 constexpr uint32_t kResetFlags = BGFX_RESET_VSYNC | BGFX_RESET_FLUSH_AFTER_RENDER | BGFX_RESET_FLIP_AFTER_RENDER;
@@ -190,10 +189,7 @@ int32_t SLMRendererBGFX::Impl::initializeRenderer(int32_t kind, const RendererAd
 
     thread.setInitialization(init, kind);
     thread.start(quorvel::threadex::normal);
-    const auto deadline = std::chrono::steady_clock::now() + kStartUpWait;
-    while (thread.initResult() == SLMThreadRender::InitPending && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kStartUpPoll);
-    if (thread.initResult() != SLMThreadRender::InitDone)
+    if (thread.waitForInitResult(kStartUpWait) != SLMThreadRender::InitDone)
         return NoContext;
     thread.queueCommand(RenderCommand{nullptr, RenderCommand::Redraw});
     return Initialized;
@@ -517,12 +513,7 @@ SLMData::ErrorCode SLMRendererBGFX::showDataHandle(int32_t canvas, SLMDataStateW
     SLMData& handle = *waiter.data;
     if (handle.state.load() == SLMData::Error)
         return SLMData::ErrorCode(handle.errorCode.load());
-    uint32_t flags = handle.showFlags.load();
-    while (!handle.showFlags.compare_exchange_weak(flags, (flags & 0xFFFF0000u) | (showFlags & 0xFFFFu))) {
-    }
-    ++handle.changeCount;
-    if (handle.boundToCanvas())
-        queueProcessRenderCommand(RenderCommand{nullptr, RenderCommand::DataHandleChanged});
+    handle.setShowFlags(showFlags);
     return impl_->show(canvas, waiter);
 }
 

@@ -117,19 +117,11 @@ int32_t AdlLoad(AdlLibrary& library)
         library.entryPoints[i] = library.driver->adlHasEntryPoint(entryPointNames[i]);
         if (!library.entryPoints[i]) {
             library.failed = true;
-            AdlUnload(library);
+            library.unload();
             return -1;
         }
     }
     return create(library);
-}
-
-void AdlUnload(AdlLibrary& library)
-{
-    if (library.moduleLoaded)
-        library.driver->adlFreeModule();
-    library.moduleLoaded = false;
-    library.entryPoints.fill(false);
 }
 
 int32_t AdlGetAdapterCount(AdlLibrary& library, int32_t& count)

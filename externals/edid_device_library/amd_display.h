@@ -10,10 +10,6 @@
 // lacks an entry point is never tried again.
 int32_t AdlLoad(AdlLibrary& library);
 
-// Frees the module and forgets its entry points (the context and the failed
-// flag stay).
-void AdlUnload(AdlLibrary& library);
-
 // ADL's result, or -1 when the entry point is missing.
 int32_t AdlGetAdapterCount(AdlLibrary& library, int32_t& count);
 int32_t AdlGetAdapterInfo(AdlLibrary& library, std::vector<edid::platform::AdlAdapterInfo>& adapters);

@@ -21,16 +21,6 @@ struct MatchEntry {
     bool onDesktop = false;
 };
 
-// The line is written only while debug logging is on.
-template <typename... Parts>
-void debugLog(log_level level, const Parts&... parts)
-{
-    if (!debug_logging)
-        return;
-    log_entry entry(level);
-    (entry.append(parts), ...);
-}
-
 std::wstring hexHandle(size_t value)
 {
     wchar_t text[24];
@@ -85,45 +75,45 @@ std::wstring listedMonitorId(const Output& output, const std::vector<Monitor>& m
 void readMonitor(DeviceDetectionHandle* handle, bool includeAll, size_t index, const Monitor& monitor,
                  std::vector<MatchEntry>& entries)
 {
-    debugLog(log_level::information, L"Found device: ", hexHandle(index + 1));
+    log_debug(log_level::information, L"Found device: ", hexHandle(index + 1));
     if (!monitor.recordReadable) {
-        debugLog(log_level::error, L"Failed to access registry.");
+        log_debug(log_level::error, L"Failed to access registry.");
         return;
     }
     if (monitor.path.empty()) {
-        debugLog(log_level::error, L"Failed to get registry path.");
+        log_debug(log_level::error, L"Failed to get registry path.");
         return;
     }
-    debugLog(log_level::information, L"Registry path: ", monitor.path);
+    log_debug(log_level::information, L"Registry path: ", monitor.path);
 
     DetectedDevice* device = DeviceCreate(handle);
     if (!readEdid(monitor.edid, device->edid)) {
-        debugLog(log_level::error, L"Failed to access EDID.");
+        log_debug(log_level::error, L"Failed to access EDID.");
         DeviceDestroy(device);
         return;
     }
     if (!DeviceHasValidEdid(device)) {
-        debugLog(log_level::error, L"Failed due to invalid EDID.");
+        log_debug(log_level::error, L"Failed due to invalid EDID.");
         DeviceDestroy(device);
         return;
     }
     if (!DeviceIdentify(device) && !includeAll) {
-        debugLog(log_level::information, L"Ignoring non-QUORVEL device.");
+        log_debug(log_level::information, L"Ignoring non-QUORVEL device.");
         DeviceDestroy(device);
         return;
     }
     device->devUid = monitor.id;
     const std::wstring folder = folderOf(monitor.path);
     if (folder.empty()) {
-        debugLog(log_level::error, L"Failed to access registry parent: ", monitor.path);
+        log_debug(log_level::error, L"Failed to access registry parent: ", monitor.path);
         return;
     }
     if (monitor.driverKey.empty()) {
-        debugLog(log_level::error, L"Failed to access registry driver.");
+        log_debug(log_level::error, L"Failed to access registry driver.");
         return;
     }
     MatchEntry entry{device, DeviceBuildMonitorId(device->edid, monitor.driverKey)};
-    debugLog(log_level::information,
+    log_debug(log_level::information,
              device->info.model != DeviceModelNone ? L"Found QUORVEL SLM device: " : L"Found non-QUORVEL device: ",
              entry.monitorId);
     entries.push_back(std::move(entry));
@@ -146,7 +136,7 @@ void matchOutput(DisplaySystem& displays, const Desktop& desktop, MatchEntry& en
         const Monitor& monitor = *monitorWithId(desktop.monitors, output.monitor);
         const Adapter* adapter = adapterNamed(desktop.adapters, output.adapter);
         const std::wstring adapterDescription = adapter ? adapter->description : std::wstring();
-        debugLog(log_level::information, L"Matched device ", entry.monitorId, L" to GPU ", adapterDescription, L" (",
+        log_debug(log_level::information, L"Matched device ", entry.monitorId, L" to GPU ", adapterDescription, L" (",
                  output.name, L")");
         device.attachedToDesktop = monitor.attachedToDesktop ? 1 : 0;
         device.devName = DeviceBuildDevName(output.name, monitor.id);
@@ -173,21 +163,21 @@ void matchOutput(DisplaySystem& displays, const Desktop& desktop, MatchEntry& en
             }
             entry.onDesktop = true;
         } else {
-            debugLog(log_level::warning, L"Could not find monitor data for ", output.name);
+            log_debug(log_level::warning, L"Could not find monitor data for ", output.name);
         }
 
         if (device.info.model == DeviceModelNone) {
-            debugLog(log_level::information, L"Setting up device object ", output.name);
+            log_debug(log_level::information, L"Setting up device object ", output.name);
             DeviceAddMode(&device, uint16_t(current ? current->width : 0), uint16_t(current ? current->height : 0),
                           device.info.refreshRate, DeviceModeVga | DeviceModeDvi | DeviceModeHdmi | DeviceModeDisplayPort,
                           0);
-            debugLog(log_level::information, L"Changing device name from ", device.displayName, L" to ",
+            log_debug(log_level::information, L"Changing device name from ", device.displayName, L" to ",
                      monitor.description);
             DeviceSetDisplayName(&device, monitor.description.c_str());
         }
         return;
     }
-    debugLog(log_level::error, L"Failed to match device ", entry.monitorId);
+    log_debug(log_level::error, L"Failed to match device ", entry.monitorId);
 }
 
 void findLuid(const std::vector<DisplayPath>& paths, const std::vector<Adapter>& adapters, DetectedDevice& device)
@@ -206,7 +196,7 @@ void findLuid(const std::vector<DisplayPath>& paths, const std::vector<Adapter>&
 // Only devices with a desktop screen can mirror one another.
 void findMirrors(const std::vector<MatchEntry>& entries)
 {
-    debugLog(log_level::information, L"Finding mirroring devices...");
+    log_debug(log_level::information, L"Finding mirroring devices...");
     for (size_t l = 0; l < entries.size(); ++l) {
         for (size_t m = 0; m < entries.size(); ++m) {
             DeviceInfo& first = entries[l].device->info;
@@ -214,7 +204,7 @@ void findMirrors(const std::vector<MatchEntry>& entries)
             if (l == m || !entries[l].onDesktop || !entries[m].onDesktop || first.x != second.x || first.y != second.y)
                 continue;
             first.mirror = &entries[m].device->info;
-            debugLog(log_level::information, L"Device ", int(l), L" mirroring ", int(m));
+            log_debug(log_level::information, L"Device ", int(l), L" mirroring ", int(m));
         }
     }
 }
@@ -257,14 +247,14 @@ bool DeviceDetectionScan(DeviceDetectionHandle* handle, bool includeAll)
     if (!handle || !handle->devices)
         return false;
     const std::shared_ptr<DisplaySystem> displays = activeDisplaySystem();
-    debugLog(log_level::information, L"Starting device detection...");
+    log_debug(log_level::information, L"Starting device detection...");
     std::vector<MatchEntry> entries;
     Desktop desktop;
     desktop.monitors = displays->monitors();
     for (size_t i = 0; i < desktop.monitors.size(); ++i)
         readMonitor(handle, includeAll, i, desktop.monitors[i], entries);
 
-    debugLog(log_level::information, L"Matching graphics cards...");
+    log_debug(log_level::information, L"Matching graphics cards...");
     desktop.screens = displays->screens();
     desktop.adapters = displays->adapters();
     desktop.outputs = displays->outputs();
@@ -276,7 +266,7 @@ bool DeviceDetectionScan(DeviceDetectionHandle* handle, bool includeAll)
         findLuid(paths, desktop.adapters, *entry.device);
 
     findMirrors(entries);
-    debugLog(log_level::information, L"Finished device detection...");
+    log_debug(log_level::information, L"Finished device detection...");
     return true;
 }
 

@@ -28,6 +28,15 @@ enum DeviceModel : uint32_t {
     DeviceModelVexa = 13,
 };
 
+// How a mode is set: set it; set it and take the custom timing path whenever
+// the driver does not offer it; only test whether it can be set (no source
+// change, no mode change, no colour format).
+enum ModeSetHow : int32_t {
+    ModeSetHowSet = 0,
+    ModeSetHowSetOrCustom = 1,
+    ModeSetHowTest = 2,
+};
+
 enum DetectionState : int32_t {
     DetectionStateIdle = 0,
     DetectionStateRunning = 1,

@@ -16,8 +16,8 @@ struct Criteria {
 
 Criteria criteriaOf(const wchar_t* query)
 {
-    const query_items items(query);
-    return {items.lower_cased(L"name"), items.number(L"serial", 0), items.number(L"index", -1)};
+    const query_criteria read = read_query_criteria(query, L"Try to select device...", {L"serial", 0}, {L"index", -1});
+    return {read.name, read.first, read.second};
 }
 
 bool meets(const Criteria& criteria, const DetectedDevice& device)
@@ -33,13 +33,6 @@ DeviceInfo* DeviceDetectionSelectDevice(DeviceDetectionHandle* handle, const wch
     if (!handle || !query || !*query)
         return nullptr;
     const Criteria criteria = criteriaOf(query);
-    log_entry(log_level::information)
-        .append(L"Try to select device...  name:")
-        .append(criteria.name ? *criteria.name : std::wstring(L"<None>"))
-        .append(L"  serial:")
-        .append(criteria.serial)
-        .append(L"  index:")
-        .append(criteria.index);
     if (!criteria.name && criteria.serial == 0 && criteria.index < 0)
         return nullptr;
 

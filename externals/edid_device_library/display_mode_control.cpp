@@ -123,7 +123,5 @@ bool DeviceReapplyMode(DetectedDevice* device)
 {
     if (!device)
         return false;
-    const std::shared_ptr<DisplaySystem> displays = activeDisplaySystem();
-    const std::optional<DisplayMode> current = displays->currentMode(device->gpuName);
-    return current && displays->setMode(device->gpuName, *current);
+    return activeDisplaySystem()->reapplyCurrentMode(device->gpuName);
 }

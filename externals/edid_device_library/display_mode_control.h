@@ -8,15 +8,6 @@
 
 #include "device_records.h"
 
-// How a mode is set: set it; set it and take the custom timing path whenever
-// the driver does not offer it; only test whether it can be set (no source
-// change, no mode change, no colour format).
-enum ModeSetHow : int32_t {
-    ModeSetHowSet = 0,
-    ModeSetHowSetOrCustom = 1,
-    ModeSetHowTest = 2,
-};
-
 // Result of DeviceSetMode and DeviceChangeDisplayMode.
 enum ModeSetResult : int32_t {
     // Done, nothing to do, or (test only) the mode is offered.

@@ -1,8 +1,8 @@
 #include "nvidia_control.h"
 
 #include "device_models.h"
-#include "display_mode_control.h"
 #include "latin1.h"
+#include "platform/active_display_system.h"
 #include "platform/clock.h"
 #include "vendor_session.h"
 
@@ -163,13 +163,13 @@ bool DeviceSetCustomResolutionNvidia(DetectedDevice* device, int32_t index, int3
             continue;
         if (how == ModeSetHowTest)
             return true;
-        DeviceReapplyMode(device);
+        activeDisplaySystem()->reapplyCurrentMode(device->gpuName);
         return driver->nvTryCustomDisplay(*id, existing) == nvOk;
     }
     if (how == ModeSetHowTest)
         return false;
 
-    DeviceReapplyMode(device);
+    activeDisplaySystem()->reapplyCurrentMode(device->gpuName);
     const NvCustomDisplay display = customDisplayFor(mode, timing);
     for (int attempt = 1; attempt <= customDisplaySaveAttempts; ++attempt) {
         if (driver->nvTryCustomDisplay(*id, display) != nvOk)

@@ -1,6 +1,5 @@
 #include "vendor_session.h"
 
-#include "amd_display.h"
 #include "platform/active_display_system.h"
 
 VendorSession::VendorSession(std::shared_ptr<edid::platform::GpuVendorDriver> vendorDriver)
@@ -16,7 +15,15 @@ VendorSession::~VendorSession()
     if (adl.context)
         driver->adlDestroy(adl.context);
     if (adl.moduleLoaded)
-        AdlUnload(adl);
+        adl.unload();
+}
+
+void AdlLibrary::unload()
+{
+    if (moduleLoaded)
+        driver->adlFreeModule();
+    moduleLoaded = false;
+    entryPoints.fill(false);
 }
 
 std::shared_ptr<VendorSession> vendorSession()

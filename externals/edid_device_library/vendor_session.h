@@ -22,6 +22,10 @@ struct AdlLibrary {
     std::array<bool, AdlEntryPointCount> entryPoints{};
     edid::platform::AdlContext context = 0;
     bool failed = false;
+
+    // Frees the module and forgets its entry points (the context and the
+    // failed flag stay).
+    void unload();
 };
 
 struct IntelState {

@@ -35,30 +35,20 @@ void apply_parts(const message_datahandle_update_v1& update, SLMData& handle)
     const auto has = [&update](uint32_t part) { return (update.parts & part) != 0; };
     if (has(update_message::duration_part))
         handle.durationInFrames = update.duration;
-    if (has(update_message::show_flags_part)) {
-        uint32_t flags = handle.showFlags.load();
-        while (!handle.showFlags.compare_exchange_weak(flags, (flags & 0xFFFF0000u) | (update.show_flags & 0xFFFFu))) {
-        }
-        handle.markDisplayParametersChanged();
-    }
+    if (has(update_message::show_flags_part))
+        handle.setShowFlags(update.show_flags);
     if (has(update_message::phase_wrap_part))
         handle.setPhaseWrap(update.phase_wrap);
-    if (has(update_message::transform_part)) {
-        handle.transform = SLMData::Transform{update.shift_x, update.shift_y, update.scale};
-        handle.markDisplayParametersChanged();
-    }
+    if (has(update_message::transform_part))
+        handle.setTransform(SLMData::Transform{update.shift_x, update.shift_y, update.scale});
     if (has(update_message::beam_part)) {
         handle.setBeam(SLMData::Beam{update.steer_x, update.steer_y, update.lens});
         handle.markDisplayParametersChanged();
     }
-    if (has(update_message::gamma_part)) {
-        handle.gamma = update.gamma;
-        handle.markDisplayParametersChanged();
-    }
-    if (has(update_message::cyclic_shift_part)) {
-        handle.cyclicShift = update.cyclic_shift;
-        handle.markDisplayParametersChanged();
-    }
+    if (has(update_message::gamma_part))
+        handle.setGamma(update.gamma);
+    if (has(update_message::cyclic_shift_part))
+        handle.setCyclicShift(update.cyclic_shift);
 }
 
 } // namespace

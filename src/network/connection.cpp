@@ -33,8 +33,7 @@ size_t queued_size(const std::vector<uint8_t>& frame)
 
 void log_message_failure(const wchar_t* prefix, uint32_t id, const wchar_t* suffix)
 {
-    if (debug_logging)
-        log_entry(log_level::error).append(prefix).append(id).append(L": \"\"]").append(suffix);
+    log_debug(log_level::error, prefix, id, L": \"\"]", suffix);
 }
 
 } // namespace
@@ -97,8 +96,7 @@ bool connection::accept_client(tcp::acceptor& acceptor, uint16_t port)
     if (!error)
         acceptor.accept(client, error);
     if (error) {
-        if (debug_logging)
-            log_entry(log_level::error).append(L"connection::serve(): Failed to create acceptor.");
+        log_debug(log_level::error, L"connection::serve(): Failed to create acceptor.");
         return false;
     }
     // Replies go out at once: one written right after another would
@@ -114,16 +112,14 @@ bool connection::accept_client(tcp::acceptor& acceptor, uint16_t port)
 
 void connection::serve_client(const handler& handle, int32_t timeout_ms)
 {
-    if (debug_logging)
-        log_entry(log_level::information).append(L"connection::serve(): Starting read thread.");
+    log_debug(log_level::information, L"connection::serve(): Starting read thread.");
     start_reader();
     while (!quit) {
         try {
             ::message* received = nullptr;
             const uint8_t code = listen(received, timeout_ms);
             if (code != result::ok) {
-                if (debug_logging)
-                    log_entry(log_level::error).append(L"connection::serve(): listen failed.");
+                log_debug(log_level::error, L"connection::serve(): listen failed.");
                 wait_for_quit_when_link_ended();
                 continue;
             }
@@ -132,12 +128,10 @@ void connection::serve_client(const handler& handle, int32_t timeout_ms)
             if (!quit_before && quit && debug_logging)
                 log_entry(log_level::error).append(L"connection::serve(): received quit message. Stopping server.");
         } catch (const std::bad_alloc&) {
-            if (debug_logging)
-                log_entry(log_level::error).append(L"connection::serve(): Out of memory, frame dropped.");
+            log_debug(log_level::error, L"connection::serve(): Out of memory, frame dropped.");
         }
     }
-    if (debug_logging)
-        log_entry(log_level::information).append(L"connection::serve(): stopped.");
+    log_debug(log_level::information, L"connection::serve(): stopped.");
 }
 
 uint8_t connection::listen(::message*& out, int32_t timeout_ms)
@@ -163,8 +157,7 @@ uint8_t connection::listen(::message*& out, int32_t timeout_ms)
     in.position = header_bytes;
     ::message* object = message_for_id(id);
     if (!object) {
-        if (debug_logging)
-            log_entry(log_level::error).append(L"connection::listen: Unknown message ID: [").append(id).append(L"].");
+        log_debug(log_level::error, L"connection::listen: Unknown message ID: [", id, L"].");
         return result::unknown_message;
     }
     const uint8_t code = object->deserialize(id, in);
@@ -239,13 +232,8 @@ uint8_t connection::send(const ::message& message)
 
 void connection::end_link_of_deaf_client(uint32_t id)
 {
-    if (debug_logging)
-        log_entry(log_level::error)
-            .append(L"connection::send: The client took nothing of message [")
-            .append(id)
-            .append(L"] for ")
-            .append(static_cast<int64_t>(send_patience_.count()))
-            .append(L" ms; ending the link.");
+    log_debug(log_level::error, L"connection::send: The client took nothing of message [", id, L"] for ",
+              static_cast<int64_t>(send_patience_.count()), L" ms; ending the link.");
     {
         // The read thread then sees the end, as when the client leaves.
         std::lock_guard<std::mutex> lock(link_mutex_);

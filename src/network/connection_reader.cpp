@@ -25,13 +25,7 @@ uint32_t read_u32_le(const uint8_t* bytes)
 
 void log_network_failure(const wchar_t* operation, const boost::system::error_code& error)
 {
-    if (debug_logging)
-        log_entry(log_level::error)
-            .append(L"Network ")
-            .append(operation)
-            .append(L" failed with message \"")
-            .append(error.message())
-            .append(L"\".");
+    log_debug(log_level::error, L"Network ", operation, L" failed with message \"", error.message(), L"\".");
 }
 
 } // namespace
@@ -60,20 +54,17 @@ void connection::readthread::run()
             owner_.queue_frames(frames);
         }
     } catch (const std::bad_alloc&) {
-        if (debug_logging)
-            log_entry(log_level::error).append(L"connection::readthread::run(): Out of memory.");
+        log_debug(log_level::error, L"connection::readthread::run(): Out of memory.");
         broken = true;
     }
     if (broken) {
         // The stream cannot be resynchronised: end the link so that the
         // client sees it ended.
-        if (debug_logging)
-            log_entry(log_level::error).append(L"connection::readthread::run(): Closing the link.");
+        log_debug(log_level::error, L"connection::readthread::run(): Closing the link.");
         boost::system::error_code ignored;
         socket.shutdown(tcp::socket::shutdown_both, ignored);
     }
-    if (debug_logging)
-        log_entry(log_level::information).append(L"connection::readthread::run() stopped.");
+    log_debug(log_level::information, L"connection::readthread::run() stopped.");
     owner_.reader_ended();
 }
 
@@ -152,8 +143,7 @@ bool connection::extract_frames(std::vector<uint8_t>& received, std::vector<std:
     while (received.size() - offset >= header_bytes) {
         const uint32_t length = read_u32_le(received.data() + offset + 4);
         if (length < header_bytes || length > max_frame_length) {
-            if (debug_logging)
-                log_entry(log_level::error).append(L"connection::extract_frames: Invalid frame length ").append(length).append(L".");
+            log_debug(log_level::error, L"connection::extract_frames: Invalid frame length ", length, L".");
             in_sync = false;
             break;
         }

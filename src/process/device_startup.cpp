@@ -21,12 +21,6 @@
 
 namespace {
 
-void debug_log(const wchar_t* text)
-{
-    if (debug_logging)
-        log_entry(log_level::information).append(text);
-}
-
 // Releases the detected devices in the shut-down's place, and at the latest
 // when start-up leaves by another way.
 class detected_devices {
@@ -54,7 +48,7 @@ void release_handles_left()
 
 bool choose_device(const process_options& options, DeviceSelectionResult& selection, TrayIcon& tray)
 {
-    debug_log(L"Show device selection.");
+    log_debug(log_level::information, L"Show device selection.");
     const bool chosen =
         SelectDevice(process_texts::product_name().c_str(), process_texts::version().c_str(),
                      process_texts::build().c_str(), process_texts::full_version().c_str(),
@@ -73,7 +67,7 @@ bool choose_device(const process_options& options, DeviceSelectionResult& select
     tray.device = selection.device;
     tray.updateToolTip();
     DeviceDetectionWait(&selection.detection);
-    debug_log(L"Open the SLM renderer.");
+    log_debug(log_level::information, L"Open the SLM renderer.");
     return true;
 }
 
@@ -99,15 +93,15 @@ int serve_with_device(DeviceSelectionResult& selection, SLMRenderer3D& renderer,
     serving.start(quorvel::threadex::normal);
     run_main_loop(serving, tray);
 
-    debug_log(L"Quitting process, waiting for message loop.");
+    log_debug(log_level::information, L"Quitting process, waiting for message loop.");
     serving.join();
     const int exit_code = serving.result;
     release_handles_left();
-    debug_log(L"Close preview window.");
+    log_debug(log_level::information, L"Close preview window.");
     tray.destroyPreviewWindow();
-    debug_log(L"Close SLM.");
+    log_debug(log_level::information, L"Close SLM.");
     manager.close();
-    debug_log(L"Release devices.");
+    log_debug(log_level::information, L"Release devices.");
     devices.release();
     return exit_code;
 }

@@ -27,8 +27,7 @@ int main(int argc, char** argv)
     // Takes Qt's own options out of argc and argv.
     QApplication application(argc, argv);
     force_library_path(folder, updated_library_paths_label);
-    if (debug_logging)
-        log_entry(log_level::information).append(L"Set up the trayicon.");
+    log_debug(log_level::information, L"Set up the trayicon.");
     TrayIcon tray(process_texts::tray_tool_tip());
     const termination_watch termination(tray);
     const process_options options = read_options(argc, argv);

@@ -35,16 +35,14 @@ void handle_message_without_device(quorvel::network::connection& link, ::message
                                    std::atomic<uint8_t>& quit)
 {
     execute(link, message, quit);
-    if (debug_logging)
-        log_entry(log_level::information).append(L"Handling message ID ").append(message.id).append(L".");
+    log_debug(log_level::information, L"Handling message ID ", message.id, L".");
     if (message.id == message_config_slm_v1::message_id || is_quit_action(message))
         quit = 1;
 }
 
 int32_t serve_process(SLMManagerProcess& manager, int32_t port, TrayIcon& tray)
 {
-    if (debug_logging)
-        log_entry(log_level::information).append(L"Start the server...");
+    log_debug(log_level::information, L"Start the server...");
     connection_process link(manager, tray);
     const bool no_client = link.serve_with_quit_hook(port, handle_message);
     if (link.announce_quit)
@@ -55,11 +53,9 @@ int32_t serve_process(SLMManagerProcess& manager, int32_t port, TrayIcon& tray)
 
 void serve_without_device(SLMManagerProcess& manager, int32_t port, TrayIcon& tray)
 {
-    if (debug_logging)
-        log_entry(log_level::information).append(L"Processing remaining messages ...");
+    log_debug(log_level::information, L"Processing remaining messages ...");
     connection_process link(manager, tray);
     link.serve_with_quit_hook(port, handle_message_without_device);
     link.close();
-    if (debug_logging)
-        log_entry(log_level::information).append(L"Stopped process after device selection was closed.");
+    log_debug(log_level::information, L"Stopped process after device selection was closed.");
 }

@@ -25,10 +25,8 @@ std::wstring product_folder(const std::wstring& profile)
 
 void log_library_paths(const wchar_t* label)
 {
-    if (debug_logging)
-        log_entry(log_level::information)
-            .append(label)
-            .append(QCoreApplication::libraryPaths().join(QStringLiteral("; ")).toStdWString());
+    log_debug(log_level::information, label,
+              QCoreApplication::libraryPaths().join(QStringLiteral("; ")).toStdWString());
 }
 
 } // namespace
@@ -60,8 +58,7 @@ void start_logging()
     enable_debug_logging(debug_switch_path(profile));
     log_entry(log_level::information).append(process_texts::product_line());
     log_entry(log_level::information).append(process_texts::version_line());
-    if (debug_logging)
-        log_entry(log_level::information).append(L"Let's start the UI.");
+    log_debug(log_level::information, L"Let's start the UI.");
 }
 
 QString executable_folder()
@@ -79,14 +76,12 @@ void force_library_path(const QString& folder, const wchar_t* label)
     log_library_paths(label);
     // Prepends; a path already listed stays where it is.
     QCoreApplication::addLibraryPath(folder);
-    if (debug_logging)
-        log_entry(log_level::information).append(L"Forcing library path: ").append(folder.toStdWString());
+    log_debug(log_level::information, L"Forcing library path: ", folder.toStdWString());
 }
 
 process_options read_options(int argc, const char* const* argv)
 {
-    if (debug_logging)
-        log_entry(log_level::information).append(L"Parse arguments.");
+    log_debug(log_level::information, L"Parse arguments.");
     return parse_arguments(argc, argv);
 }
 

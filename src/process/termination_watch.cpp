@@ -80,8 +80,7 @@ void termination_watch::run()
     while ((byte = next_byte(-1)) != end_watch_byte) {
         if (byte != terminate_byte)
             continue;
-        if (debug_logging)
-            log_entry(log_level::information).append(L"SIGTERM: quitting as the tray's Close SLM Window does.");
+        log_debug(log_level::information, L"SIGTERM: quitting as the tray's Close SLM Window does.");
         QMetaObject::invokeMethod(&tray_, [] { CloseDeviceSelection(); }, Qt::QueuedConnection);
         // Before serving has begun there is no hook yet.
         while (!tray_.quitHook()) {

@@ -86,7 +86,7 @@ void AboutDialogForm::setupUi(QDialog* dialog)
     verticalLayout->addWidget(OKButton);
 
     retranslateUi(dialog);
-    QObject::connect(OKButton, SIGNAL(clicked()), dialog, SLOT(accept()));
+    QObject::connect(OKButton, &QPushButton::clicked, dialog, &QDialog::accept);
 }
 
 void AboutDialogForm::retranslateUi(QDialog* dialog)

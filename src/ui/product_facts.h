@@ -16,13 +16,13 @@ inline constexpr int versionRevision = 5664;
 inline constexpr char buildTime[] = "2022-09-02 17:16:53";
 inline constexpr char architecture[] = "x64";
 
-inline constexpr char makerCompany[] = "Quorvel Photonics GmbH";
-inline constexpr char makerAddress[] = "Lichtbogen 12, 12345 Beispielstadt, Germany";
-inline constexpr char makerSite[] = "https://www.quorvel.example";
-inline constexpr char makerSiteText[] = "www.quorvel.example";
-inline constexpr char makerContactPage[] = "https://www.quorvel.example/support/contact";
-inline constexpr char makerSoftwareSupportEmail[] = "software-support@quorvel.example";
-inline constexpr char updateServerHost[] = "update.quorvel.example";
+inline constexpr char makerCompany[] = "Veltrano";
+inline constexpr char makerAddress[] = "12 Fringe Row, Wavefront Vale";
+inline constexpr char makerSite[] = "https://www.veltrano.example";
+inline constexpr char makerSiteText[] = "www.veltrano.example";
+inline constexpr char makerContactPage[] = "https://www.veltrano.example/support/contact";
+inline constexpr char makerSoftwareSupportEmail[] = "software-support@veltrano.example";
+inline constexpr char updateServerHost[] = "update.veltrano.example";
 inline constexpr unsigned short updateServerPort = 443;
 
 } // namespace product_facts

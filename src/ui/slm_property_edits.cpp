@@ -13,27 +13,21 @@ void changeTransform(SLMData& handle, Change change)
     } while (!handle.transform.compare_exchange_weak(seen, next));
 }
 
-void changeShowFlags(SLMData& handle, uint32_t low)
-{
-    uint32_t seen = handle.showFlags.load();
-    while (!handle.showFlags.compare_exchange_weak(seen, (seen & 0xFFFF0000u) | (low & 0xFFFFu))) {
-    }
-}
-
 } // namespace
 
 void writePropertyEdit(SLMData& handle, int rowId, const QVariant& value)
 {
     switch (rowId) {
+    // The setters count the display change themselves.
     case 12:
-        handle.phaseWrap.exchange(value.toFloat());
-        break;
+        handle.setPhaseWrap(value.toFloat());
+        return;
     case 13:
         handle.durationInFrames.exchange(value.toInt());
         return;
     case 14:
-        changeShowFlags(handle, value.toUInt());
-        break;
+        handle.setShowFlags(value.toUInt());
+        return;
     case 15:
         changeTransform(handle, [&](SLMData::Transform& t) { t.shiftX = int16_t(value.toInt()); });
         break;
@@ -53,11 +47,11 @@ void writePropertyEdit(SLMData& handle, int rowId, const QVariant& value)
         handle.setBeamValue(&SLMData::Beam::lens, value.toFloat());
         break;
     case 21:
-        handle.gamma.exchange(value.toFloat());
-        break;
+        handle.setGamma(value.toFloat());
+        return;
     case 22:
-        handle.cyclicShift.exchange(value.toFloat());
-        break;
+        handle.setCyclicShift(value.toFloat());
+        return;
     default:
         return;
     }

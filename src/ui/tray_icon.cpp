@@ -65,17 +65,16 @@ void TrayIcon::buildContextMenu()
     connect(previewAction, &QAction::triggered, this, &TrayIcon::togglePreviewWindow);
 
     // Automatic connections: an emission on another thread arrives queued here.
-    connect(this, SIGNAL(showPreviewWindowThreadSafe()), this, SLOT(showPreviewWindow()));
-    connect(this, SIGNAL(closePreviewWindowThreadSafe()), this, SLOT(closePreviewWindow()));
-    connect(this, SIGNAL(setPreviewWindowSettingsThreadSafe(int, float)), this,
-            SLOT(setPreviewWindowSettings(int, float)));
-    connect(this, SIGNAL(setPreviewWindowGeometryThreadSafe(QRect)), this, SLOT(setPreviewWindowGeometry(QRect)));
-    connect(this, SIGNAL(setPreviewWindowPropertiesButtonVisibleThreadSafe(bool)), this,
-            SLOT(setPreviewWindowPropertiesButtonVisible(bool)));
-    connect(this, SIGNAL(setPreviewWindowZernikeButtonVisibleThreadSafe(bool)), this,
-            SLOT(setPreviewWindowZernikeButtonVisible(bool)));
-    connect(this, SIGNAL(setPreviewWindowWavefrontCompensationButtonVisibleThreadSafe(bool)), this,
-            SLOT(setPreviewWindowWavefrontCompensationButtonVisible(bool)));
+    connect(this, &TrayIcon::showPreviewWindowThreadSafe, this, &TrayIcon::showPreviewWindow);
+    connect(this, &TrayIcon::closePreviewWindowThreadSafe, this, &TrayIcon::closePreviewWindow);
+    connect(this, &TrayIcon::setPreviewWindowSettingsThreadSafe, this, &TrayIcon::setPreviewWindowSettings);
+    connect(this, &TrayIcon::setPreviewWindowGeometryThreadSafe, this, &TrayIcon::setPreviewWindowGeometry);
+    connect(this, &TrayIcon::setPreviewWindowPropertiesButtonVisibleThreadSafe, this,
+            &TrayIcon::setPreviewWindowPropertiesButtonVisible);
+    connect(this, &TrayIcon::setPreviewWindowZernikeButtonVisibleThreadSafe, this,
+            &TrayIcon::setPreviewWindowZernikeButtonVisible);
+    connect(this, &TrayIcon::setPreviewWindowWavefrontCompensationButtonVisibleThreadSafe, this,
+            &TrayIcon::setPreviewWindowWavefrontCompensationButtonVisible);
 
     QMenu* help = contextMenu.addMenu(QStringLiteral("Help"));
     connect(help->addAction(QStringLiteral("About")), &QAction::triggered, this, &TrayIcon::showAbout);
@@ -208,7 +207,7 @@ void TrayIcon::showUpdateDialog()
     }
     updateDialog->show();
     updateAction->setChecked(true);
-    connect(updateDialog, SIGNAL(rejected()), this, SLOT(updateDialogClosed()));
+    connect(updateDialog, &QDialog::rejected, this, &TrayIcon::updateDialogClosed);
 }
 
 void TrayIcon::closeUpdateDialog()

@@ -24,7 +24,7 @@ void TrayIcon::showPreviewWindow()
     previewDialog->setPropertiesButtonVisible(propertiesButtonVisible);
     previewDialog->setZernikeButtonVisible(zernikeButtonVisible);
     previewDialog->setWavefrontCompensationButtonVisible(wavefrontCompensationButtonVisible);
-    connect(previewDialog->dialog(), SIGNAL(rejected()), this, SLOT(previewWindowClosed()));
+    connect(previewDialog->dialog(), &QDialog::rejected, this, &TrayIcon::previewWindowClosed);
     previewOnTopWish = true;
 }
 

@@ -132,6 +132,32 @@ void SLMData::setPhaseWrap(float wrap)
     markDisplayParametersChanged();
 }
 
+void SLMData::setShowFlags(uint32_t flags)
+{
+    uint32_t old = showFlags.load();
+    while (!showFlags.compare_exchange_weak(old, (old & 0xFFFF0000u) | (flags & 0xFFFFu))) {
+    }
+    markDisplayParametersChanged();
+}
+
+void SLMData::setTransform(const Transform& t)
+{
+    transform.store(t);
+    markDisplayParametersChanged();
+}
+
+void SLMData::setGamma(float g)
+{
+    gamma.store(g);
+    markDisplayParametersChanged();
+}
+
+void SLMData::setCyclicShift(float shift)
+{
+    cyclicShift.store(shift);
+    markDisplayParametersChanged();
+}
+
 void SLMData::markDisplayParametersChanged()
 {
     changeCount.fetch_add(1);

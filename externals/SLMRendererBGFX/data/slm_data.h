@@ -187,7 +187,15 @@ public:
     // 8 for RGB24 and RGBA32 handles (nothing changes); otherwise shares the
     // table (may be empty) and counts a display change; 0.
     ErrorCode setColorTable(std::shared_ptr<ColorTable> table);
+    // These setters count a change of the display parameters, as
+    // markDisplayParametersChanged does.
     void setPhaseWrap(float wrap);
+    // Replaces the low 16 bits of the show flags (how the handle is shown)
+    // and keeps the creation options above them.
+    void setShowFlags(uint32_t flags);
+    void setTransform(const Transform& transform);
+    void setGamma(float gamma);
+    void setCyclicShift(float shift);
     // Counts a change of the display parameters and, while the handle is on a
     // canvas, asks the render thread to draw it again.
     void markDisplayParametersChanged();

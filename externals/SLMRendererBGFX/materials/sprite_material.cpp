@@ -100,7 +100,6 @@ int SpriteMaterial::failed(int result, const char* stage, const std::string& mes
         .append(name)
         .append(L" - version: ")
         .append(shaderVersion);
-    if (debug_logging)
-        log_entry(log_level::error).append(stage).append(message);
+    log_debug(log_level::error, stage, message);
     return result;
 }

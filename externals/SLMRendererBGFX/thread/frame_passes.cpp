@@ -19,6 +19,8 @@ constexpr uint64_t kOffscreenSampling = BGFX_SAMPLER_UVW_CLAMP | BGFX_SAMPLER_PO
 constexpr int32_t kSingleDrawCall = 0x80;
 constexpr int32_t kRGBA16FBelow = 32;
 constexpr uint32_t kPresentBits = 0x1F;
+// A read-back is delivered by the next frame; a few more are allowed for.
+constexpr int32_t kReadBackFrames = 4;
 // Deferred keys: Zernike radius and five-band wavefront colours.
 constexpr MaterialKey kDeferredSingleDraw = 0x1;
 constexpr MaterialKey kDeferredZernikeRadius = 0x2;
@@ -145,11 +147,7 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
         handle.setState(SLMData::WaitingForRendering);
     if (!validTexture(handle) && handle.customShader == 0 &&
         !(handle.showFlags.load() & SLMData::ShowAfterLoading)) {
-        if (debug_logging)
-            log_entry(log_level::error)
-                .append(L"Invalid texture when trying to render data handle with id = ")
-                .append(handle.id())
-                .append(L".");
+        log_debug(log_level::error, L"Invalid texture when trying to render data handle with id = ", handle.id(), L".");
         if (handle.errorCode.load() == SLMData::NoError)
             handle.setError(SLMData::ErrorDisplayFailed);
     }
@@ -410,8 +408,12 @@ bool FramePasses::readBack(GrabDataRequest& request)
     const uint32_t ready = bgfx::readTexture(texture, half ? static_cast<void*>(halves.data()) : image.data());
     if (ready == 0)
         return false;
-    while (bgfx::frame() < ready) {
-    }
+    // The frame numbered `ready` delivers the pixels; one that never comes fails the grab.
+    uint32_t frame = 0;
+    for (int32_t i = 0; i < kReadBackFrames && frame < ready; ++i)
+        frame = bgfx::frame();
+    if (frame < ready)
+        return false;
     if (half)
         for (size_t i = 0; i < values; ++i)
             image[i] = halfToFloat(halves[i]);

@@ -22,7 +22,6 @@ constexpr auto kIdleWake = 250ms;
 // How long a redraw taken right after a frame that answered shows waits for
 // a command to share its frame with: about one frame at 60 Hz.
 constexpr auto kRedrawJoinWait = 16ms;
-constexpr auto kPollStep = 10ms;
 
 // Deferred modes the loop starts with.
 constexpr int32_t kOpenGLDeferredMode = 32;
@@ -94,12 +93,14 @@ void SLMThreadRender::run()
     if (!startUp()) {
         initResult_.store(InitFailed);
         closeCommands();
+        announceProgress();
         return;
     }
     looping_.store(true);
     // From now until the loop ends, commands queued from anywhere are taken.
     setProcessRenderCommandQueue(&queue_);
     initResult_.store(InitDone);
+    announceProgress();
     bool continuous = false;
     while (!stop.load()) {
         RenderCommand command;
@@ -120,8 +121,10 @@ void SLMThreadRender::run()
         runPass(taken ? (joining ? &joined : &command) : nullptr, joining, continuous);
         // Also after passes without upload: handles released meanwhile go now.
         deleteReleasedDataHandles();
+        announceProgress();
     }
     tearDown();
+    announceProgress();
 }
 
 bool SLMThreadRender::startUp()
@@ -273,12 +276,23 @@ void SLMThreadRender::answerUnexecuted(const RenderCommand& command)
     }
 }
 
-bool SLMThreadRender::pollUntil(const std::function<bool()>& done) const
+int32_t SLMThreadRender::waitForInitResult(std::chrono::milliseconds bound) const
 {
-    while (!done()) {
-        if (!looping_.load())
-            return done();
-        std::this_thread::sleep_for(kPollStep);
-    }
-    return true;
+    std::unique_lock<std::mutex> lock(progressMutex_);
+    progressed_.wait_for(lock, bound, [this] { return initResult_.load() != InitPending; });
+    return initResult_.load();
+}
+
+bool SLMThreadRender::waitUntil(const std::function<bool()>& done) const
+{
+    std::unique_lock<std::mutex> lock(progressMutex_);
+    progressed_.wait(lock, [&] { return done() || !looping_.load(); });
+    return done();
+}
+
+void SLMThreadRender::announceProgress() const
+{
+    // Taking the lock orders the wake-up after a waiter's last look at its condition.
+    { std::lock_guard<std::mutex> lock(progressMutex_); }
+    progressed_.notify_all();
 }

@@ -27,6 +27,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -79,6 +81,8 @@ public:
     void setInitialization(const bgfx::Init& init, int32_t kind);
     // InitPending until start-up has ended.
     int32_t initResult() const { return initResult_.load(); }
+    // Waits until start-up has ended, at most `bound`; InitPending when it had not.
+    int32_t waitForInitResult(std::chrono::milliseconds bound) const;
     // Sets the stop flag, wakes the loop and joins it.
     void stopAndJoin();
 
@@ -198,8 +202,10 @@ private:
     void confirmPreviewReleased(uint64_t asked);
     // Preview side: waits until the render thread has let the window go.
     void waitForPreviewRelease();
-    // Polls every 10 ms until `done`, or until the loop has ended.
-    bool pollUntil(const std::function<bool()>& done) const;
+    // Waits until `done` holds after a pass, or until the loop has ended.
+    bool waitUntil(const std::function<bool()>& done) const;
+    // Wakes those waits: after start-up, after every pass and at the loop's end.
+    void announceProgress() const;
     // The render thread has started and the id is not negative.
     bool canvasParametersReady(int32_t canvas) const;
     // Holding the canvas mutex, calls `use` with the canvas; false for none.
@@ -211,6 +217,8 @@ private:
     bool accepting_ = true;
     std::atomic<bool> looping_{false};
     std::atomic<int32_t> initResult_{InitPending};
+    mutable std::mutex progressMutex_;
+    mutable std::condition_variable progressed_;
     bgfx::Init init_;
     // The whole-image grab of this pass, answered after the frame.
     GrabDataCommand* frameGrab_ = nullptr;

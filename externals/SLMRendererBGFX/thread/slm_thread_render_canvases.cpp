@@ -20,7 +20,7 @@ bool SLMThreadRender::setCanvases(const SLMCanvasInfo* entries, int32_t count, b
     std::vector<int32_t> added;
     bool accepted = canvases.queueOperations(entries, count, replace, added);
     queueCommand(RenderCommand{nullptr, RenderCommand::CanvasesChanged});
-    if (!pollUntil([this] { return !canvases.operationsPending(); })) {
+    if (!waitUntil([this] { return !canvases.operationsPending(); })) {
         // The loop ended before it could apply them.
         canvases.discardOperations();
         return false;
@@ -67,7 +67,7 @@ bool SLMThreadRender::clearCanvas(int32_t id, bool wait)
     queueCommand(RenderCommand{nullptr, RenderCommand::Redraw});
     if (wait) {
         bool cleared = false;
-        pollUntil([&] {
+        waitUntil([&] {
             return !withCanvas(id, [&](SLMCanvas& canvas) { cleared = !canvas.clearRequested(); }) || cleared;
         });
     }

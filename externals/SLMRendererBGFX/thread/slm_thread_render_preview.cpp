@@ -117,5 +117,5 @@ void SLMThreadRender::waitForPreviewRelease()
 {
     const uint64_t ticket = previewReleaseAsked_.fetch_add(1) + 1;
     queueCommand(RenderCommand{nullptr, RenderCommand::RenderTargetsChanged});
-    pollUntil([&] { return previewReleaseDone_.load() >= ticket; });
+    waitUntil([&] { return previewReleaseDone_.load() >= ticket; });
 }

@@ -16,6 +16,12 @@ bool startsWith(std::string_view text, std::string_view prefix)
 
 } // namespace
 
+bool DisplaySystem::reapplyCurrentMode(const std::wstring& output)
+{
+    const std::optional<DisplayMode> current = currentMode(output);
+    return current && setMode(output, *current);
+}
+
 std::string formatMode(const DisplayMode& mode)
 {
     std::ostringstream text;

@@ -98,6 +98,9 @@ public:
     // rate is nearest (within half a hertz); false when there is none or the
     // change fails.
     virtual bool setMode(const std::wstring& output, const DisplayMode& mode) = 0;
+    // Applies the output's current mode again; false when it has none or the
+    // change fails.
+    bool reapplyCurrentMode(const std::wstring& output);
     virtual std::vector<DisplayPath> paths() = 0;
     // Makes exactly the active paths of the list active (at most one per
     // output); false, with nothing changed, when a path is unknown or the

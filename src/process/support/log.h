@@ -1,8 +1,11 @@
 #pragma once
 // One log line under construction; written whole when the entry is destroyed.
 //
-//   if (debug_logging)
-//       log_entry(log_level::warning).append(L"Frame too small: ").append(size);
+//   log_entry(log_level::warning).append(L"Frame too small: ").append(size);
+//
+// A line that only debug logging writes:
+//
+//   log_debug(log_level::warning, L"Frame too small: ", size);
 
 #include <atomic>
 #include <chrono>
@@ -49,6 +52,16 @@ private:
     std::wstring text_;
     bool open_ = false;
 };
+
+// Writes one line of `parts` while debug logging is on.
+template <typename... Parts>
+void log_debug(log_level level, const Parts&... parts)
+{
+    if (!debug_logging)
+        return;
+    log_entry entry(level);
+    (entry.append(parts), ...);
+}
 
 // One line of a layer that logs through a function handed to it (the OpenGL
 // layer): level as log_level counts, UTF-8 text; a debug line is written only

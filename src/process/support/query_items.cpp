@@ -1,5 +1,6 @@
 #include "query_items.h"
 
+#include "log.h"
 #include "utilities.h"
 
 query_items::query_items(const wchar_t* query)
@@ -21,6 +22,27 @@ int32_t query_items::number(const wchar_t* key, int32_t missing) const
 {
     const auto item = items_.find(key);
     return item == items_.end() ? missing : decimal_value(item->second.c_str());
+}
+
+query_criteria read_query_criteria(const wchar_t* query, const wchar_t* attempt, query_number first,
+                                   query_number second)
+{
+    const query_items items(query);
+    const query_criteria criteria{items.lower_cased(L"name"), items.number(first.key, first.missing),
+                                  items.number(second.key, second.missing)};
+    log_entry(log_level::information)
+        .append(attempt)
+        .append(L"  name:")
+        .append(criteria.name ? *criteria.name : std::wstring(L"<None>"))
+        .append(L"  ")
+        .append(first.key)
+        .append(L":")
+        .append(criteria.first)
+        .append(L"  ")
+        .append(second.key)
+        .append(L":")
+        .append(criteria.second);
+    return criteria;
 }
 
 bool name_matches(const std::optional<std::wstring>& name, std::wstring text)

@@ -21,5 +21,24 @@ private:
     std::map<std::wstring, std::wstring> items_;
 };
 
+// A number item of a query and its value when the item is missing.
+struct query_number {
+    const wchar_t* key;
+    int32_t missing;
+};
+
+// What device and adapter selection look for: a lower-cased name (nullopt
+// without one) and two numbers.
+struct query_criteria {
+    std::optional<std::wstring> name;
+    int32_t first = 0;
+    int32_t second = 0;
+};
+
+// Reads the criteria and logs them after `attempt`:
+// "<attempt>  name:<name or <None>>  <first key>:<n>  <second key>:<n>".
+query_criteria read_query_criteria(const wchar_t* query, const wchar_t* attempt, query_number first,
+                                   query_number second);
+
 // True without a name, or when the name occurs in `text` lower-cased the same way.
 bool name_matches(const std::optional<std::wstring>& name, std::wstring text);

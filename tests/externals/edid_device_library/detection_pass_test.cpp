@@ -270,6 +270,52 @@ screen desk 1920x1080@60 at 0,0
     }
 }
 
+TEST_F(DetectionPass, WithoutInstanceKeyOrDriverTheDeviceStaysListedButUnmatched)
+{
+    // The desk at 0,0 would mirror the SLM, which also stands at 0,0, were the SLM matched.
+    const std::string machine = R"(
+adapter gpu pci=10DE:2504 luid=7 desc="GPU"
+monitor desk adapter=gpu connector=DP id=QVR product=0x8132 name="QV TARVO-2.1"
+screen desk 1920x1080@60 at 0,0
+monitor slm adapter=gpu connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
+screen slm 1920x1080@60 at 0,0
+)";
+    struct Case {
+        const char* fault;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"fault parent slm", "[ERR] Failed to access registry parent: slm"},
+        {"fault driver slm", "[ERR] Failed to access registry driver."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const size_t before = log.lines().size();
+        const DeviceList& list = detect(machine + c.fault + "\n", false);
+        std::vector<std::string> lines = log.lines();
+        lines.erase(lines.begin(), lines.begin() + long(before));
+        ASSERT_EQ(list.size(), 2u);
+        const DetectedDevice& slm = *list[1];
+        EXPECT_EQ(slm.info.model, uint32_t(DeviceModelTarvo21));
+        EXPECT_EQ(std::wstring(slm.info.name), L"QUORVEL TARVO-2.1 SLM");
+        EXPECT_GT(slm.info.modeCount, 0);
+        EXPECT_EQ(slm.info.serial, 123u) << "completed like every listed device";
+        EXPECT_EQ(slm.devUid, L"slm");
+        EXPECT_EQ(slm.gpuName, L"") << "no match entry, so no output although one lists it";
+        EXPECT_EQ(slm.devName, L"");
+        EXPECT_EQ(slm.luidLowPart, 0u);
+        EXPECT_EQ(slm.info.width, 0);
+        EXPECT_EQ(slm.info.currentMode, -1);
+        EXPECT_EQ(slm.info.mirror, nullptr);
+        EXPECT_EQ(list[0]->info.mirror, nullptr) << "an unmatched device is nobody's mirror";
+        EXPECT_EQ(list[0]->gpuName, L"DP-1");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.logLine), lines.end());
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find("MONITOR\\QVR8132\\slm"), std::string::npos) << "no match was tried: " << line;
+        }
+    }
+}
+
 TEST_F(DetectionPass, UnreadableModeAndPathsLeaveTheirFieldsEmpty)
 {
     const DeviceList& list = detect(std::string(twoAdaptersTwoSlms) + "fault current-mode slm\nfault paths\n", false);

@@ -20,11 +20,11 @@ TEST(AboutLinks, ContactFormQueryIsPercentEncodedInItsOrder)
         const char* url;
         Items items;
     } cases[] = {
-        {"sdk", "https://www.quorvel.example/support/contact/?software=sdk&version=3.1.0.5664&os=win64",
+        {"sdk", "https://www.veltrano.example/support/contact/?software=sdk&version=3.1.0.5664&os=win64",
          {{"software", "sdk"}, {"version", "3.1.0.5664"}, {"os", "win64"}}},
-        {"", "https://www.quorvel.example/support/contact", {}},
+        {"", "https://www.veltrano.example/support/contact", {}},
         // A key with query syntax in it stays one value.
-        {"a&b=c d#e", "https://www.quorvel.example/support/contact/?software=a%26b%3Dc%20d%23e&version=3.1.0.5664&os=win64",
+        {"a&b=c d#e", "https://www.veltrano.example/support/contact/?software=a%26b%3Dc%20d%23e&version=3.1.0.5664&os=win64",
          {{"software", "a&b=c d#e"}, {"version", "3.1.0.5664"}, {"os", "win64"}}},
     };
     for (const auto& c : cases) {
@@ -37,10 +37,10 @@ TEST(AboutLinks, ContactFormQueryIsPercentEncodedInItsOrder)
 TEST(AboutLinks, MailSubject)
 {
     const QString url = aboutMailUrl("Pixolune", "3.1.0.5664");
-    EXPECT_EQ(url, "mailto:software-support@quorvel.example?subject=Pixolune%20v3.1.0.5664%20%28win64%29");
+    EXPECT_EQ(url, "mailto:software-support@veltrano.example?subject=Pixolune%20v3.1.0.5664%20%28win64%29");
     const QUrl parsed(url);
     EXPECT_EQ(parsed.scheme(), "mailto");
-    EXPECT_EQ(parsed.path(), "software-support@quorvel.example");
+    EXPECT_EQ(parsed.path(), "software-support@veltrano.example");
     EXPECT_EQ(QUrlQuery(parsed).queryItemValue("subject", QUrl::FullyDecoded), "Pixolune v3.1.0.5664 (win64)");
 }
 
@@ -64,8 +64,8 @@ TEST(AboutDialog, ContentAndLinks)
     const AboutDialogForm& ui = *dialog.ui;
     for (const QString& part : {dialog.product, dialog.version, dialog.buildTime})
         EXPECT_TRUE(ui.label_infoText->text().contains(part)) << part.toStdString();
-    EXPECT_EQ(ui.label_address->text(), "Quorvel Photonics GmbH, Lichtbogen 12, 12345 Beispielstadt, Germany");
-    EXPECT_TRUE(ui.label_webLink->text().startsWith("Visit Website: <a href=\"https://www.quorvel.example\">"));
+    EXPECT_EQ(ui.label_address->text(), "Veltrano, 12 Fringe Row, Wavefront Vale");
+    EXPECT_TRUE(ui.label_webLink->text().startsWith("Visit Website: <a href=\"https://www.veltrano.example\">"));
     EXPECT_EQ(ui.label_contact1->text(), "Contact Support via");
     EXPECT_EQ(ui.label_contact3->text(), "or");
     EXPECT_EQ(ui.OKButton->text(), "Close");
@@ -92,7 +92,7 @@ TEST(AboutDialog, ContentAndLinks)
 TEST(AboutDialog, EmptyKeyLinksTheBareContactForm)
 {
     AboutDialog dialog("");
-    EXPECT_EQ(dialog.ui->label_contact2Webform->toolTip(), "https://www.quorvel.example/support/contact");
+    EXPECT_EQ(dialog.ui->label_contact2Webform->toolTip(), "https://www.veltrano.example/support/contact");
 }
 
 TEST(AboutDialog, FixedSizeLogoAndCloseHides)

@@ -113,6 +113,28 @@ TEST_F(StateTest, DisplayChangesOfABoundHandleAskForARedraw)
     EXPECT_EQ(published.taken(), std::vector<RenderCommand>{handleChanged});
 }
 
+TEST_F(StateTest, DisplaySettersStoreAndCountAChange)
+{
+    PublishedQueue published;
+    SLMDataRef handle = memoryHandle(0);
+    handle->showFlags = SLMData::ShowAfterLoading | SLMData::PresentCentered;
+    handle->canvas = 2;
+
+    handle->setShowFlags(0xFFFF0000u | SLMData::PresentTiledCentered);
+    EXPECT_EQ(handle->showFlags, SLMData::ShowAfterLoading | SLMData::PresentTiledCentered)
+        << "the creation options above the low 16 bits stay the handle's";
+    handle->setTransform(SLMData::Transform{-2, 3, 1.5f});
+    handle->setGamma(2.2f);
+    handle->setCyclicShift(0.25f);
+    const SLMData::Transform transform = handle->transform;
+    EXPECT_EQ(transform.shiftX, -2);
+    EXPECT_EQ(transform.scale, 1.5f);
+    EXPECT_EQ(handle->gamma, 2.2f);
+    EXPECT_EQ(handle->cyclicShift, 0.25f);
+    EXPECT_EQ(handle->changeCount, 5u);
+    EXPECT_EQ(published.taken(), std::vector<RenderCommand>{handleChanged});
+}
+
 TEST_F(StateTest, ColourHandlesRefuseColourTables)
 {
     for (SLMData::Format format : {SLMData::RGB24, SLMData::RGBA32}) {

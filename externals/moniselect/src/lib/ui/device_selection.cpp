@@ -48,8 +48,7 @@ int32_t SelectDevice(const wchar_t* productName, const wchar_t* version, const w
 int32_t ShowDeviceSelection(const wchar_t* /*productName*/, const wchar_t* /*version*/, const wchar_t* /*build*/,
                             const wchar_t* /*fullVersion*/, DeviceSelectionResult& result)
 {
-    if (debug_logging)
-        log_entry(log_level::information).append(L"Starting device selection dialogue.");
+    log_debug(log_level::information, L"Starting device selection dialogue.");
     result = DeviceSelectionResult{};
     return 0;
 }

@@ -22,8 +22,8 @@ struct AdapterCriteria {
 
 AdapterCriteria criteriaOf(const wchar_t* selector)
 {
-    const query_items items(selector);
-    return {items.lower_cased(L"name"), items.number(L"low", 0), items.number(L"high", 0)};
+    const query_criteria read = read_query_criteria(selector, L"Try to select GPU...", {L"low", 0}, {L"high", 0});
+    return {read.name, read.first, read.second};
 }
 
 bool picks(const AdapterCriteria& criteria, const GraphicsAdapter& adapter)
@@ -41,13 +41,6 @@ bool SelectGpu(const wchar_t* adapterSelector, DeviceSelectionResult& result)
     if (!adapterSelector || !*adapterSelector)
         return false;
     const AdapterCriteria criteria = criteriaOf(adapterSelector);
-    log_entry(log_level::information)
-        .append(L"Try to select GPU...  name:")
-        .append(criteria.name ? *criteria.name : std::wstring(L"<None>"))
-        .append(L"  low:")
-        .append(criteria.low)
-        .append(L"  high:")
-        .append(criteria.high);
     if (!criteria.name && criteria.low == 0 && criteria.high < 0)
         return false;
 
