@@ -28,7 +28,7 @@ QString builtInPage(const QString& error)
 }
 
 const QString contact =
-    QStringLiteral("Please <a href=\"mailto:software-support@quorvel.example\">contact support</a>.");
+    QStringLiteral("Please <a href=\"mailto:software-support@veltrano.example\">contact support</a>.");
 
 const char* const machineQuery = "?os_name=linux&os_version=6.1&os_dist=Debian%20GNU%2FLinux%2012%20%28bookworm%29"
                                  "&os_release=12&os_bitness=64&version_string=3.1&version_major=3&version_minor=1"
