@@ -12,5 +12,9 @@ set(GRAPHVIZ_IGNORE_TARGETS
   "^pixolune_process_runner$"
   "^pixolune_sdk_client$"
   "^pixolune_ui_resource_objects$"
+  "^pixolune_ui_shots$"
+  "^pixolune_bench_support$"
+  "^frame_fuzz$"
+  "^clipboard_reader$"
   "^Threads::Threads$"
 )
