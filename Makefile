@@ -46,9 +46,10 @@ tsan: deps
 	cmake --build build-tsan -j $(JOBS) --target core_tests
 	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L tsan
 
-# Redraw the committed pictures: the Qt resource images, and the windows in docs/.
+# Redraw the committed pictures: the Qt resource images, the device
+# selection's icons, pictures and help pages.
 resources: build
-	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/pixolune-draw-resources resources
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/pixolune-draw-resources resources externals/moniselect/src/lib/ui/resources
 
 # The About box, and the pictures of the windows that their tests take.
 docs: build
@@ -62,6 +63,7 @@ docs: build
 	  $(BUILD_DIR)/ui-shots/preview-dialog.png docs/ui/
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-property-pictures $(abspath docs/ui)
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-timeline-screenshot $(abspath docs/ui/timeline.png)
+	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-ui-gallery icons $(abspath docs/ui/icons.png)
 
 # Redraw docs/targets.svg, the picture of our CMake targets and their links
 # (what is drawn is set in CMakeGraphVizOptions.cmake).

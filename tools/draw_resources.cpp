@@ -1,9 +1,12 @@
-// Draws the Qt resource images into a folder (resources/ of the source tree):
-//   pixolune-draw-resources FOLDER
+// Draws the Qt resource images and the device selection's help pages into a
+// folder (resources/ of the source tree), and the device selection's icons
+// and pictures into another (the UI library's resources/):
+//   pixolune-draw-resources FOLDER SELECTION_FOLDER
 // The output is committed; run again only when a picture changes.
 
 #include "ico_file.h"
 #include "resource_pictures.h"
+#include "selection_resources.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,19 +48,24 @@ bool writeTrayIcon(const QString& path, bool enabled)
 int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pixolune-draw-resources FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: pixolune-draw-resources FOLDER SELECTION_FOLDER\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath("preview_icons")) {
-        std::fprintf(stderr, "Cannot create %s/preview_icons\n", argv[1]);
-        return 1;
+    const QDir selectionFolder(QString::fromLocal8Bit(argv[2]));
+    for (const auto& [parent, child] : {std::pair(folder, "preview_icons"), std::pair(folder, "help"),
+                                        std::pair(selectionFolder, ".")}) {
+        if (!parent.mkpath(child)) {
+            std::fprintf(stderr, "Cannot create %s\n", qPrintable(parent.filePath(child)));
+            return 1;
+        }
     }
     bool ok = writeTrayIcon(folder.filePath("trayicon.ico"), true);
     ok = writeTrayIcon(folder.filePath("trayicon_disabled.ico"), false) && ok;
     ok = writePng(folder.filePath("about_logo.png"), aboutLogoPicture()) && ok;
     for (const QString& name : previewIconNames())
         ok = writePng(folder.filePath("preview_icons/" + name + ".png"), previewIconPicture(name)) && ok;
+    ok = writeSelectionResources(selectionFolder, QDir(folder.filePath("help"))) && ok;
     return ok ? 0 : 1;
 }
