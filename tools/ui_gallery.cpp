@@ -73,8 +73,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: pixolune-ui-gallery icons FILE\n");
         return 2;
     }
+    // wx parses only the program's name: the arguments are ours.
+    int wxArgc = 1;
     wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "pixolune-ui-gallery: wx cannot start (no display?)\n");
         return 1;
     }

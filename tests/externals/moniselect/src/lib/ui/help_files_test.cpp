@@ -79,7 +79,8 @@ TEST_F(HelpFiles, PlantedLinksAreRefused)
         EXPECT_FALSE(GetHelpFileUrl(url));
         EXPECT_TRUE(url.empty());
         EXPECT_FALSE(fs::exists(untouched));
-        fs::remove(privateFolder);
+        if (!c.runtimeFolder)
+            fs::remove(privateFolder);
     }
 }
 
@@ -96,7 +97,7 @@ TEST_F(HelpFiles, WithoutARuntimeFolderAPrivateOneIsMadeInTheTemporaryFolder)
 
 TEST(FolderUrl, EncodesEveryCharacterOutsideTheUnreservedSet)
 {
-    EXPECT_EQ(FolderUrl("/a b/#c/ä%~._-"), "file:///a%20b/%23c/%C3%A4%25~._-/");
+    EXPECT_EQ(FolderUrl(wxString::FromUTF8("/a b/#c/ä%~._-")), "file:///a%20b/%23c/%C3%A4%25~._-/");
 }
 
 } // namespace

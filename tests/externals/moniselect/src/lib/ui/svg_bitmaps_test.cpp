@@ -98,10 +98,12 @@ TEST_F(SvgBitmaps, HandlersPickByTheFilesEnding)
         const Lookup lookup = Look(c.name);
         EXPECT_EQ(lookup.document != nullptr, c.document);
         EXPECT_EQ(lookup.bitmap.IsOk(), c.bitmapSize != wxSize(0, 0));
-        if (lookup.bitmap.IsOk())
+        if (lookup.bitmap.IsOk()) {
             EXPECT_EQ(lookup.bitmap.GetSize(), c.bitmapSize);
-        if (c.logged)
+        }
+        if (c.logged) {
             EXPECT_TRUE(capturedWxLog().Contains(c.logged)) << capturedWxLog();
+        }
     }
 }
 
