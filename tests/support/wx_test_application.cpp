@@ -1,12 +1,13 @@
 #include "support/wx_test_application.h"
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -67,16 +68,28 @@ void clearCapturedWxLog()
 
 wxImage screenPixels(wxWindow& window)
 {
-    window.Update();
+    // Read straight from the X server through a connection of our own:
+    // what the screen shows, not what a toolkit cached of it.
+    static Display* display = XOpenDisplay(nullptr);
     wxTheApp->Yield(true);
+    wxImage image;
+    if (!display)
+        return image;
+    XSync(display, False);
     const wxRect area = window.GetScreenRect();
-    wxBitmap bitmap(area.GetSize());
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    XImage* pixels = XGetImage(display, DefaultRootWindow(display), area.x, area.y, unsigned(area.width),
+                               unsigned(area.height), AllPlanes, ZPixmap);
+    if (!pixels)
+        return image;
+    image.Create(area.width, area.height);
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const unsigned long pixel = XGetPixel(pixels, x, y);
+            image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+        }
     }
-    return bitmap.ConvertToImage();
+    XDestroyImage(pixels);
+    return image;
 }
 
 void saveUiShot(const wxImage& image, const wxString& name)
