@@ -64,6 +64,7 @@ docs: build
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-property-pictures $(abspath docs/ui)
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-timeline-screenshot $(abspath docs/ui/timeline.png)
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-ui-gallery icons $(abspath docs/ui/icons.png)
+	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-ui-gallery form form-kit $(abspath docs/ui/form-kit.png)
 
 # Redraw docs/targets.svg, the picture of our CMake targets and their links
 # (what is drawn is set in CMakeGraphVizOptions.cmake).

@@ -1,19 +1,24 @@
 // Writes pictures of the device selection UI as PNG files (`make docs`,
 // under Xvfb):
-//   pixolune-ui-gallery icons FILE   every icon and picture of both bitmap sets
+//   pixolune-ui-gallery icons FILE       every icon and picture of both bitmap sets
+//   pixolune-ui-gallery form NAME FILE   one form ("form-kit")
 
 #include "bitmap_resources.h"
+#include "gallery_forms.h"
 #include "bitmap_set_names.h"
 #include "private_font.h"
+#include "support/wx_screen_pixels.h"
 #include "xml_resource_ex.h"
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wxSVG/SVGDocument.h>
 
 #include <cstdio>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -65,12 +70,34 @@ bool WriteIcons(const wxString& file)
     return sheet.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG);
 }
 
+// Shows the form alone on the screen and writes what the screen shows.
+bool WriteForm(const wxString& name, const wxString& file)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, name, wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
+    wxWindow* form = BuildGalleryForm(frame, name);
+    if (!form) {
+        std::fprintf(stderr, "pixolune-ui-gallery: no form \"%s\"\n", static_cast<const char*>(name.utf8_str()));
+        frame->Destroy();
+        return false;
+    }
+    frame->SetClientSize(form->GetSize());
+    frame->Show();
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    const bool written = screenPixels(*form).SaveFile(file, wxBITMAP_TYPE_PNG);
+    frame->Destroy();
+    return written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || std::string(argv[1]) != "icons") {
-        std::fprintf(stderr, "usage: pixolune-ui-gallery icons FILE\n");
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (!((mode == "icons" && argc == 3) || (mode == "form" && argc == 4))) {
+        std::fprintf(stderr, "usage: pixolune-ui-gallery icons FILE | form NAME FILE\n");
         return 2;
     }
     // wx parses only the program's name: the arguments are ours.
@@ -87,9 +114,11 @@ int main(int argc, char** argv)
     AddBitmapResourceHandlers();
     InitBitmapResources();
     InitControlsBitmapResources();
-    const bool written = WriteIcons(wxString::FromUTF8(argv[2]));
+    const char* file = argv[argc - 1];
+    const bool written = mode == "icons" ? WriteIcons(wxString::FromUTF8(file))
+                                         : WriteForm(wxString::FromUTF8(argv[2]), wxString::FromUTF8(file));
     if (!written)
-        std::fprintf(stderr, "pixolune-ui-gallery: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "pixolune-ui-gallery: cannot write %s\n", file);
     wxEntryCleanup();
     return written ? 0 : 1;
 }

@@ -6,9 +6,6 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace {
 
 wxString logged;
@@ -64,32 +61,6 @@ void clearCapturedWxLog()
 {
     wxLog::FlushActive();
     logged.clear();
-}
-
-wxImage screenPixels(wxWindow& window)
-{
-    // Read straight from the X server through a connection of our own:
-    // what the screen shows, not what a toolkit cached of it.
-    static Display* display = XOpenDisplay(nullptr);
-    wxTheApp->Yield(true);
-    wxImage image;
-    if (!display)
-        return image;
-    XSync(display, False);
-    const wxRect area = window.GetScreenRect();
-    XImage* pixels = XGetImage(display, DefaultRootWindow(display), area.x, area.y, unsigned(area.width),
-                               unsigned(area.height), AllPlanes, ZPixmap);
-    if (!pixels)
-        return image;
-    image.Create(area.width, area.height);
-    for (int y = 0; y < area.height; ++y) {
-        for (int x = 0; x < area.width; ++x) {
-            const unsigned long pixel = XGetPixel(pixels, x, y);
-            image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-        }
-    }
-    XDestroyImage(pixels);
-    return image;
 }
 
 void saveUiShot(const wxImage& image, const wxString& name)

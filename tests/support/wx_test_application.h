@@ -6,6 +6,7 @@
 // click that never comes in a headless run.
 
 #include "support/eventually.h"
+#include "support/wx_screen_pixels.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -26,10 +27,6 @@ bool processWxEventsUntil(Condition condition)
         return condition();
     });
 }
-
-// The pixels of a shown window as the screen shows them, after its pending
-// paints.
-wxImage screenPixels(wxWindow& window);
 
 // Saves a test's picture as <build>/ui-shots/<name>.png.
 void saveUiShot(const wxImage& image, const wxString& name);

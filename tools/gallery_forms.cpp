@@ -1,0 +1,57 @@
+#include "gallery_forms.h"
+
+#include "form_kit.h"
+#include "panel_button.h"
+#include "static_text_fixed.h"
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+namespace {
+
+// The form kit at a glance: a button in each palette colour, the first one
+// hovered, and a text in each font size.
+wxWindow* FormKitSample(wxFrame* frame)
+{
+    auto* form = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    UseBitmapGroup(BitmapGroup::controls);
+    form->SetBackgroundColour(FormColour("rgb(33,33,33)"));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    form->SetSizer(sizer);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    AddTo(sizer, buttons, 0, wxALL, 8);
+    const char* colours[] = {"rgb(8,85,164)", "rgb(8,85,164)",   "rgb(104,165,0)", "rgb(242,108,78)",
+                             "rgb(42,42,42)", "rgb(255,255,255)"};
+    bool first = true;
+    for (const char* colour : colours) {
+        auto* button = new PanelButton(form, wxID_ANY, wxDefaultPosition, DialogUnits(form, 60, 24), wxTAB_TRAVERSAL);
+        button->SetBackgroundColour(FormColour(colour));
+        auto* inner = new wxBoxSizer(wxVERTICAL);
+        button->SetSizer(inner);
+        const bool light = wxString(colour) == "rgb(255,255,255)";
+        auto* label = FormLabel(button, first ? "hovered" : colour + 4,
+                                FormColour(light ? "rgb(8,85,164)" : "rgb(255,255,255)"), 8, wxSize(-1, -1),
+                                wxALIGN_CENTER);
+        AddTo(inner, label, 1, wxALIGN_CENTER | wxALL, 4);
+        AddTo(buttons, button, 0, wxALL, 4);
+        if (first)
+            button->SetHover(true);
+        first = false;
+    }
+    for (int points : {8, 9, 10, 12, 16, 18, 20, 22}) {
+        const wxString text = wxString::Format("Montserrat %d pt: Device Selection", points);
+        AddTo(sizer, FormLabel(form, text.utf8_str(), FormColour("rgb(255,255,255)"), points), 0, wxLEFT | wxRIGHT,
+              12);
+    }
+    FinishPanel(form, "FormKitSample", wxSize(-1, -1));
+    return form;
+}
+
+} // namespace
+
+wxWindow* BuildGalleryForm(wxFrame* frame, const wxString& name)
+{
+    if (name == "form-kit")
+        return FormKitSample(frame);
+    return nullptr;
+}
