@@ -24,12 +24,12 @@ wxWindow* FormKitSample(wxFrame* frame)
                              "rgb(42,42,42)", "rgb(255,255,255)"};
     bool first = true;
     for (const char* colour : colours) {
-        auto* button = new PanelButton(form, wxID_ANY, wxDefaultPosition, DialogUnits(form, 60, 24), wxTAB_TRAVERSAL);
+        auto* button = new PanelButton(form, wxID_ANY, wxDefaultPosition, DialogUnits(form, 80, 24), wxTAB_TRAVERSAL);
         button->SetBackgroundColour(FormColour(colour));
         auto* inner = new wxBoxSizer(wxVERTICAL);
         button->SetSizer(inner);
         const bool light = wxString(colour) == "rgb(255,255,255)";
-        auto* label = FormLabel(button, first ? "hovered" : colour + 4,
+        auto* label = FormLabel(button, first ? "hovered" : colour,
                                 FormColour(light ? "rgb(8,85,164)" : "rgb(255,255,255)"), 8, wxSize(-1, -1),
                                 wxALIGN_CENTER);
         AddTo(inner, label, 1, wxALIGN_CENTER | wxALL, 4);

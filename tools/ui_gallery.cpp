@@ -13,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wxSVG/SVGDocument.h>
@@ -80,7 +81,9 @@ bool WriteForm(const wxString& name, const wxString& file)
         frame->Destroy();
         return false;
     }
-    frame->SetClientSize(form->GetSize());
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(form);
+    frame->SetSizerAndFit(sizer);
     frame->Show();
     for (int i = 0; i < 20; ++i) {
         wxTheApp->Yield(true);
