@@ -8,6 +8,7 @@
 #include "xml_resource_ex.h"
 
 #include <wx/fileconf.h>
+#include <wx/hyperlink.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/persist/toplevel.h>
@@ -60,6 +61,9 @@ void UseGeometryConfig()
 
 void UseBitmapGroup(BitmapGroup group)
 {
+    // The forms' flags are given as they stand, alignments beside wxEXPAND
+    // among them.
+    wxSizerFlags::DisableConsistencyChecks();
     if (State(group).loaded)
         return;
     if (group == BitmapGroup::dialog)
@@ -144,14 +148,16 @@ StaticSVG* FormIcon(wxWindow* parent, const char* name, int size)
                          "staticBitmap");
 }
 
-StaticTextFixed* FormLabel(wxWindow* parent, const char* text, const wxColour& colour, int points,
-                           wxSize sizeInDialogUnits, long style)
+wxHyperlinkCtrl* FormLink(wxWindow* parent, const char* title, int points)
 {
-    auto* label = new StaticTextFixed(parent, wxID_ANY, FormText(text), wxDefaultPosition,
-                                      DialogUnits(parent, sizeInDialogUnits.x, sizeInDialogUnits.y), style);
-    label->SetForegroundColour(colour);
-    label->SetFont(FormFont(points));
-    return label;
+    auto* link = new wxHyperlinkCtrl(parent, wxID_ANY, FormText(title), wxString(), wxDefaultPosition, wxDefaultSize,
+                                     wxHL_CONTEXTMENU | wxHL_ALIGN_LEFT | wxNO_BORDER);
+    link->SetFont(FormFont(points));
+    const wxColour blue = FormColour("rgb(8,85,164)");
+    link->SetNormalColour(blue);
+    link->SetHoverColour(blue);
+    link->SetVisitedColour(blue);
+    return link;
 }
 
 wxSizerItem* AddTo(wxSizer* sizer, wxWindow* window, int proportion, int flags, int border)

@@ -13,10 +13,13 @@
 
 #include <optional>
 
+#include "static_text_fixed.h"
+
+#include <wx/panel.h>
+
 class DialogEx;
 class StaticSVG;
-class StaticTextFixed;
-class wxWindow;
+class wxHyperlinkCtrl;
 
 enum class BitmapGroup { dialog, controls };
 
@@ -55,9 +58,35 @@ wxString FormText(const char* text);
 // An icon: the bitmap lookup of `name`, then at once the SVG control, square
 // at `size` dialog units of `parent`.
 StaticSVG* FormIcon(wxWindow* parent, const char* name, int size);
-// A static text with its colour and font.
-StaticTextFixed* FormLabel(wxWindow* parent, const char* text, const wxColour& colour, int points,
-                           wxSize sizeInDialogUnits = wxSize(-1, -1), long style = 0);
+// A static text (any class with wxStaticText's constructor) with its colour
+// and font.
+template <typename Text = StaticTextFixed>
+Text* FormLabel(wxWindow* parent, const char* text, const wxColour& colour, int points,
+                wxSize sizeInDialogUnits = wxSize(-1, -1), long style = 0, bool underlined = false)
+{
+    auto* label = new Text(parent, wxID_ANY, FormText(text), wxDefaultPosition,
+                           DialogUnits(parent, sizeInDialogUnits.x, sizeInDialogUnits.y), style, "staticText");
+    label->SetForegroundColour(colour);
+    label->SetFont(FormFont(points, underlined));
+    return label;
+}
+
+// A panel (any class with wxPanel's constructor but the name) of `size`
+// dialog units, with its background when one is given.
+template <typename Panel = wxPanel>
+Panel* FormPanel(wxWindow* parent, wxSize sizeInDialogUnits, const char* background = nullptr,
+                 long style = wxTAB_TRAVERSAL)
+{
+    auto* panel = new Panel(parent, wxID_ANY, wxDefaultPosition,
+                            DialogUnits(parent, sizeInDialogUnits.x, sizeInDialogUnits.y), style);
+    if (background)
+        panel->SetBackgroundColour(FormColour(background));
+    return panel;
+}
+
+// A hyperlink without a target: its font, then its normal, hover and
+// visited colours, all the dialogs' blue.
+wxHyperlinkCtrl* FormLink(wxWindow* parent, const char* title, int points);
 
 // A sizer item with its border given in device-independent pixels.
 wxSizerItem* AddTo(wxSizer* sizer, wxWindow* window, int proportion, int flags, int border);

@@ -1,0 +1,15 @@
+#pragma once
+// One binding on a window and one on each of its direct children, in child
+// order, so that a press on a label or icon inside a panel counts as a press
+// on the panel.
+
+#include <wx/window.h>
+
+template <typename EventTag, typename Class, typename EventArg, typename EventHandler>
+void BindWithChildren(wxWindow* window, const EventTag& eventType, void (Class::*method)(EventArg&),
+                      EventHandler* handler, int id = wxID_ANY, int lastId = wxID_ANY, wxObject* userData = nullptr)
+{
+    window->Bind(eventType, method, handler, id, lastId, userData);
+    for (wxWindow* child : window->GetChildren())
+        child->Bind(eventType, method, handler, id, lastId, userData);
+}
