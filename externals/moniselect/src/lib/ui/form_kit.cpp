@@ -9,6 +9,7 @@
 
 #include <wx/fileconf.h>
 #include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/persist/toplevel.h>
@@ -148,10 +149,12 @@ StaticSVG* FormIcon(wxWindow* parent, const char* name, int size)
                          "staticBitmap");
 }
 
-wxHyperlinkCtrl* FormLink(wxWindow* parent, const char* title, int points)
+wxGenericHyperlinkCtrl* FormLink(wxWindow* parent, const char* title, int points)
 {
-    auto* link = new wxHyperlinkCtrl(parent, wxID_ANY, FormText(title), wxString(), wxDefaultPosition, wxDefaultSize,
+    auto* link = new wxGenericHyperlinkCtrl(parent, wxID_ANY, FormText(title), wxString(), wxDefaultPosition, wxDefaultSize,
                                      wxHL_CONTEXTMENU | wxHL_ALIGN_LEFT | wxNO_BORDER);
+    // wx takes the title as target when none is given.
+    link->SetURL(wxString());
     link->SetFont(FormFont(points));
     const wxColour blue = FormColour("rgb(8,85,164)");
     link->SetNormalColour(blue);

@@ -19,7 +19,7 @@
 
 class DialogEx;
 class StaticSVG;
-class wxHyperlinkCtrl;
+class wxGenericHyperlinkCtrl;
 
 enum class BitmapGroup { dialog, controls };
 
@@ -84,9 +84,10 @@ Panel* FormPanel(wxWindow* parent, wxSize sizeInDialogUnits, const char* backgro
     return panel;
 }
 
-// A hyperlink without a target: its font, then its normal, hover and
+// A hyperlink without a target (wx's own drawing: GTK's link button would
+// take its title as target and its theme's colours): its font, then its normal, hover and
 // visited colours, all the dialogs' blue.
-wxHyperlinkCtrl* FormLink(wxWindow* parent, const char* title, int points);
+wxGenericHyperlinkCtrl* FormLink(wxWindow* parent, const char* title, int points);
 
 // A sizer item with its border given in device-independent pixels.
 wxSizerItem* AddTo(wxSizer* sizer, wxWindow* window, int proportion, int flags, int border);

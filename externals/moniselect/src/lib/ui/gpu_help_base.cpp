@@ -3,6 +3,7 @@
 #include "form_kit.h"
 
 #include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
 
 namespace {
 
@@ -26,7 +27,7 @@ StaticTextAutoWrap* Advice(wxWindow* section, wxSizer* grid, const char* text, i
     return advice;
 }
 
-wxHyperlinkCtrl* LearnMore(wxWindow* section, wxSizer* grid, bool shown)
+wxGenericHyperlinkCtrl* LearnMore(wxWindow* section, wxSizer* grid, bool shown)
 {
     auto* link = FormLink(section, "Learn more...", 9);
     if (!shown)

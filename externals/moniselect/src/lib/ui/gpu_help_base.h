@@ -6,7 +6,7 @@
 #include "panel_button.h"
 #include "static_text_auto_wrap.h"
 
-class wxHyperlinkCtrl;
+class wxGenericHyperlinkCtrl;
 
 class GpuHelpBase : public wxPanel {
 public:
@@ -17,17 +17,17 @@ protected:
     wxPanel* m_topLine;
     wxPanel* m_driverConfigPanel;
     StaticTextAutoWrap* m_driverConfigText;
-    wxHyperlinkCtrl* m_driverConfigLink;
+    wxGenericHyperlinkCtrl* m_driverConfigLink;
     wxPanel* m_defaultDriverPanel;
     StaticTextAutoWrap* m_defaultDriverText;
     PanelButton* m_installDriverButton;
     wxStaticText* m_installDriverLabel;
     wxPanel* m_unsupportedGpuPanel;
     StaticTextAutoWrap* m_unsupportedGpuText;
-    wxHyperlinkCtrl* m_unsupportedGpuLink;
+    wxGenericHyperlinkCtrl* m_unsupportedGpuLink;
     wxPanel* m_otherAdapterPanel;
     StaticTextAutoWrap* m_otherAdapterText;
-    wxHyperlinkCtrl* m_otherAdapterLink;
+    wxGenericHyperlinkCtrl* m_otherAdapterLink;
     wxPanel* m_bottomLine;
     wxPanel* m_fillPanel;
 };

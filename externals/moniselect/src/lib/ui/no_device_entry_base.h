@@ -6,7 +6,7 @@
 #include "static_svg.h"
 #include "static_text_fixed.h"
 
-class wxHyperlinkCtrl;
+class wxGenericHyperlinkCtrl;
 
 class NoDeviceEntryBase : public wxPanel {
 public:
@@ -17,7 +17,7 @@ protected:
     wxPanel* m_separatorLine;
     StaticTextFixed* m_noDeviceLabel;
     wxStaticText* m_restartDriverHint;
-    wxHyperlinkCtrl* m_whereIsMyDeviceLink;
+    wxGenericHyperlinkCtrl* m_whereIsMyDeviceLink;
     PanelButton* m_settingsButton;
     StaticSVG* m_settingsIcon;
     wxStaticText* m_settingsLabel;
