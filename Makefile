@@ -51,6 +51,9 @@ tsan: deps
 resources: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/pixolune-draw-resources resources externals/moniselect/src/lib/ui/resources
 
+UI_GALLERY_FORMS = form-kit dialog-base device-row-base no-device-row spacer config-page-base config-item-base \
+  auto-start settings-base gpu-help-base adapter-button-base switch device-switch busy-indicator
+
 # The About box, and the pictures of the windows that their tests take.
 docs: build
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-about-screenshot $(abspath docs/about_box.png)
@@ -64,7 +67,9 @@ docs: build
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-property-pictures $(abspath docs/ui)
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-timeline-screenshot $(abspath docs/ui/timeline.png)
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-ui-gallery icons $(abspath docs/ui/icons.png)
-	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-ui-gallery form form-kit $(abspath docs/ui/form-kit.png)
+	for form in $(UI_GALLERY_FORMS); do \
+	  tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-ui-gallery form $$form $(abspath docs/ui)/$$form.png || exit 1; \
+	done
 
 # Redraw docs/targets.svg, the picture of our CMake targets and their links
 # (what is drawn is set in CMakeGraphVizOptions.cmake).

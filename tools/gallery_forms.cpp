@@ -1,11 +1,26 @@
 #include "gallery_forms.h"
 
+#include "adapter_button_base.h"
+#include "adjust_device_config_base.h"
+#include "adjust_device_config_item_base.h"
+#include "auto_start_setting.h"
+#include "busy_indicator.h"
+#include "device_entry_base.h"
+#include "device_selection_form_base.h"
+#include "device_spacer_base.h"
 #include "form_kit.h"
+#include "gpu_help_base.h"
+#include "no_device_entry_base.h"
+#include "on_off_switch.h"
 #include "panel_button.h"
+#include "settings_base.h"
 #include "static_text_fixed.h"
 
 #include <wx/frame.h>
 #include <wx/panel.h>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -47,11 +62,49 @@ wxWindow* FormKitSample(wxFrame* frame)
     return form;
 }
 
+template <typename Form>
+wxWindow* Panel(wxFrame* frame)
+{
+    return new Form(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+}
+
+// A busy indicator caught mid-animation.
+wxWindow* BusySample(wxFrame* frame)
+{
+    auto* indicator = new BusyIndicator(frame);
+    indicator->SetMinSize(wxSize(60, 40));
+    return indicator;
+}
+
 } // namespace
+
+bool IsGalleryDialog(const wxString& name)
+{
+    return name == "dialog-base";
+}
 
 wxWindow* BuildGalleryForm(wxFrame* frame, const wxString& name)
 {
-    if (name == "form-kit")
-        return FormKitSample(frame);
-    return nullptr;
+    static const std::map<wxString, std::function<wxWindow*(wxFrame*)>> forms = {
+        {"form-kit", FormKitSample},
+        {"dialog-base",
+         [](wxFrame*) -> wxWindow* {
+             return new DeviceSelectionFormBase(nullptr, wxID_ANY, "Device Selection", wxDefaultPosition,
+                                                wxDefaultSize, wxBORDER_NONE);
+         }},
+        {"device-row-base", Panel<DeviceEntryBase>},
+        {"no-device-row", Panel<NoDeviceEntryBase>},
+        {"spacer", [](wxFrame* frame) -> wxWindow* { return new DeviceSpacer(frame); }},
+        {"config-page-base", Panel<AdjustDeviceConfigBase>},
+        {"config-item-base", Panel<AdjustDeviceConfigItemBase>},
+        {"auto-start", Panel<AutoStartSetting>},
+        {"settings-base", Panel<SettingsBase>},
+        {"gpu-help-base", Panel<GpuHelpBase>},
+        {"adapter-button-base", Panel<AdapterButtonBase>},
+        {"switch", [](wxFrame* frame) -> wxWindow* { return new OnOffSwitch(frame, "Override Default Rendering GPU"); }},
+        {"device-switch", Panel<DeviceOnOffSwitchBase>},
+        {"busy-indicator", BusySample},
+    };
+    const auto found = forms.find(name);
+    return found == forms.end() ? nullptr : found->second(frame);
 }

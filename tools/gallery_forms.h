@@ -9,3 +9,7 @@ class wxWindow;
 // Builds the form `name` inside `frame` and returns the window to picture;
 // null for an unknown name.
 wxWindow* BuildGalleryForm(wxFrame* frame, const wxString& name);
+
+// Whether the form `name` is a dialog of its own (shown by itself, not in
+// the frame).
+bool IsGalleryDialog(const wxString& name);

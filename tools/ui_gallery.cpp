@@ -1,7 +1,7 @@
 // Writes pictures of the device selection UI as PNG files (`make docs`,
 // under Xvfb):
 //   pixolune-ui-gallery icons FILE       every icon and picture of both bitmap sets
-//   pixolune-ui-gallery form NAME FILE   one form ("form-kit")
+//   pixolune-ui-gallery form NAME FILE   one form (names in gallery_forms.cpp)
 
 #include "bitmap_resources.h"
 #include "gallery_forms.h"
@@ -81,15 +81,22 @@ bool WriteForm(const wxString& name, const wxString& file)
         frame->Destroy();
         return false;
     }
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(form);
-    frame->SetSizerAndFit(sizer);
-    frame->Show();
+    if (IsGalleryDialog(name)) {
+        form->Move(0, 0);
+        form->Show();
+    } else {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(form);
+        frame->SetSizerAndFit(sizer);
+        frame->Show();
+    }
     for (int i = 0; i < 20; ++i) {
         wxTheApp->Yield(true);
         wxMilliSleep(10);
     }
     const bool written = screenPixels(*form).SaveFile(file, wxBITMAP_TYPE_PNG);
+    if (IsGalleryDialog(name))
+        form->Destroy();
     frame->Destroy();
     return written;
 }
