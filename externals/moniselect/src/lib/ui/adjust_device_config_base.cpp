@@ -1,23 +1,7 @@
 #include "adjust_device_config_base.h"
 
 #include "form_kit.h"
-
-namespace {
-
-// A footer button with its centred white label.
-PanelButton* FooterButton(wxWindow* footer, wxSizer* sizer, const char* colour, int flags, const char* text,
-                          StaticTextFixed*& labelMember)
-{
-    auto* button = FormPanel<PanelButton>(footer, wxSize(100, 20), colour);
-    AddTo(sizer, button, 0, flags, 8);
-    auto* grid = new wxGridSizer(1, 1, 0, 0);
-    button->SetSizer(grid);
-    labelMember = FormLabel(button, text, FormColour("rgb(255,255,255)"), 16);
-    AddTo(grid, labelMember, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 0);
-    return button;
-}
-
-} // namespace
+#include "label_button.h"
 
 AdjustDeviceConfigBase::AdjustDeviceConfigBase(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                                const wxSize& size, long style)
@@ -64,11 +48,11 @@ AdjustDeviceConfigBase::AdjustDeviceConfigBase(wxWindow* parent, wxWindowID id, 
     m_busyIndicator = FormPanel<BusyIndicator>(m_footerPanel, wxSize(-1, -1));
     m_busyIndicator->SetMinSize(wxSize(70, 40));
     AddTo(a7, m_busyIndicator, 0, wxALIGN_CENTER_VERTICAL | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 0);
-    m_changeModeButton = FooterButton(m_footerPanel, a7, "rgb(8,85,164)",
-                                      wxEXPAND | wxBOTTOM | wxRIGHT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, "Change Mode",
-                                      m_changeModeLabel);
-    m_cancelButton =
-        FooterButton(m_footerPanel, a7, "rgb(242,108,78)", wxEXPAND | wxBOTTOM | wxRIGHT, "Cancel", m_cancelLabel);
+    m_changeModeButton = MakeLabelButton(m_footerPanel, a7, wxSize(100, 20), "rgb(8,85,164)",
+                                         wxEXPAND | wxBOTTOM | wxRIGHT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 8,
+                                         "Change Mode", m_changeModeLabel);
+    m_cancelButton = MakeLabelButton(m_footerPanel, a7, wxSize(100, 20), "rgb(242,108,78)",
+                                     wxEXPAND | wxBOTTOM | wxRIGHT, 8, "Cancel", m_cancelLabel);
     SetBackgroundColour(FormColour("rgb(33,33,33)"));
     FinishPanel(this, "AdjustDeviceConfigBase", wxSize(950, 510));
 }

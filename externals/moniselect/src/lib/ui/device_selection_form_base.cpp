@@ -1,6 +1,7 @@
 #include "device_selection_form_base.h"
 
 #include "form_kit.h"
+#include "label_button.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ wxPanel* TitleSeparator(wxWindow* bar, wxSizer* barSizer)
     line->SetMinSize(wxSize(1, -1));
     AddTo(barSizer, line, 0, wxEXPAND | wxALL, 0);
     return line;
-}
-
-// A coloured text button of the bottom bar.
-PanelButton* BarButton(wxWindow* bar, wxSizer* barSizer, const char* colour, const char* text,
-                       StaticTextFixed*& labelMember)
-{
-    auto* button = FormPanel<PanelButton>(bar, wxSize(100, 30), colour);
-    AddTo(barSizer, button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    auto* grid = new wxGridSizer(1, 1, 0, 0);
-    button->SetSizer(grid);
-    labelMember = FormLabel(button, text, FormColour("rgb(255,255,255)"), 16);
-    AddTo(grid, labelMember, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 0);
-    return button;
 }
 
 } // namespace
@@ -133,8 +121,10 @@ DeviceSelectionFormBase::DeviceSelectionFormBase(wxWindow* parent, wxWindowID id
     AddTo(s14, m_busyIndicator, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
     m_detectingLabel = FormLabel(m_detectionPanel, "Detecting devices...", grey, 16, wxSize(140, -1));
     AddTo(s14, m_detectingLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_nvidiaButton = BarButton(m_bottomBar, s10, "rgb(104,165,0)", "NVIDIA", m_nvidiaLabel);
-    m_quitButton = BarButton(m_bottomBar, s10, "rgb(242,108,78)", "Quit", m_quitLabel);
+    m_nvidiaButton = MakeLabelButton(m_bottomBar, s10, wxSize(100, 30), "rgb(104,165,0)",
+                                     wxALIGN_CENTER_VERTICAL | wxRIGHT, 8, "NVIDIA", m_nvidiaLabel);
+    m_quitButton = MakeLabelButton(m_bottomBar, s10, wxSize(100, 30), "rgb(242,108,78)",
+                                   wxALIGN_CENTER_VERTICAL | wxRIGHT, 8, "Quit", m_quitLabel);
 
     SetBackgroundColour(FormColour("rgb(33,33,33)"));
     FinishDialog(this, "DeviceSelectionFormBase", wxSize(1280, 720), false);

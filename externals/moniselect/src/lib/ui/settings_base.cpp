@@ -1,6 +1,7 @@
 #include "settings_base.h"
 
 #include "form_kit.h"
+#include "label_button.h"
 
 SettingsBase::SettingsBase(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxPanel(parent, id, pos, size, style, "panel")
@@ -20,12 +21,8 @@ SettingsBase::SettingsBase(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     auto* bar = new wxGridSizer(1, 1, 0, 0);
     m_buttonBar->SetSizer(bar);
     AddTo(page, m_buttonBar, 0, wxEXPAND | wxALIGN_BOTTOM, 0);
-    m_buttonClose = FormPanel<PanelButton>(m_buttonBar, wxSize(100, 20), "rgb(8,85,164)");
-    auto* button = new wxGridSizer(1, 1, 0, 0);
-    m_buttonClose->SetSizer(button);
-    AddTo(bar, m_buttonClose, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    m_buttonCloseLabel = FormLabel(m_buttonClose, "Close", FormColour("rgb(255,255,255)"), 16);
-    AddTo(button, m_buttonCloseLabel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL, 0);
+    m_buttonClose = MakeLabelButton(m_buttonBar, bar, wxSize(100, 20), "rgb(8,85,164)",
+                                    wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8, "Close", m_buttonCloseLabel);
     SetBackgroundColour(FormColour("rgb(33,33,33)"));
     FinishPanel(this, "SettingsBase", wxSize(950, 510));
 }
