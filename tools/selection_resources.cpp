@@ -1,6 +1,6 @@
 #include "selection_resources.h"
 
-#include "bitmap_set_names.h"
+#include "moniselect/src/lib/ui/bitmap_set_names.h"
 #include "selection_icons.h"
 #include "selection_pictures.h"
 

@@ -3,12 +3,12 @@
 //   pixolune-ui-gallery icons FILE       every icon and picture of both bitmap sets
 //   pixolune-ui-gallery form NAME FILE   one form (names in gallery_forms.cpp)
 
-#include "bitmap_resources.h"
 #include "gallery_forms.h"
-#include "bitmap_set_names.h"
-#include "private_font.h"
+#include "moniselect/src/lib/ui/bitmap_resources.h"
+#include "moniselect/src/lib/ui/bitmap_set_names.h"
+#include "moniselect/src/lib/ui/private_font.h"
+#include "moniselect/src/lib/ui/xml_resource_ex.h"
 #include "support/wx_screen_pixels.h"
-#include "xml_resource_ex.h"
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>

@@ -1,6 +1,6 @@
 #include "platform/private_folder.h"
 
-#include "log.h"
+#include "process/support/log.h"
 
 #include <wx/filename.h>
 
