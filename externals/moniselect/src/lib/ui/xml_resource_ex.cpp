@@ -47,7 +47,9 @@ XmlResourceEx::~XmlResourceEx()
 wxBitmap XmlResourceEx::LoadBitmap(const wxString& name)
 {
     wxObject* object = wxXmlResource::Get()->LoadObject(nullptr, name, "wxBitmap");
-    if (auto* document = wxDynamicCast(object, wxSVGDocument)) {
+    // Not wxDynamicCast: its compile-time check static_casts the pointer to
+    // the target type first, undefined when the object is of another type.
+    if (auto* document = dynamic_cast<wxSVGDocument*>(object)) {
         ParkSvgDocument(document);
         return wxBitmap();
     }
@@ -55,7 +57,7 @@ wxBitmap XmlResourceEx::LoadBitmap(const wxString& name)
     if (!object || object == &wxNullBitmap)
         return wxBitmap();
     std::unique_ptr<wxObject> loaded(object);
-    auto* bitmap = wxDynamicCast(object, wxBitmap);
+    auto* bitmap = dynamic_cast<wxBitmap*>(object);
     return bitmap ? *bitmap : wxBitmap();
 }
 
