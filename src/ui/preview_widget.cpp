@@ -11,6 +11,7 @@
 #include "SLMRendererBGFX/slm_manager.h"
 #include "slm_property_browser.h"
 #include "SLMRendererBGFX/slm_renderer.h"
+#include "timeline_dialog.h"
 
 #include <QComboBox>
 #include <QFileDialog>

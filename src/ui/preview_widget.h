@@ -22,6 +22,7 @@ class SLMRenderer;
 class SLMRenderer3D;
 class SLMRendererOpenGLPreviewWidgetForm;
 class SLMRendererOpenGLPreviewWidgetInternal;
+class SLMRendererOpenGLTimelineDialog;
 class SLMRendererScreenshotWidget;
 
 class SLMRendererOpenGLPreviewWidget : public QWidget {
@@ -100,7 +101,7 @@ private:
     void selectScaleItem(int index);
     void showWavefrontCompensationOverlay(bool on);
     QString screenshotFileName() const;
-    // The windows that other pages provide; the timeline opens nothing until it exists.
+    // The windows that other pages provide.
     void showColorMatrixDialog(int canvas);
     void showTimelineDialog();
     bool askDataId(uint32_t& id);
@@ -111,6 +112,7 @@ private:
     bool hasInitialSize_ = false;
     // The open property pages, one per data handle.
     std::unique_ptr<SLMPropertyPages> propertyPages_;
-    // Made on first use, without parent.
+    // Each made on first use, without parent.
     std::unique_ptr<SLMRendererOpenGLColorMatrixDialog> colorMatrixDialog_;
+    std::unique_ptr<SLMRendererOpenGLTimelineDialog> timelineDialog_;
 };

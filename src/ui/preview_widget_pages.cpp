@@ -1,12 +1,13 @@
 // The windows the preview opens that come with their own pages: the data
 // handle property pages, the colour matrix dialog, the data id dialog and
-// the timeline dialog, which opens nothing until it exists.
+// the timeline dialog.
 
 #include "preview_widget.h"
 
 #include "color_matrix_dialog.h"
 #include "data_api_id_dialog.h"
 #include "slm_property_browser.h"
+#include "timeline_dialog.h"
 #include "SLMRendererBGFX/slm_renderer.h"
 
 void SLMRendererOpenGLPreviewWidget::showDataHandleProperties(const SLMDataRef& handle)
@@ -22,7 +23,12 @@ void SLMRendererOpenGLPreviewWidget::showColorMatrixDialog(int canvas)
     colorMatrixDialog_->show();
 }
 
-void SLMRendererOpenGLPreviewWidget::showTimelineDialog() {}
+void SLMRendererOpenGLPreviewWidget::showTimelineDialog()
+{
+    if (!timelineDialog_)
+        timelineDialog_ = std::make_unique<SLMRendererOpenGLTimelineDialog>(renderer_, nullptr);
+    timelineDialog_->show();
+}
 
 bool SLMRendererOpenGLPreviewWidget::askDataId(uint32_t& id)
 {
