@@ -261,8 +261,9 @@ TEST_F(DeviceRow, TheModeTestedAndTheConfigurationPagesChoice)
         row->EvaluateState(choice.index, choice.forConfiguration, mode, connection, screen, overall, connectionClass);
         EXPECT_EQ(row->tested, std::vector<int32_t>{choice.tested});
         EXPECT_EQ(screen, choice.screen);
-        if (choice.index == 7)
+        if (choice.index == 7) {
             EXPECT_EQ((std::vector<int32_t>{mode, connection}), (std::vector<int32_t>{1, 3}));
+        }
     }
 
     // Without modes of its own the device has no desktop mode, and the
@@ -346,8 +347,9 @@ TEST_F(DeviceRow, AGenericMonitorShowsItsEdidNameAsSerial)
         DeviceSetDisplayName(&device, c.displayName);
         Fill(device);
         EXPECT_EQ(row->m_serialLabel->IsShown(), c.serial != nullptr);
-        if (c.serial)
+        if (c.serial) {
             EXPECT_EQ(row->m_serialLabel->GetLabelText(), wxString::FromUTF8(c.serial));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // a locale that writes a decimal comma.
 
 #include "form_inspection.h"
+#include "form_kit.h"
 #include "pixel_size_form.h"
 #include "selection_ui_setup.h"
 #include "support/wx_test_application.h"
@@ -44,6 +45,9 @@ wxPoint CentreOf(wxWindow* window)
 class PixelSizeDialog : public ::testing::Test {
 protected:
     void SetUp() override { PrepareSelectionUi(); }
+    // As the UI's application does when it ends: the geometry file is
+    // written and closed while wx still runs.
+    void TearDown() override { EndBitmapGroups(); }
 
     // Shows the dialog modally while `drive` acts on it; a drive that leaves
     // the dialog open ends it with -2, so nothing hangs.
@@ -233,6 +237,7 @@ protected:
     }
     void TearDown() override
     {
+        PixelSizeDialog::TearDown();
         std::setlocale(LC_ALL, "C");
         ::unsetenv("LOCPATH");
         std::filesystem::remove_all(folder);

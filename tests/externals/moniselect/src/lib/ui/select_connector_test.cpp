@@ -136,8 +136,9 @@ TEST_F(ConnectorAdvice, VerdictsColoursAndLinks)
             EXPECT_EQ(text->m_label, band.text);
             EXPECT_EQ(text->GetForegroundColour(), band.colour) << band.text;
             EXPECT_EQ(link->IsShown(), band.page != nullptr) << band.text;
-            if (band.page)
+            if (band.page) {
                 EXPECT_EQ(link->GetURL(), folder + band.page);
+            }
         }
     }
     // A hidden link keeps the target it had.
