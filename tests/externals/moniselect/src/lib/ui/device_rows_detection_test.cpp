@@ -138,14 +138,17 @@ TEST_F(DetectedRows, RowsOfFourMachinesAndTheirPicture)
         for (int tick = 0; tick < 3; ++tick)
             row->m_hasProblem = row->UpdateStatusIcons(false);
         EXPECT_EQ(Changes(), std::vector<std::string>{});
+        // With the library's records gone the row answers alike from its
+        // copies; a clone's partner is its copy of the desk monitor.
+        DeviceDetectionRelease(&handle, 0);
+        EXPECT_EQ(row->UpdateStatusIcons(false), std::string(c.buttons) == "cu");
+        EXPECT_EQ(Verdicts(row), c.verdicts);
+        if (row->m_device.info.mirror) {
+            EXPECT_EQ(row->m_device.info.mirror, &row->m_mirrorDevice.info);
+            EXPECT_EQ(row->m_mirrorDevice.displayName, L"DELL U2720Q");
+        }
     }
-    // The clone's partner is the row's own copy of the desk monitor.
-    ASSERT_NE(rows[1]->m_device.info.mirror, nullptr);
-    EXPECT_EQ(rows[1]->m_device.info.mirror, &rows[1]->m_mirrorDevice.info);
-    EXPECT_EQ(rows[1]->m_mirrorDevice.displayName, L"DELL U2720Q");
-    // Their records are gone; the rows still answer.
-    DeviceDetectionRelease(&handle, 0);
-    EXPECT_TRUE(rows[1]->UpdateStatusIcons(false));
+    EXPECT_NE(rows[1]->m_device.info.mirror, nullptr);
 
     // The picture: a good, a mirrored and a limited-range row over two
     // adapter tiles, the first selected.
@@ -162,8 +165,8 @@ TEST_F(DetectedRows, RowsOfFourMachinesAndTheirPicture)
         tile->SetSelected(low != 2);
         tiles->Add(tile, 0, wxRIGHT, 8);
     }
-    frame->Fit();
     frame->Show();
+    frame->SetClientSize(sizer->GetMinSize());
     ASSERT_TRUE(processWxEventsUntil([&] { return frame->IsShownOnScreen(); }));
     for (int i = 0; i < 5; ++i)
         wxTheApp->Yield(true);
