@@ -15,44 +15,47 @@ wxPanel* Separator(wxWindow* page, wxSizer* pageSizer)
     return line;
 }
 
-struct ConnectorBand {
-    wxPanel* iconPanel;
-    wxStaticText* label;
-    wxStaticBitmap* bitmap;
-    StaticTextAutoWrap* advice;
-    wxGenericHyperlinkCtrl* link;
-};
-
 // One connector's band: name over picture, the advice beside them (coloured
 // when `adviceColour` is given), the link in the page's next row.
-ConnectorBand Band(wxWindow* page, wxSizer* pageSizer, const char* name, const char* picture, int adviceHeight,
-                   const char* adviceColour)
+struct ConnectorBand {
+    const char* name;
+    const char* picture;
+    int adviceHeight;
+    const char* adviceColour;
+    wxPanel** iconPanel;
+    wxStaticText** label;
+    wxStaticBitmap** bitmap;
+    StaticTextAutoWrap** advice;
+    wxGenericHyperlinkCtrl** link;
+    wxPanel** separatorBelow;
+};
+
+void AddBand(wxWindow* page, wxSizer* pageSizer, const ConnectorBand& band)
 {
-    ConnectorBand band;
     auto* row = FormFlexGrid(1, 2, 0, 0);
     row->AddGrowableCol(1);
     row->AddGrowableRow(0);
     AddTo(pageSizer, row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
-    band.iconPanel = FormPanel(page, wxSize(24, 24));
-    AddTo(row, band.iconPanel, 0, wxALL, 2);
+    wxPanel* iconPanel = *band.iconPanel = FormPanel(page, wxSize(24, 24));
+    AddTo(row, iconPanel, 0, wxALL, 2);
     auto* iconGrid = FormFlexGrid(2, 1, 0, 0);
     iconGrid->AddGrowableCol(0);
     iconGrid->AddGrowableRow(1);
-    band.iconPanel->SetSizer(iconGrid);
-    band.label = FormLabel<wxStaticText>(band.iconPanel, name, FormColour("rgb(255,255,255)"), 10, wxSize(-1, -1),
-                                         wxALIGN_CENTRE);
-    AddTo(iconGrid, band.label, 0, wxEXPAND | wxTOP, 4);
-    band.bitmap = new wxStaticBitmap(band.iconPanel, wxID_ANY, g_xmlResourceEx().LoadBitmap(picture));
-    AddTo(iconGrid, band.bitmap, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 0);
-    band.advice = new StaticTextAutoWrap(page, wxID_ANY, wxString(), wxDefaultPosition,
-                                         DialogUnits(page, -1, adviceHeight), 0, "staticText");
-    if (adviceColour)
-        band.advice->SetForegroundColour(FormColour(adviceColour));
-    band.advice->SetFont(FormFont(10));
-    AddTo(row, band.advice, 0, wxEXPAND | wxALL, 5);
-    band.link = FormLink(page, "Learn more...", 9);
-    AddTo(pageSizer, band.link, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 2);
-    return band;
+    iconPanel->SetSizer(iconGrid);
+    *band.label = FormLabel<wxStaticText>(iconPanel, band.name, FormColour("rgb(255,255,255)"), 10, wxSize(-1, -1),
+                                          wxALIGN_CENTRE);
+    AddTo(iconGrid, *band.label, 0, wxEXPAND | wxTOP, 4);
+    *band.bitmap = new wxStaticBitmap(iconPanel, wxID_ANY, g_xmlResourceEx().LoadBitmap(band.picture));
+    AddTo(iconGrid, *band.bitmap, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 0);
+    auto* advice = *band.advice = new StaticTextAutoWrap(page, wxID_ANY, wxString(), wxDefaultPosition,
+                                                         DialogUnits(page, -1, band.adviceHeight), 0, "staticText");
+    if (band.adviceColour)
+        advice->SetForegroundColour(FormColour(band.adviceColour));
+    advice->SetFont(FormFont(10));
+    AddTo(row, advice, 0, wxEXPAND | wxALL, 5);
+    *band.link = FormLink(page, "Learn more...", 9);
+    AddTo(pageSizer, *band.link, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 2);
+    *band.separatorBelow = Separator(page, pageSizer);
 }
 
 } // namespace
@@ -69,27 +72,16 @@ SelectConnectorBase::SelectConnectorBase(wxWindow* parent, wxWindowID id, const 
     SetSizer(page);
 
     m_separator1 = Separator(this, page);
-    const ConnectorBand dvi = Band(this, page, "DVI", "conn_dvi", 27, "rgb(242,108,78)");
-    m_dviIconPanel = dvi.iconPanel;
-    m_dviLabel = dvi.label;
-    m_dviBitmap = dvi.bitmap;
-    m_dviAdvice = dvi.advice;
-    m_dviLink = dvi.link;
-    m_separator2 = Separator(this, page);
-    const ConnectorBand hdmi = Band(this, page, "HDMI", "conn_hdmi", 27, nullptr);
-    m_hdmiIconPanel = hdmi.iconPanel;
-    m_hdmiLabel = hdmi.label;
-    m_hdmiBitmap = hdmi.bitmap;
-    m_hdmiAdvice = hdmi.advice;
-    m_hdmiLink = hdmi.link;
-    m_separator3 = Separator(this, page);
-    const ConnectorBand dp = Band(this, page, "DP", "conn_dp", 43, nullptr);
-    m_dpIconPanel = dp.iconPanel;
-    m_dpLabel = dp.label;
-    m_dpBitmap = dp.bitmap;
-    m_dpAdvice = dp.advice;
-    m_dpLink = dp.link;
-    m_separator4 = Separator(this, page);
+    const ConnectorBand bands[] = {
+        {"DVI", "conn_dvi", 27, "rgb(242,108,78)", &m_dviIconPanel, &m_dviLabel, &m_dviBitmap, &m_dviAdvice,
+         &m_dviLink, &m_separator2},
+        {"HDMI", "conn_hdmi", 27, nullptr, &m_hdmiIconPanel, &m_hdmiLabel, &m_hdmiBitmap, &m_hdmiAdvice, &m_hdmiLink,
+         &m_separator3},
+        {"DP", "conn_dp", 43, nullptr, &m_dpIconPanel, &m_dpLabel, &m_dpBitmap, &m_dpAdvice, &m_dpLink,
+         &m_separator4},
+    };
+    for (const ConnectorBand& band : bands)
+        AddBand(this, page, band);
     m_fillPanel = FormPanel(this, wxSize(-1, -1), nullptr);
     AddTo(page, m_fillPanel, 0, wxALL, 5);
 
