@@ -115,15 +115,15 @@ TEST_F(AdapterTiles, TheSelectedTileIsLighterAlsoUnderThePointer)
     UpdatePanelButtonHover(wxPoint(-100, -100));
     EXPECT_EQ(second->m_button->GetBackgroundColour(), wxColour(42, 42, 42));
 
-    for (int i = 0; i < 5; ++i)
-        wxTheApp->Yield(true);
-    const wxImage shot = screenPixels(*frame);
-    ASSERT_TRUE(shot.IsOk());
-    saveUiShot(shot, "adapter_buttons");
+    // The screen shows the selection once the tiles have painted.
     const wxPoint corner = second->GetPosition() + wxPoint(second->GetSize().x - 8, 8);
-    EXPECT_EQ(wxColour(shot.GetRed(corner.x, corner.y), shot.GetGreen(corner.x, corner.y),
-                       shot.GetBlue(corner.x, corner.y)),
-              wxColour(42, 42, 42));
+    wxImage shot;
+    EXPECT_TRUE(processWxEventsUntil([&] {
+        shot = screenPixels(*frame);
+        return shot.IsOk() && wxColour(shot.GetRed(corner.x, corner.y), shot.GetGreen(corner.x, corner.y),
+                                       shot.GetBlue(corner.x, corner.y)) == wxColour(42, 42, 42);
+    }));
+    saveUiShot(shot, "adapter_buttons");
 }
 
 } // namespace

@@ -168,20 +168,19 @@ TEST_F(DetectedRows, RowsOfFourMachinesAndTheirPicture)
     frame->Show();
     frame->SetClientSize(sizer->GetMinSize());
     ASSERT_TRUE(processWxEventsUntil([&] { return frame->IsShownOnScreen(); }));
-    for (int i = 0; i < 5; ++i)
-        wxTheApp->Yield(true);
-    const wxImage shot = screenPixels(*frame);
-    ASSERT_TRUE(shot.IsOk());
-    saveUiShot(shot, "rows");
-    // The selected tile is lighter than the other.
+    // Once everything has painted, the selected tile is lighter than the other.
     const wxColour expected[] = {wxColour(42, 42, 42), wxColour(33, 33, 33)};
-    for (size_t i = 0; i < made.size(); ++i) {
+    auto tileColour = [&](const wxImage& shot, size_t i) {
         const wxPoint corner = made[i]->GetPosition() + wxPoint(made[i]->GetSize().x - 8, 8);
-        EXPECT_EQ(wxColour(shot.GetRed(corner.x, corner.y), shot.GetGreen(corner.x, corner.y),
-                           shot.GetBlue(corner.x, corner.y)),
-                  expected[i])
-            << i;
-    }
+        return wxColour(shot.GetRed(corner.x, corner.y), shot.GetGreen(corner.x, corner.y),
+                        shot.GetBlue(corner.x, corner.y));
+    };
+    wxImage shot;
+    EXPECT_TRUE(processWxEventsUntil([&] {
+        shot = screenPixels(*frame);
+        return shot.IsOk() && tileColour(shot, 0) == expected[0] && tileColour(shot, 1) == expected[1];
+    }));
+    saveUiShot(shot, "rows");
 }
 
 } // namespace
