@@ -31,7 +31,19 @@ protected:
     StaticSVG* m_badgeExtra;
 };
 
+// The row fills the texts and badges in and hides the fifth column.
 class DeviceConfig : public DeviceConfigBase {
 public:
     using DeviceConfigBase::DeviceConfigBase;
+    using DeviceConfigBase::m_badgeConnection;
+    using DeviceConfigBase::m_badgeExtra;
+    using DeviceConfigBase::m_badgeGpu;
+    using DeviceConfigBase::m_badgeRefreshRate;
+    using DeviceConfigBase::m_badgeScreenSize;
+    using DeviceConfigBase::m_iconExtra;
+    using DeviceConfigBase::m_textConnection;
+    using DeviceConfigBase::m_textExtra;
+    using DeviceConfigBase::m_textGpu;
+    using DeviceConfigBase::m_textRefreshRate;
+    using DeviceConfigBase::m_textScreenSize;
 };
