@@ -11,6 +11,6 @@ bool Material::submit(const MaterialRenderState& renderState)
     bgfx::setVertexBuffer(0, vertexBuffer);
     bgfx::setIndexBuffer(indexBuffer);
     bgfx::setState(renderState.state, 0);
-    bgfx::submit(renderState.view, program, 0, BGFX_DISCARD_ALL);
+    bgfx::submit(renderState.view, bgfx::isValid(leanProgram) ? leanProgram : program, 0, BGFX_DISCARD_ALL);
     return true;
 }

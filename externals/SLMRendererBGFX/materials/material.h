@@ -40,7 +40,8 @@ public:
     // Generates, compiles and links the program for a renderer kind (see
     // backend_preamble.h); customShader may be null.
     virtual int build(int kind, const SLMCustomShader* customShader) = 0;
-    // Draws the vertex and index buffers with the program.
+    // Draws the vertex and index buffers with the lean program when the
+    // draw chose one, else with the program.
     virtual bool submit(const MaterialRenderState& renderState);
 
     MaterialKey key;
@@ -51,4 +52,7 @@ public:
     bgfx::VertexBufferHandle vertexBuffer BGFX_INVALID_HANDLE;
     bgfx::IndexBufferHandle indexBuffer BGFX_INVALID_HANDLE;
     bgfx::ProgramHandle program BGFX_INVALID_HANDLE;
+    // A program of a lean form (lean_forms.h) that gives this draw's pixels
+    // with less work; invalid for the full program.
+    bgfx::ProgramHandle leanProgram BGFX_INVALID_HANDLE;
 };

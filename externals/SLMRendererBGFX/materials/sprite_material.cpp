@@ -28,6 +28,7 @@ bgfx::ShaderHandle compileStage(char stage, const ShaderText& source, const Unif
 int SpriteMaterial::build(int kind, const SLMCustomShader* customShader)
 {
     errorText.clear();
+    dropLeanPrograms(); // made from the texts about to be replaced
     if (kind == -1)
         return NoRendererKind;
     const int generated = generate(kind, customShader);
@@ -57,40 +58,88 @@ int SpriteMaterial::generate(int kind, const SLMCustomShader* customShader)
 
 int SpriteMaterial::compileAndLink()
 {
+    const int result = compileProgram(fragmentText, program, errorText);
+    if (result == VertexNotCompiled)
+        return failed(result, "Vertex: ", errorText);
+    if (result == FragmentNotCompiled)
+        return failed(result, "Fragment: ", errorText);
+    if (result == NotLinked)
+        return failed(result, "Linker: ", errorText);
+    return result;
+}
+
+int SpriteMaterial::compileProgram(const ShaderText& fragmentSource, bgfx::ProgramHandle& made, std::string& error)
+{
     const UniformInfoList vertexInfo = collectUniformInfo(vertexUniforms);
     const UniformInfoList fragmentInfo = collectUniformInfo(fragmentUniforms);
 
     const bgfx::ShaderHandle vertex =
-        compileStage('V', definesText + vertexText, vertexInfo, shaderVersion, attributes, errorText);
-    if (!bgfx::isValid(vertex) || !errorText.empty()) {
+        compileStage('V', definesText + vertexText, vertexInfo, shaderVersion, attributes, error);
+    if (!bgfx::isValid(vertex) || !error.empty()) {
         if (bgfx::isValid(vertex))
             bgfx::destroy(vertex);
-        return failed(VertexNotCompiled, "Vertex: ", errorText);
+        return VertexNotCompiled;
     }
 
     const bgfx::ShaderHandle fragment =
-        compileStage('F', definesText + fragmentText, fragmentInfo, shaderVersion, {}, errorText);
-    if (!bgfx::isValid(fragment) || !errorText.empty()) {
+        compileStage('F', definesText + fragmentSource, fragmentInfo, shaderVersion, {}, error);
+    if (!bgfx::isValid(fragment) || !error.empty()) {
         bgfx::destroy(vertex);
         if (bgfx::isValid(fragment))
             bgfx::destroy(fragment);
-        return failed(FragmentNotCompiled, "Fragment: ", errorText);
+        return FragmentNotCompiled;
     }
 
-    program = bgfx::createProgram(vertex, fragment, true, &errorText);
-    if (!bgfx::isValid(program) || !errorText.empty()) {
+    made = bgfx::createProgram(vertex, fragment, true, &error);
+    if (!bgfx::isValid(made) || !error.empty()) {
         // A program that exists owns its shaders; destroying them as well
         // would release shaders that other programs share.
-        if (bgfx::isValid(program)) {
-            bgfx::destroy(program);
+        if (bgfx::isValid(made)) {
+            bgfx::destroy(made);
         } else {
             bgfx::destroy(vertex);
             bgfx::destroy(fragment);
         }
-        program = BGFX_INVALID_HANDLE;
-        return failed(NotLinked, "Linker: ", errorText);
+        made = BGFX_INVALID_HANDLE;
+        return NotLinked;
     }
     return Built;
+}
+
+SpriteMaterial::~SpriteMaterial()
+{
+    dropLeanPrograms();
+}
+
+void SpriteMaterial::dropLeanPrograms()
+{
+    for (const auto& [form, made] : leanPrograms_)
+        if (bgfx::isValid(made))
+            bgfx::destroy(made);
+    leanPrograms_.clear();
+    leanProgram = BGFX_INVALID_HANDLE;
+}
+
+ShaderText SpriteMaterial::leanFragment(LeanForm) const
+{
+    return ShaderText();
+}
+
+void SpriteMaterial::useLeanForm(LeanForm form)
+{
+    leanProgram = BGFX_INVALID_HANDLE;
+    if (form == 0 || !leanForms || !bgfx::isValid(program))
+        return;
+    auto found = leanPrograms_.find(form);
+    if (found == leanPrograms_.end()) {
+        bgfx::ProgramHandle made BGFX_INVALID_HANDLE;
+        const ShaderText fragment = leanFragment(form);
+        std::string error;
+        if (fragment.size() > 1)
+            compileProgram(fragment, made, error); // stays invalid when it fails: the full program serves
+        found = leanPrograms_.emplace(form, made).first;
+    }
+    leanProgram = found->second;
 }
 
 int SpriteMaterial::failed(int result, const char* stage, const std::string& message)

@@ -3,12 +3,14 @@
 // (feature lines and the backend preamble), put in front of the vertex text
 // and of the fragment text when each is compiled.
 
+#include "lean_forms.h"
 #include "material.h"
 #include "shader_text.h"
 #include "uniform_table.h"
 
 #include <bgfx/bgfx.h>
 
+#include <map>
 #include <vector>
 
 class SLMDataBGFX;
@@ -17,6 +19,7 @@ class SpriteSLMBase;
 class SpriteMaterial : public Material {
 public:
     using Material::Material;
+    ~SpriteMaterial() override;
 
     // A BuildResult. Failures are logged ("Failed to build material ...",
     // and the stage's message with debug logging on); nothing is thrown.
@@ -41,8 +44,23 @@ public:
     std::vector<UniformId> vertexUniforms;   // in declaration order
     std::vector<UniformId> fragmentUniforms; // in declaration order
 
+    // Off, every draw uses the full program (tests compare the two).
+    bool leanForms = true;
+
+protected:
+    // The fragment text of a lean form; empty when the form has none.
+    virtual ShaderText leanFragment(LeanForm form) const;
+    // Makes the next submit use the program of `form` (0: the full one),
+    // compiled on first use; a form that does not compile stays unused.
+    void useLeanForm(LeanForm form);
+
 private:
     int generate(int kind, const SLMCustomShader* customShader);
     int compileAndLink();
+    // Compiles the defines, the vertex text and `fragment`; a BuildResult.
+    int compileProgram(const ShaderText& fragment, bgfx::ProgramHandle& made, std::string& error);
+    void dropLeanPrograms();
+
+    std::map<LeanForm, bgfx::ProgramHandle> leanPrograms_;
     int failed(int result, const char* stage, const std::string& message);
 };

@@ -7,6 +7,19 @@ namespace {
 constexpr uint32_t kPointSampling = 0x56A;       // clamp, point filtering
 constexpr uint32_t kAnisotropicSampling = 0x2AA; // clamp, anisotropic filtering
 
+// Without a gamma other than 1 the power changes a grey level by far less
+// than the output's step, so it can go, unless the ring or the wavefront
+// colours, which may fall on a rounding boundary, follow it.
+LeanForm leanFormOf(MaterialKey key, const std::vector<std::array<float, 4>>& slmData)
+{
+    if (key & (FEAT_ZERNIKE_RADIUS | FEAT_WAVEFRONT_COLORED | FEAT_WAVEFRONT_COLORED_FIVE))
+        return 0;
+    for (const std::array<float, 4>& entry : slmData)
+        if (entry[3] != 1.0f)
+            return 0;
+    return kWithoutGammaPower;
+}
+
 } // namespace
 
 SpriteMaterialDeferred::SpriteMaterialDeferred(MaterialKey key, std::string name)
@@ -35,6 +48,7 @@ bool SpriteMaterialDeferred::draw(const MaterialRenderState& renderState, Sprite
     const uint32_t sampling = zoomed ? kAnisotropicSampling : kPointSampling;
     const float spriteWidth = float(sprite.content.width), spriteHeight = float(sprite.content.height);
     rebuildSlmData();
+    useLeanForm(leanFormOf(key, slmData));
     const uint16_t entries = uint16_t(slmData.size());
     if (entries == 0) {
         // Nothing to draw; the view is still cleared.

@@ -42,6 +42,10 @@ public:
     const SLMCanvasMap::Map* canvases = nullptr;
     bool zoomed = false; // the preview is scaled: filtered sampling
 
+protected:
+    // kWithoutGammaPower: the text without the gamma line.
+    ShaderText leanFragment(LeanForm form) const override;
+
 private:
     void rebuildSlmData();
 };

@@ -3,6 +3,7 @@
 #include "sprite_material_deferred.h"
 
 #include "backend_preamble.h"
+#include "lean_forms.h"
 #include "shader_main_declarations.h"
 
 namespace {
@@ -53,7 +54,8 @@ static_assert(SpriteMaterialDeferred::CanvasLimit == 17, "slmdata is declared wi
 const char* const kBodyStart = R"(  vec4 data = sample_data(datatex, vertex_uv);
 )";
 
-const char* const kBodyEnd = R"(  int slm = int(slm_index.x);
+// Around the gamma line (kDeferredGammaLine).
+const char* const kBodyWrap = R"(  int slm = int(slm_index.x);
 #if FEAT_ZERNIKE_RADIUS && !FEAT_WAVEFRONT_COLORED
   vec2 sscale = vec2(1.0, slmdata[slm].y / slmdata[slm].x);
   float zr = slmdata[slm].SLM_ZRADIUS;
@@ -61,8 +63,9 @@ const char* const kBodyEnd = R"(  int slm = int(slm_index.x);
   float y = vertex_uv_screen.y / zr * sscale.y;
 #endif
   data = bytemod(data);
-  data = pow1(data, 1.0 / slmdata[slm].SLM_GAMMA);
-#if FEAT_WAVEFRONT_COLORED
+)";
+
+const char* const kBodyEnd = R"(#if FEAT_WAVEFRONT_COLORED
   float r = data.r;
   vec3 low = vec3(0.2, 0.2, 0.9);
   vec3 mid = vec3(0.2, 0.9, 0.2);
@@ -142,6 +145,11 @@ bool SpriteMaterialDeferred::generateFragment(int kind, const SLMCustomShader*, 
     generateOverlayCode(kind, key, false, uniforms, overlayDeclarations, overlayBody);
     text.append(overlayDeclarations);
     appendMainOpening(kind, text);
-    text.append(kBodyStart).append(overlayBody).append(kBodyEnd);
+    text.append(kBodyStart).append(overlayBody).append(kBodyWrap).append(kDeferredGammaLine).append(kBodyEnd);
     return true;
+}
+
+ShaderText SpriteMaterialDeferred::leanFragment(LeanForm form) const
+{
+    return form == kWithoutGammaPower ? replaceLine(fragmentText, kDeferredGammaLine, "") : ShaderText();
 }

@@ -44,6 +44,21 @@ int32_t colorMatrixTarget(const SLMDataBGFX& handle)
     return format == SLMData::RGB24 || format == SLMData::RGBA32 ? 1 : SpriteSLMCanvasBase::GreyMatrix;
 }
 
+// Whether the colour that meets the matrix is finite and never -0, so that
+// picking channels gives exactly the bits that multiplying by ones and zeros
+// gives: 8-bit textures (or none), divided by a phase wrap whose quotients
+// stay normal, and no colour table or custom function in between.
+bool plainColorAtMatrix(MaterialKey key, const SLMDataBGFX& handle, float phaseWrap)
+{
+    if ((key & FEAT_COLORTABLE) || customShaderIndex(key) != 0)
+        return false;
+    const int32_t format = handle.size().format;
+    if ((key & FEAT_DATATEXTURE) &&
+        format != SLMData::Grayscale8 && format != SLMData::RGB24 && format != SLMData::RGBA32)
+        return false;
+    return !(key & FEAT_PHASEVALUES) || (phaseWrap >= 1e-30f && phaseWrap <= 1e30f);
+}
+
 QuadSize textureSize(const SLMDataBGFX& handle)
 {
     if (handle.image.width >= 1 && handle.image.height >= 1)
@@ -74,8 +89,10 @@ bool SpriteMaterialSLM::draw(const MaterialRenderState& renderState, SpriteSLMBa
 
     const SpriteSLMCanvasBase::Matrix matrix = canvas->matrix(colorMatrixTarget(*handle));
     bgfx::setUniform(uniformHandle(UniformId::clrmat), matrix.data());
+    const float phaseWrap = handle->phaseWrap.load();
     if (key & FEAT_PHASEVALUES)
-        setVec4(UniformId::phwrap, splat(handle->phaseWrap.load()));
+        setVec4(UniformId::phwrap, splat(phaseWrap));
+    useLeanForm(plainColorAtMatrix(key, *handle, phaseWrap) ? colorMatrixSelection(matrix) : 0);
     setOverlayUniforms(key, *canvas, 1);
     if (!(key & FEAT_DEFERRED))
         setVec4(UniformId::gamma, splat(handle->gamma.load()));

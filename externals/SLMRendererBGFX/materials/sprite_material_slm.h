@@ -23,4 +23,9 @@ public:
     // `sprite` is the canvas (a SpriteSLMCanvas); false for any other sprite.
     // Without a handle the view is only cleared.
     bool draw(const MaterialRenderState& renderState, SpriteSLMBase& sprite, SLMDataBGFX* handle) override;
+
+protected:
+    // A colour selection (lean_forms.h): the text with that selection in
+    // place of the colour matrix.
+    ShaderText leanFragment(LeanForm form) const override;
 };

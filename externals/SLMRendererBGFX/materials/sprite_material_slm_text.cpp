@@ -4,6 +4,7 @@
 
 #include "backend_preamble.h"
 #include "custom_shader_splice.h"
+#include "lean_forms.h"
 #include "process/support/log.h"
 #include "shader_main_declarations.h"
 #include "slm_material_key.h"
@@ -130,11 +131,10 @@ const char* const kBodyColor = R"(#if FEAT_WIREFRAME
   color *= vertex_color;
 )";
 
-// Up to the overlays: the colour matrix.
-const char* const kBodyMatrix = R"(#if !FEAT_PHASEVALUES
+// Up to the colour matrix (kColorMatrixLine), which the overlays follow.
+const char* const kBodyScale = R"(#if !FEAT_PHASEVALUES
   color *= (255.5 / 256.0);
 #endif
-  vec4 data = mul(color, clrmat);
 )";
 
 // The phase terms, the shift, and the output.
@@ -240,6 +240,11 @@ bool SpriteMaterialSLM::generateFragment(int kind, const SLMCustomShader* custom
     text.append(kBodyColor);
     if (custom)
         appendCustomShaderCall(key, splice, text);
-    text.append(kBodyMatrix).append(overlayBody).append(kBodyPhase);
+    text.append(kBodyScale).append(kColorMatrixLine).append(overlayBody).append(kBodyPhase);
     return true;
+}
+
+ShaderText SpriteMaterialSLM::leanFragment(LeanForm form) const
+{
+    return replaceLine(fragmentText, kColorMatrixLine, colorSelectionLine(form));
 }

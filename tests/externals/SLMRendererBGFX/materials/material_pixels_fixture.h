@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,39 @@ inline std::vector<uint8_t> ramp(int width, int height, int step = 1, int start 
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = uint8_t(start + int(i) * step);
     return bytes;
+}
+
+// The size of the canvas that most cases are drawn on.
+constexpr int kCaseWidth = 64, kCaseHeight = 48;
+
+// Grey levels 0, 1, ... over the case canvas.
+inline HandleCase greyRamp()
+{
+    HandleCase c;
+    c.width = kCaseWidth;
+    c.height = kCaseHeight;
+    c.bytes = ramp(kCaseWidth, kCaseHeight);
+    return c;
+}
+
+inline HandleCase with(HandleCase c, const std::function<void(HandleCase&)>& change)
+{
+    change(c);
+    return c;
+}
+
+// An overlay over the whole case canvas with a ramp texture.
+inline OverlayCase fullOverlay(int32_t mode, std::array<float, 4> weights)
+{
+    OverlayCase o;
+    o.mode = mode;
+    o.width = kCaseWidth;
+    o.height = kCaseHeight;
+    o.weights = weights;
+    o.textureWidth = kCaseWidth;
+    o.textureHeight = kCaseHeight;
+    o.texture = ramp(kCaseWidth, kCaseHeight, 7, 3);
+    return o;
 }
 
 class MaterialPixelsTest : public GlTest {

@@ -14,7 +14,7 @@ namespace {
 using namespace material_pixels;
 namespace ref = slm_reference;
 
-constexpr int kCanvasWidth = 64, kCanvasHeight = 48;
+constexpr int kCanvasWidth = kCaseWidth, kCanvasHeight = kCaseHeight;
 
 class SlmMaterialPixelsTest : public MaterialPixelsTest {
 protected:
@@ -50,21 +50,6 @@ protected:
     }
 };
 
-HandleCase greyRamp()
-{
-    HandleCase c;
-    c.width = kCanvasWidth;
-    c.height = kCanvasHeight;
-    c.bytes = ramp(kCanvasWidth, kCanvasHeight);
-    return c;
-}
-
-HandleCase with(HandleCase c, const std::function<void(HandleCase&)>& change)
-{
-    change(c);
-    return c;
-}
-
 // Phase values k / 128 of a wrap of 2: every byte once, then one full wrap
 // and values beyond it.
 HandleCase phaseRamp()
@@ -77,19 +62,6 @@ HandleCase phaseRamp()
     for (int i = 0; i < kCanvasWidth * kCanvasHeight; ++i)
         c.values.push_back(float(i % 300) / 128.0f);
     return c;
-}
-
-OverlayCase fullOverlay(int32_t mode, std::array<float, 4> weights)
-{
-    OverlayCase o;
-    o.mode = mode;
-    o.width = kCanvasWidth;
-    o.height = kCanvasHeight;
-    o.weights = weights;
-    o.textureWidth = kCanvasWidth;
-    o.textureHeight = kCanvasHeight;
-    o.texture = ramp(kCanvasWidth, kCanvasHeight, 7, 3);
-    return o;
 }
 
 TEST_F(SlmMaterialPixelsTest, ExactGreyLevels)
