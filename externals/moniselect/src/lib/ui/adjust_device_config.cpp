@@ -4,6 +4,7 @@
 #include "bind_with_children.h"
 #include "config_page_host.h"
 #include "device_entry.h"
+#include "device_evaluation.h"
 #include "form_kit.h"
 #include "gpu_help.h"
 #include "select_connector.h"
@@ -69,8 +70,12 @@ AdjustDeviceConfigItem* AdjustDeviceConfig::AddCheck(const char* icon, const cha
     auto* item = new AdjustDeviceConfigItem(m_checkList);
     item->SetTitle(icon, FormText(category));
     m_checkList->GetSizer()->Add(item, 0, wxEXPAND, 0);
-    if (handler)
+    if (handler) {
         BindWithChildren(item, wxEVT_LEFT_DOWN, handler, this);
+        // The info button's icon covers most of it.
+        for (wxWindow* icon : item->m_infoButton->GetChildren())
+            icon->Bind(wxEVT_LEFT_DOWN, handler, this);
+    }
     return item;
 }
 
@@ -168,7 +173,7 @@ void AdjustDeviceConfig::UpdateChecks(int index)
     // Connection.
     const wxString connection = m_connectionClass == 5 && m_connectionState == 2
                                     ? FormText("DisplayPort (Passive)")
-                                    : ConnectionClassName(m_connectionClass);
+                                    : wxString(ConnectionClassName(m_connectionClass));
     if (m_connectionState == 0) {
         m_connectionItem->m_infoButton->Hide();
         m_connectionItem->SetState(0, connection, statusGood, FormText("The current connection supports this mode."));

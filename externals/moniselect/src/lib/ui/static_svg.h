@@ -23,8 +23,6 @@ public:
 
     // The size of the last drawing before it was scaled down to the target.
     wxSize RenderedSize() const { return m_renderedSize; }
-    // The resource shown through SetSVG; empty before the first.
-    const wxString& SvgName() const { return m_svgName; }
 
 private:
     void OnSize(wxSizeEvent& event);

@@ -165,7 +165,7 @@ TEST_F(ApplyMode, ApplyingDoesNotWaitForABackgroundPass)
 TEST_F(ApplyMode, CancelLeavesThePageAndClosesTheHelp)
 {
     Open(clonedAt1024, L"HDMI-1");
-    PressUntil(page->m_gpuItem, [&] { return window->m_sideFrame->IsShown(); });
+    PressRowUntil(page->m_gpuItem, [&] { return window->m_sideFrame->IsShown(); });
     PressUntil(page->m_cancelButton, [&] { return dialog.closed == 1; });
     EXPECT_FALSE(window->m_sideFrame->IsShown());
     EXPECT_EQ(page->m_entry, nullptr);

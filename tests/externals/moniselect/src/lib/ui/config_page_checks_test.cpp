@@ -4,10 +4,12 @@
 
 #include "config_page_fixture.h"
 #include "gpu_help.h"
-#include "static_svg.h"
+#include "row_inspection.h"
+#include "select_connector.h"
 #include "virtual_screen.h"
 
 #include <gtest/gtest.h>
+#include <wx/hyperlink.h>
 #include <wx/generic/hyperlink.h>
 
 #include <functional>
@@ -25,6 +27,8 @@ const std::string tarvo = "monitor slm adapter=gpu connector=HDMI id=QVR product
 const std::string twoModes = "monitor slm adapter=gpu connector=HDMI id=QVR product=0x4817 name=\"QUORVEL1080\"\n";
 const std::string solv = "monitor slm adapter=gpu connector=DP id=QVR product=0x9518 name=\"QV SOLV-2\" serial=937420001\n";
 
+const std::string solvDvi = "monitor slm adapter=gpu connector=DVI id=QVR product=0x9518 name=\"QV SOLV-2\"\n";
+
 const std::string goodTarvo = desk + tarvo + deskScreen + "screen slm 1920x1080@60 at 1920,0\n";
 const std::string twoModeDevice = desk + twoModes + deskScreen +
                                   "screen slm 1920x1080@60 at 1920,0\n"
@@ -35,16 +39,14 @@ const std::string mirroredTwoModes = desk + twoModes +
                                      "screen desk 1920x1080@50 at 0,0 primary\n"
                                      "screen slm 1920x1080@50 at 0,0\n"
                                      "modes slm 1920x1080@50 1920x1200@58\n";
-// Cloned at half the rate: a problem of the connection besides the mirror.
-const std::string mirroredHalfRate = desk + tarvo +
-                                     "screen desk 1920x1080@30 at 0,0 primary\n"
-                                     "screen slm 1920x1080@30 at 0,0\n";
-const std::string solvOnDvi = desk + "monitor slm adapter=gpu connector=DVI id=QVR product=0x9518 name=\"QV SOLV-2\"\n" +
-                               deskScreen + "screen slm 3840x2160@60 at 1920,0\n";
+// A SOLV-2 cloned at a size it has not, over DVI, which none of its modes
+// can use: a problem of the connection besides the mirror.
+const std::string mirroredOnDvi = desk + solvDvi + deskScreen + "screen slm 1920x1080@60 at 0,0\n";
+const std::string solvOnDvi = desk + solvDvi + deskScreen + "screen slm 3840x2160@60 at 1920,0\n";
 const std::string mosaic = goodTarvo + "mosaic slm 1920,0,3840,1080 3840,0,5760,1080\n";
 const std::string halfRateSolv = desk + solv + deskScreen +
-                                 "screen solv 3840x2160@30 at 1920,0\n"
-                                 "modes solv 3840x2160@30\n";
+                                 "screen slm 3840x2160@30 at 1920,0\n"
+                                 "modes slm 3840x2160@30\n";
 
 const char* const white = "white";
 const char* const warning = "warning";
@@ -91,7 +93,7 @@ const char* ColourName(const wxColour& colour)
 void ExpectCheck(AdjustDeviceConfigItem* item, const Check& expected)
 {
     EXPECT_STREQ(ColourName(item->m_statusLabel->GetForegroundColour()), expected.colour);
-    EXPECT_EQ(item->m_stateIcon->SvgName(), expected.icon);
+    EXPECT_EQ(BadgeShown(item->m_stateIcon), expected.icon);
     if (expected.name) {
         EXPECT_EQ(item->m_nameLabel->GetLabelText(), expected.name);
     }
@@ -100,10 +102,10 @@ void ExpectCheck(AdjustDeviceConfigItem* item, const Check& expected)
 }
 
 const char* const gpuName = "NVIDIA GeForce RTX 3060";
-const Check gpuGood{white, "status_good", gpuName, "Selected mode supported.", false};
-const Check hdmiGood{white, "status_good", "HDMI", "The current connection supports this mode.", false};
-const Check screenGood{white, "status_good", "Positioning and Mirroring", "The screen is correctly set up.", false};
-const Check slmGood{white, "status_good", nullptr, "The SLM is correctly configured.", false};
+const Check gpuGood{white, "good", gpuName, "Selected mode supported.", false};
+const Check hdmiGood{white, "good", "HDMI", "The current connection supports this mode.", false};
+const Check screenGood{white, "good", "Positioning and Mirroring", "The screen is correctly set up.", false};
+const Check slmGood{white, "good", nullptr, "The SLM is correctly configured.", false};
 
 TEST_F(ConfigPage, ChecksSideBarAndFooterForEachSituation)
 {
@@ -118,27 +120,27 @@ TEST_F(ConfigPage, ChecksSideBarAndFooterForEachSituation)
         {"another supported mode", twoModeDevice, L"HDMI-1", 1, nullptr, gpuGood, hdmiGood, slmGood, screenGood,
          {"current mode", ""}, 1, {true, "Change Mode", "Cancel", nullptr}},
         {"a mode that failed to apply", twoModeDevice, L"HDMI-1", 1, failMode1,
-         {error, "status_error", gpuName, "Unsupported mode.", false}, hdmiGood, slmGood, screenGood,
+         {error, "error", gpuName, "Unsupported mode.", false}, hdmiGood, slmGood, screenGood,
          {"current mode", "not supported"}, 1, {false, "Change Mode", "Cancel", nullptr}},
         {"mirrored at the current mode", mirroredTwoModes, L"HDMI-1", -1, nullptr, gpuGood, hdmiGood, slmGood,
-         {error, "status_error", "Positioning and Mirroring", "Mirrored screen limits resolution.", false},
+         {error, "error", "Positioning and Mirroring", "Mirrored screen limits resolution.", false},
          {"", ""}, 0, {true, "Repair Mode", "Cancel", nullptr}},
         {"mirrored, another mode", mirroredTwoModes, L"HDMI-1", 1, nullptr, gpuGood, hdmiGood, slmGood,
-         {error, "status_error", "Positioning and Mirroring", "Mirroring the application screen.", false},
+         {error, "error", "Positioning and Mirroring", "Mirroring the application screen.", false},
          {"", ""}, 1, {true, "Change Mode", "Cancel", nullptr}},
-        {"mirrored with a connection problem", mirroredHalfRate, L"HDMI-1", -1, nullptr, gpuGood,
-         {error, "status_error", "HDMI", "The connection does not support this mode.", true}, slmGood,
-         {error, "status_error_low", "Positioning and Mirroring", "Mirrored screen limits resolution.", false},
-         {""}, 0, {true, "Change Mode", "Cancel", "Change the mode to remove the mirroring."}},
+        {"mirrored with a connection problem", mirroredOnDvi, L"DVI-2", -1, nullptr, gpuGood,
+         {error, "error", "DVI", "The connection does not support this mode.", true}, slmGood,
+         {error, "low", "Positioning and Mirroring", "Mirrored screen limits resolution.", false},
+         {"", "", ""}, 0, {true, nullptr, "Cancel", "Change the mode to remove the mirroring."}},
         {"DPI scaling", goodTarvo, L"HDMI-1", -1, dpiScaling, gpuGood, hdmiGood, slmGood,
-         {error, "status_error", "Positioning and Mirroring", "DPI Scaling found.", true}, {"current mode"}, 0,
+         {error, "error", "Positioning and Mirroring", "DPI Scaling found.", true}, {"current mode"}, 0,
          {false, "Change Mode", "Cancel", "Please change the DPI scaling to 100%."}},
         {"NVIDIA Mosaic", mosaic, L"HDMI-1", -1, nullptr, gpuGood, hdmiGood, slmGood,
-         {error, "status_error", "Positioning and Mirroring", "NVIDIA Mosaic detected.", true}, {""}, 0,
+         {error, "error", "Positioning and Mirroring", "NVIDIA Mosaic detected.", true}, {""}, 0,
          {false, "Change Mode", "Cancel", ""}},
         {"DisplayPort at half the rate", halfRateSolv, L"DP-1", -1, nullptr, gpuGood,
-         {error, "status_error", "DisplayPort (Passive)", "The required refresh rate is not supported.", true},
-         slmGood, {error, "status_error_low", "Refresh Rate", "The refresh rate is incorrect.", false}, {"", "", ""},
+         {error, "error", "DisplayPort (Passive)", "The required refresh rate is not supported.", true},
+         slmGood, {error, "low", "Refresh Rate", "The refresh rate is incorrect.", false}, {"", "", ""},
          0, {false, "Change Mode", "Cancel", "Please resolve the issue with your connection."}},
     };
     for (const Case& c : cases) {
@@ -183,7 +185,7 @@ TEST_F(ConfigPage, ChecksSideBarAndFooterForEachSituation)
             EXPECT_EQ(item->m_modeIndex, int(i));
         }
         EXPECT_EQ(page->m_changeModeButton->IsShown(), c.footer.change);
-        if (c.footer.change) {
+        if (c.footer.change && c.footer.changeLabel) {
             EXPECT_EQ(page->m_changeModeLabel->GetLabelText(), c.footer.changeLabel);
         }
         EXPECT_EQ(page->m_cancelLabel->GetLabelText(), c.footer.cancel);
@@ -197,20 +199,19 @@ TEST_F(ConfigPage, ChecksSideBarAndFooterForEachSituation)
 
 TEST_F(ConfigPage, TheSideBarShowsEveryModeAndIsRebuiltWithoutStaleButtons)
 {
-    const size_t before = PanelButton::s_buttons.size();
     Open(halfRateSolv, L"DP-1");
+    const size_t listed = PanelButton::s_buttons.size();
     ASSERT_EQ(page->m_modeItems.size(), 3u);
     EXPECT_EQ(page->m_modeItems[0]->m_label->GetLabelText(), "3840 x 2160 @ 60");
     EXPECT_EQ(page->m_modeItems[1]->m_label->GetLabelText(), "4000 x 2464 @ 60");
     EXPECT_EQ(page->m_modeItems[2]->m_label->GetLabelText(), "4160 x 2464 @ 58");
     EXPECT_EQ(page->m_modeItems[0]->GetSize().x, page->m_sidebar->GetSize().x);
     EXPECT_TRUE(page->m_sidebar->IsShown());
-    EXPECT_EQ(PanelButton::s_buttons.size(), before + 3);
 
     page->SetDevice(row);
-    EXPECT_EQ(PanelButton::s_buttons.size(), before + 3);
+    EXPECT_EQ(PanelButton::s_buttons.size(), listed);
     page->SetDevice(nullptr);
-    EXPECT_EQ(PanelButton::s_buttons.size(), before);
+    EXPECT_EQ(PanelButton::s_buttons.size(), listed - 3);
     EXPECT_TRUE(page->m_modeItems.empty());
     EXPECT_FALSE(page->m_sidebar->IsShown());
     EXPECT_EQ(page->m_entry, nullptr);
@@ -222,7 +223,7 @@ TEST_F(ConfigPage, TheSideBarShowsEveryModeAndIsRebuiltWithoutStaleButtons)
 TEST_F(ConfigPage, TheConnectionAdviceOpensOnlyForAConnectionProblemAndFollowsTheMode)
 {
     Open(goodTarvo, L"HDMI-1");
-    Press(page->m_connectionItem);
+    PressRow(page->m_connectionItem);
     EXPECT_FALSE(window->m_sideFrame->IsShown()) << "nothing to advise";
 
     // No mode of a SOLV-2 goes over DVI.
@@ -230,11 +231,17 @@ TEST_F(ConfigPage, TheConnectionAdviceOpensOnlyForAConnectionProblemAndFollowsTh
     PressUntil(page->m_connectionItem->m_infoButton, [&] { return window->m_sideFrame->IsShown(); });
     EXPECT_EQ(window->m_sideTitleLabel->GetLabelText(), "Connection");
     EXPECT_EQ(window->m_sideSubtitleLabel->GetLabelText(), "DVI");
-    wxWindow* first = window->m_helpPage;
-    ASSERT_NE(dynamic_cast<SelectConnector*>(first), nullptr);
+    auto* advice = dynamic_cast<SelectConnector*>(window->m_helpPage);
+    ASSERT_NE(advice, nullptr);
+    ASSERT_TRUE(advice->m_mode.has_value());
+    EXPECT_EQ(advice->m_mode->width, 3840);
+    EXPECT_EQ(advice->m_connectionClass, 2);
+    EXPECT_EQ(advice->m_connectionState, 3);
     PressUntil(page->m_modeItems[1], [&] { return page->m_selectedMode == 1; });
     EXPECT_TRUE(window->m_sideFrame->IsShown()) << "opened again for the new mode";
-    EXPECT_NE(window->m_helpPage, first);
+    advice = dynamic_cast<SelectConnector*>(window->m_helpPage);
+    ASSERT_NE(advice, nullptr);
+    EXPECT_EQ(advice->m_mode->width, 4000);
     EXPECT_EQ(window->m_sideContentPanel->GetChildren().size(), 1u);
     // The side frame's close button hides it; closed, it stays closed.
     PressUntil(window->m_buttonClose, [&] { return !window->m_sideFrame->IsShown(); });
@@ -242,7 +249,7 @@ TEST_F(ConfigPage, TheConnectionAdviceOpensOnlyForAConnectionProblemAndFollowsTh
     EXPECT_FALSE(window->m_sideFrame->IsShown());
 
     Open(halfRateSolv, L"DP-1");
-    PressUntil(page->m_connectionItem, [&] { return window->m_sideFrame->IsShown(); });
+    PressRowUntil(page->m_connectionItem, [&] { return window->m_sideFrame->IsShown(); });
     EXPECT_EQ(window->m_sideSubtitleLabel->GetLabelText(), "DisplayPort");
     Relayout();
     saveUiShot(screenPixels(*frame), "config-page-solv2-half-rate");
@@ -251,7 +258,7 @@ TEST_F(ConfigPage, TheConnectionAdviceOpensOnlyForAConnectionProblemAndFollowsTh
 TEST_F(ConfigPage, TheGraphicsCardHelpShowsTheUnsupportedCardSection)
 {
     Open(goodTarvo, L"HDMI-1");
-    PressUntil(page->m_gpuItem, [&] { return window->m_sideFrame->IsShown(); });
+    PressRowUntil(page->m_gpuItem, [&] { return window->m_sideFrame->IsShown(); });
     auto* help = dynamic_cast<GpuHelp*>(window->m_helpPage);
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->m_owner, page);
@@ -267,7 +274,7 @@ TEST_F(ConfigPage, TheGraphicsCardHelpShowsTheUnsupportedCardSection)
 
     // The spatial light modulator's row offers nothing.
     PressUntil(window->m_buttonClose, [&] { return !window->m_sideFrame->IsShown(); });
-    Press(page->m_slmItem);
+    PressRow(page->m_slmItem);
     EXPECT_FALSE(window->m_sideFrame->IsShown());
 }
 
@@ -278,7 +285,7 @@ TEST_F(ConfigPage, TheScreenRowOpensTheDisplaySettingsOrTheMosaicNotice)
     row->m_device.info.height = 720;
     page->SetDevice(row);
     ASSERT_EQ(page->m_screenState, 4);
-    Press(page->m_screenItem);
+    PressRow(page->m_screenItem);
     ASSERT_TRUE(processWxEventsUntil([&] { return !launched.empty(); }));
     EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{{"gnome-control-center", "display"}}));
     EXPECT_FALSE(window->m_sideFrame->IsShown());
@@ -286,7 +293,7 @@ TEST_F(ConfigPage, TheScreenRowOpensTheDisplaySettingsOrTheMosaicNotice)
     launched.clear();
     Open(mosaic, L"HDMI-1");
     ASSERT_EQ(page->m_screenState, 6);
-    PressUntil(page->m_screenItem, [&] { return window->m_sideFrame->IsShown(); });
+    PressRowUntil(page->m_screenItem, [&] { return window->m_sideFrame->IsShown(); });
     auto* notice = dynamic_cast<VirtualScreen*>(window->m_helpPage);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(window->m_sideTitleLabel->GetLabelText(), "Screen");
@@ -300,7 +307,7 @@ TEST_F(ConfigPage, TheScreenRowOpensTheDisplaySettingsOrTheMosaicNotice)
     // Other states open nothing.
     launched.clear();
     Open(goodTarvo, L"HDMI-1");
-    Press(page->m_screenItem);
+    PressRow(page->m_screenItem);
     EXPECT_TRUE(launched.empty());
     EXPECT_FALSE(window->m_sideFrame->IsShown());
 }

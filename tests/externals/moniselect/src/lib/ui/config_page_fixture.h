@@ -9,15 +9,17 @@
 #include "device_entry.h"
 #include "form_inspection.h"
 #include "platform/program_launcher.h"
+#include "selection_ui_setup.h"
 #include "sidebar_item.h"
 #include "support/wx_test_application.h"
 
-#include "edid_device_library/device_detection.h"
-#include "externals/edid_device_library/sim_machine.h"
+#include "externals/edid_device_library/vendor_fixture.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
+
+#include <cstdlib>
 
 // The dialog as the page sees it.
 struct DialogDouble : ConfigPageHost {
@@ -31,11 +33,12 @@ struct DialogDouble : ConfigPageHost {
     int closed = 0;
 };
 
-class ConfigPage : public SimMachine {
+class ConfigPage : public VendorMachine {
 protected:
     void SetUp() override
     {
-        SimMachine::SetUp();
+        VendorMachine::SetUp();
+        PrepareSelectionUi();
         frame = new wxFrame(nullptr, wxID_ANY, "Device Selection", wxPoint(0, 0), wxSize(1500, 860));
         frame->SetBackgroundColour(wxColour(33, 33, 33));
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -48,10 +51,6 @@ protected:
         dialog.page = page;
         dialog.m_helpUrl = "file:///run/user/1000/quorvel_helpfiles/";
         page->Setup(nullptr, window, &dialog);
-        // The row stays off screen: only its place counts (for the check
-        // whether the dialog lies on the device's screen).
-        row = new DeviceEntry(frame, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL);
-        row->Hide();
         SetProgramLauncher([this](const std::vector<std::string>& arguments) {
             launched.push_back(arguments);
             return true;
@@ -64,26 +63,29 @@ protected:
         SetProgramLauncher(nullptr);
         frame->Destroy();
         wxTheApp->Yield(true);
-        DeviceDetectionRelease(&handle, 1);
-        SimMachine::TearDown();
+        VendorMachine::TearDown();
     }
 
     // Detects the machine and opens the page for the device on `output`.
     void Open(const std::string& description, const std::wstring& output)
     {
-        DeviceDetectionRelease(&handle, 0);
-        install(description);
-        ASSERT_EQ(DeviceDetectionStart(&handle, 0, 1), 1);
+        detect(description);
+        // A new row, as for a newly detected device. It stays hidden: only
+        // its place counts (whether the dialog lies on the device's screen).
+        if (row)
+            row->Destroy();
+        row = new DeviceEntry(frame, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTAB_TRAVERSAL);
+        row->Hide();
         for (int i = 0; i < int(handle.devices->size()); ++i) {
             DetectedDevice* device = handle.devices->at(size_t(i));
             if (device->gpuName == output)
                 row->UpdateInfo(nullptr, i, &handle, *device, L"", false);
         }
         ASSERT_EQ(row->m_device.gpuName, output);
-        calls();
         window->m_subtitleLabel->SetLabel(row->m_device.displayName);
         page->SetDevice(row);
         Relayout();
+        calls();
     }
     void Relayout()
     {
@@ -91,20 +93,36 @@ protected:
         wxTheApp->Yield(true);
     }
 
-    // A real press at the middle of a shown window.
-    static void Press(wxWindow* window)
+    // A real press at a point of a shown window (its middle by default).
+    static void Press(wxWindow* window, wxPoint at = wxDefaultPosition)
     {
         wxUIActionSimulator mouse;
-        const wxPoint centre = window->GetScreenRect().GetPosition() + window->GetSize() / 2;
-        mouse.MouseMove(centre);
-        processWxEventsUntil([&] { return wxGetMousePosition() == centre; });
+        const wxSize size = window->GetSize();
+        wxPoint point = window->GetScreenRect().GetPosition() +
+                        (at == wxDefaultPosition ? wxPoint(size.x / 2, size.y / 2) : at);
+        // A second press close to the last one would be taken for a double
+        // click, which the page does not answer.
+        static wxPoint last(-100, -100);
+        if (std::abs(point.x - last.x) < 12 && std::abs(point.y - last.y) < 12)
+            point.x += size.x / 2 > 24 ? 12 : -12;
+        last = point;
+        mouse.MouseMove(point);
+        processWxEventsUntil([&] { return wxGetMousePosition() == point; });
         mouse.MouseClick();
         wxTheApp->Yield(true);
     }
+    // A press on a check row itself, in the margin above its texts.
+    static void PressRow(AdjustDeviceConfigItem* item) { Press(item, wxPoint(item->GetSize().x / 2, 2)); }
     template <typename Condition>
     static void PressUntil(wxWindow* window, Condition condition)
     {
         Press(window);
+        EXPECT_TRUE(processWxEventsUntil(condition));
+    }
+    template <typename Condition>
+    static void PressRowUntil(AdjustDeviceConfigItem* item, Condition condition)
+    {
+        PressRow(item);
         EXPECT_TRUE(processWxEventsUntil(condition));
     }
 
@@ -113,6 +131,5 @@ protected:
     AdjustDeviceConfig* page = nullptr;
     DeviceEntry* row = nullptr;
     DialogDouble dialog;
-    DeviceDetectionHandle handle{};
     std::vector<std::vector<std::string>> launched;
 };

@@ -11,6 +11,7 @@
 #include "device_selection_form_base.h"
 #include "device_spacer_base.h"
 #include "form_inspection.h"
+#include "form_kit.h"
 #include "gpu_help_base.h"
 #include "no_device_entry_base.h"
 #include "settings_base.h"

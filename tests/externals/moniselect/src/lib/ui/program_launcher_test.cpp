@@ -40,6 +40,7 @@ protected:
     {
         const fs::path tool = folder / "bin" / name;
         std::ofstream(tool) << "#!/bin/sh\n"
+                               "PATH=/usr/bin:/bin\n"
                                "while [ ! -e '"
                             << (folder / "go").string() << "' ]; do sleep 0.02; done\n"
                             << "printf '%s\\n' \"$0\" \"$@\" > '" << (folder / name).string() << ".tmp'\n"

@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 
+// GDK's own name of the pointer shape (its headers are not on the tests'
+// path).
 extern "C" int gdk_cursor_get_cursor_type(GdkCursor* cursor);
 
 namespace {
@@ -27,7 +29,9 @@ struct OpenSubWindow : SubWindow {
     using SubWindow::SubWindow;
     using SubWindowBase::m_closeIcon;
     using SubWindowBase::m_mainHeader;
+    using SubWindowBase::m_mainFrame;
     using SubWindowBase::m_mainInner;
+    using SubWindowBase::m_sideColumn;
 };
 
 class SubWindowFrame : public ::testing::Test {
