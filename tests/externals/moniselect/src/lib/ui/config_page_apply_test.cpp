@@ -110,6 +110,17 @@ TEST_F(ApplyMode, AnOfferedModeSetsPathsModeAndColourThenReportsAChangeThatNever
     EXPECT_FALSE(page->m_statusLabel->IsShown());
 }
 
+// The "PermanentChanges" setting passes its flag on, which the display
+// server has no use for: the same calls, and nothing stored anywhere.
+TEST_F(ApplyMode, PermanentChangesAskForNothingMore)
+{
+    Open(clonedAt1024, L"HDMI-1");
+    page->m_permanentChanges = true;
+    Apply();
+    EXPECT_EQ(Changes(), (std::vector<std::string>{pathsSplit, "setMode HDMI-1 1920x1080@60", colour}));
+    EXPECT_TRUE(page->m_modeApplied);
+}
+
 TEST_F(ApplyMode, ARefusedChangeMarksTheModeOnce)
 {
     Open(clonedAt1024 + "fault set-mode\n", L"HDMI-1");
