@@ -52,18 +52,21 @@ resources: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/pixolune-draw-resources resources externals/moniselect/src/lib/ui/resources
 
 UI_GALLERY_FORMS = form-kit dialog-base device-row-base no-device-row spacer config-page-base config-item-base \
-  auto-start settings-base gpu-help-base adapter-button-base switch device-switch busy-indicator
+  auto-start settings-base gpu-help-base adapter-button-base switch device-switch busy-indicator \
+  sub-window virtual-screen-base
 
 # The About box, and the pictures of the windows that their tests take.
 docs: build
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-about-screenshot $(abspath docs/about_box.png)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^(system_info_dialog_test|update_dialog_test)$$'
+	ctest --test-dir $(BUILD_DIR) --output-on-failure \
+	  -R '^(system_info_dialog_test|update_dialog_test|config_page_checks_test|config_page_apply_test)$$'
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tests/src/ui/preview_on_screen_test --gtest_filter=PreviewOnScreenTest.*
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tests/src/process/preview_end_to_end_test
 	mkdir -p docs/ui
 	cp $(BUILD_DIR)/ui-shots/system-info.png $(BUILD_DIR)/ui-shots/update-dialog.png \
 	  $(BUILD_DIR)/ui-shots/preview-realtime.png $(BUILD_DIR)/ui-shots/preview-capture.png \
 	  $(BUILD_DIR)/ui-shots/preview-dialog.png docs/ui/
+	cp $(BUILD_DIR)/ui-shots/config-page-solv2-half-rate.png $(BUILD_DIR)/ui-shots/config-page-mirrored-tarvo.png docs/ui/
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-property-pictures $(abspath docs/ui)
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-timeline-screenshot $(abspath docs/ui/timeline.png)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^(device_rows_detection_test|select_connector_test|pixel_size_form_test)$$'

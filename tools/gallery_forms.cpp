@@ -15,6 +15,8 @@
 #include "moniselect/src/lib/ui/panel_button.h"
 #include "moniselect/src/lib/ui/settings_base.h"
 #include "moniselect/src/lib/ui/static_text_fixed.h"
+#include "moniselect/src/lib/ui/sub_window.h"
+#include "moniselect/src/lib/ui/virtual_screen_base.h"
 
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -76,6 +78,19 @@ wxWindow* BusySample(wxFrame* frame)
     return indicator;
 }
 
+// A sub-window with its side frame shown, at the width of the dialog.
+wxWindow* SubWindowSample(wxFrame* frame)
+{
+    auto* window = new SubWindow(frame);
+    window->m_titleLabel->SetLabel("Select Device Mode");
+    window->m_subtitleLabel->SetLabel("QUORVEL TARVO-2.1 SLM");
+    window->m_sideTitleLabel->SetLabel("Graphics Card");
+    window->m_sideSubtitleLabel->SetLabel("NVIDIA GeForce RTX 3060");
+    window->m_sideFrame->Show();
+    window->SetMinSize(wxSize(1280, 600));
+    return window;
+}
+
 } // namespace
 
 bool IsGalleryDialog(const wxString& name)
@@ -104,6 +119,8 @@ wxWindow* BuildGalleryForm(wxFrame* frame, const wxString& name)
         {"switch", [](wxFrame* frame) -> wxWindow* { return new OnOffSwitch(frame, "Override Default Rendering GPU"); }},
         {"device-switch", Panel<DeviceOnOffSwitchBase>},
         {"busy-indicator", BusySample},
+        {"sub-window", SubWindowSample},
+        {"virtual-screen-base", Panel<VirtualScreenBase>},
     };
     const auto found = forms.find(name);
     return found == forms.end() ? nullptr : found->second(frame);

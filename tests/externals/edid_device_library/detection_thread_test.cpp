@@ -1,64 +1,16 @@
 #include "detection_topology.h"
 #include "device_detection.h"
+#include "gated_displays.h"
 #include "sim_machine.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <future>
 
 using namespace edid::platform;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The simulated displays, whose monitor list is held back until the test
-// opens the gate (at most 10 s, so that a fault fails instead of hanging).
-class GatedDisplays : public DisplaySystem {
-public:
-    explicit GatedDisplays(std::shared_ptr<DisplaySystem> inner)
-        : inner_(std::move(inner))
-    {
-    }
-
-    void open()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    bool passEntered()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, 10s, [this] { return entered_; });
-    }
-
-    std::vector<Monitor> monitors() override
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        entered_ = true;
-        changed_.notify_all();
-        changed_.wait_for(lock, 10s, [this] { return open_; });
-        lock.unlock();
-        return inner_->monitors();
-    }
-    std::vector<Adapter> adapters() override { return inner_->adapters(); }
-    std::vector<Output> outputs() override { return inner_->outputs(); }
-    std::vector<Screen> screens() override { return inner_->screens(); }
-    std::optional<DisplayMode> currentMode(const std::wstring& o) override { return inner_->currentMode(o); }
-    std::vector<DisplayMode> modes(const std::wstring& o) override { return inner_->modes(o); }
-    std::vector<DisplayMode> rawModes(const std::wstring& o) override { return inner_->rawModes(o); }
-    bool setMode(const std::wstring& o, const DisplayMode& m) override { return inner_->setMode(o, m); }
-    std::vector<DisplayPath> paths() override { return inner_->paths(); }
-    bool applyPaths(const std::vector<DisplayPath>& p) override { return inner_->applyPaths(p); }
-
-private:
-    std::shared_ptr<DisplaySystem> inner_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool entered_ = false;
-    bool open_ = false;
-};
 
 // Runs `call` on another thread; false when it does not end within 10 s.
 template <typename Call>

@@ -149,10 +149,10 @@ StaticSVG* FormIcon(wxWindow* parent, const char* name, int size)
                          "staticBitmap");
 }
 
-wxGenericHyperlinkCtrl* FormLink(wxWindow* parent, const char* title, int points)
+wxGenericHyperlinkCtrl* FormLink(wxWindow* parent, const char* title, int points, long style)
 {
-    auto* link = new wxGenericHyperlinkCtrl(parent, wxID_ANY, FormText(title), wxString(), wxDefaultPosition, wxDefaultSize,
-                                     wxHL_CONTEXTMENU | wxHL_ALIGN_LEFT | wxNO_BORDER);
+    auto* link =
+        new wxGenericHyperlinkCtrl(parent, wxID_ANY, FormText(title), wxString(), wxDefaultPosition, wxDefaultSize, style);
     // wx takes the title as target when none is given.
     link->SetURL(wxString());
     link->SetFont(FormFont(points));

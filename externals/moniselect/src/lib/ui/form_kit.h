@@ -8,6 +8,7 @@
 #include <wx/colour.h>
 #include <wx/font.h>
 #include <wx/gdicmn.h>
+#include <wx/hyperlink.h>
 #include <wx/sizer.h>
 #include <wx/string.h>
 
@@ -87,7 +88,8 @@ Panel* FormPanel(wxWindow* parent, wxSize sizeInDialogUnits, const char* backgro
 // A hyperlink without a target (wx's own drawing: GTK's link button would
 // take its title as target and its theme's colours): its font, then its normal, hover and
 // visited colours, all the dialogs' blue.
-wxGenericHyperlinkCtrl* FormLink(wxWindow* parent, const char* title, int points);
+wxGenericHyperlinkCtrl* FormLink(wxWindow* parent, const char* title, int points,
+                                 long style = wxHL_CONTEXTMENU | wxHL_ALIGN_LEFT | wxNO_BORDER);
 
 // A sizer item with its border given in device-independent pixels.
 wxSizerItem* AddTo(wxSizer* sizer, wxWindow* window, int proportion, int flags, int border);

@@ -11,12 +11,15 @@
 #include "device_selection_form_base.h"
 #include "device_spacer_base.h"
 #include "form_inspection.h"
+#include "form_kit.h"
 #include "gpu_help_base.h"
 #include "no_device_entry_base.h"
 #include "settings_base.h"
 #include "sidebar_item_base.h"
+#include "sub_window_base.h"
 #include "support/wx_test_application.h"
 #include "switch_bases.h"
+#include "virtual_screen_base.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -257,6 +260,71 @@ TEST_F(FormStructure, GpuHelp)
     }
     EXPECT_TRUE(windows[7]->GetFont().GetUnderlined());
     EXPECT_FALSE(windows[5]->GetFont().GetUnderlined());
+}
+
+TEST_F(FormStructure, SubWindowFrame)
+{
+    auto* window = Build<SubWindowBase>();
+    ExpectForm(window, "SubWindowBase", "");
+    ExpectFormWindows(window, {
+        {"wxPanel", -1, "", "", "", 0},
+        {"wxPanel", -1, "", "", "", 0},
+        {"wxPanel", -1, "", "", "", 0},
+        {"wxPanel", -1, "", "", "", 0},
+        {"wxPanel", -1, "", line, "", 0},
+        {"wxPanel", 4, "", dark, "", 0},
+        {"wxPanel", 5, "", "", "", 0},
+        {"wxStaticText", 6, "Title", "", white, 18},
+        {"wxStaticText", 6, "Subtitle", "", white, 18},
+        {"wxPanel", 5, "", "", "", 0},
+        {"wxPanel", -1, "", "", "", 0},
+        {"wxPanel", 10, "", line, "", 0},
+        {"wxPanel", 11, "", dark, "", 0},
+        {"wxPanel", 12, "", "", "", 0},
+        {"wxPanel", 13, "", "", "", 0},
+        {"wxStaticText", 13, "Title", "", white, 18},
+        {"StaticTextFixed", 13, "Subtitle", "", white, 18},
+        {"PanelButton", 13, "", button, "", 0},
+        {"wxStaticBitmap", 17, "", "", "", 0},
+        {"wxPanel", 12, "", "", "", 0},
+        {"wxPanel", -1, "", "", "", 0},
+        {"wxPanel", -1, "", "", "", 0},
+        {"wxPanel", -1, "", "", "", 0},
+    });
+    const auto windows = FormWindows(window);
+    for (size_t corner : {0, 22})
+        EXPECT_EQ(windows[corner]->GetSize(), DialogUnits(window, 170, 40)) << corner;
+    for (size_t content : {9, 19})
+        EXPECT_TRUE(windows[content]->GetSizer()->IsEmpty()) << content;
+    EXPECT_EQ(windows[7]->GetWindowStyle() & wxALIGN_CENTER_HORIZONTAL, wxALIGN_CENTER_HORIZONTAL);
+}
+
+TEST_F(FormStructure, VirtualScreen)
+{
+    auto* notice = Build<VirtualScreenBase>();
+    ExpectForm(notice, "VirtualScreenBase", dark);
+    ExpectFormWindows(notice, {
+        {"wxPanel", -1, "", line, "", 0},
+        {"StaticTextAutoWrap", -1,
+         "We detected that you are using NVIDIA Mosaic. Using NVIDIA Mosaic requires additional features, not "
+         "available in this SDK version. Please contact our support for additional details.",
+         "", white, 10},
+        {"wxGenericHyperlinkCtrl", -1, "Contact Support...", "", nullptr, 9},
+        {"wxPanel", -1, "", "", "", 0},
+        {"StaticTextAutoWrap", -1, "Please disable the current NVIDIA Mosaic configuration to continue.", "", white,
+         10},
+        {"PanelButton", -1, "", "rgb(104,165,0)", "", 0},
+        {"wxStaticText", 5, "NVIDIA Control Panel", "", white, 0},
+    });
+    const auto windows = FormWindows(notice);
+    auto* link = static_cast<wxGenericHyperlinkCtrl*>(windows[2]);
+    EXPECT_EQ(link->GetWindowStyle() & (wxHL_CONTEXTMENU | wxHL_ALIGN_CENTRE | wxHL_ALIGN_LEFT),
+              wxHL_CONTEXTMENU | wxHL_ALIGN_CENTRE);
+    EXPECT_EQ(link->GetName(), "hyperlink");
+    EXPECT_TRUE(link->GetURL().empty());
+    EXPECT_EQ(windows[6]->GetFont().GetFaceName(), "Arial");
+    EXPECT_EQ(windows[6]->GetFont().GetPointSize(), 10);
+    EXPECT_EQ(windows[1]->GetSize().y, DialogUnits(notice, -1, 50).y);
 }
 
 TEST_F(FormStructure, ConfigurationStripAdapterTileSwitchesAndBusyIndicator)

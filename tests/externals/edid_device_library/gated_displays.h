@@ -1,0 +1,62 @@
+#pragma once
+// A display system whose monitor list (the first step of a detection pass)
+// is held back until the test opens the gate.
+
+#include "platform/display_system.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+// The simulated displays, whose monitor list is held back until the test
+// opens the gate (at most 10 s, so that a fault fails instead of hanging).
+class GatedDisplays : public edid::platform::DisplaySystem {
+public:
+    explicit GatedDisplays(std::shared_ptr<edid::platform::DisplaySystem> inner)
+        : inner_(std::move(inner))
+    {
+    }
+
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool passEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return entered_; });
+    }
+
+    std::vector<edid::platform::Monitor> monitors() override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+        lock.unlock();
+        return inner_->monitors();
+    }
+    std::vector<edid::platform::Adapter> adapters() override { return inner_->adapters(); }
+    std::vector<edid::platform::Output> outputs() override { return inner_->outputs(); }
+    std::vector<edid::platform::Screen> screens() override { return inner_->screens(); }
+    std::optional<edid::platform::DisplayMode> currentMode(const std::wstring& o) override
+    {
+        return inner_->currentMode(o);
+    }
+    std::vector<edid::platform::DisplayMode> modes(const std::wstring& o) override { return inner_->modes(o); }
+    std::vector<edid::platform::DisplayMode> rawModes(const std::wstring& o) override { return inner_->rawModes(o); }
+    bool setMode(const std::wstring& o, const edid::platform::DisplayMode& m) override { return inner_->setMode(o, m); }
+    std::vector<edid::platform::DisplayPath> paths() override { return inner_->paths(); }
+    bool applyPaths(const std::vector<edid::platform::DisplayPath>& p) override { return inner_->applyPaths(p); }
+
+private:
+    std::shared_ptr<edid::platform::DisplaySystem> inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool open_ = false;
+};
+
