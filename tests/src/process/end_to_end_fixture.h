@@ -69,6 +69,7 @@ protected:
         pixolune_process::setup how;
         how.home = folder / ("home" + std::to_string(++starts));
         how.arguments = std::move(arguments);
+        how.environment = environment;
         if (simulated)
             how.simulated_displays = simulated_slm::write(folder);
         if (!description.empty()) {
@@ -117,6 +118,8 @@ protected:
     }
 
     fs::path folder;
+    // Variables set for the process, "NAME=value".
+    std::vector<std::string> environment;
     int starts = 0;
     uint16_t port = unused_loopback_port();
     std::unique_ptr<pixolune_process> process;
