@@ -163,8 +163,10 @@ TEST_F(HostileClients, PipelinedLoadsAndReleasesStayWithinTheUploadBound)
                                       SLMData::ShowAfterLoading));
     EXPECT_EQ(describe(sdk->receive<sdk_client::handle_state>()), shown);
     EXPECT_EQ(describe(sdk->show(last)), shown);
-    EXPECT_LT(status_bytes(run.pid(), "VmHWM:"), 1024 * mib);
-    EXPECT_LT(status_bytes(run.pid(), "VmRSS:"), 300 * mib);
+    if (residentSizeMeasuresTheProcess) {
+        EXPECT_LT(status_bytes(run.pid(), "VmHWM:"), 1024 * mib);
+        EXPECT_LT(status_bytes(run.pid(), "VmRSS:"), 300 * mib);
+    }
 
     // 3072 x 3072 RGBA: 36 MiB.
     constexpr int side = 3072;
