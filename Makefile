@@ -27,11 +27,12 @@ demo: build
 bench: build
 	cmake --build $(BUILD_DIR) --target run_benchmarks
 
-# The core libraries' tests under AddressSanitizer + UndefinedBehaviorSanitizer.
+# The core libraries' tests, and the display process end to end, under
+# AddressSanitizer + UndefinedBehaviorSanitizer.
 sanitize: deps
 	cmake -S . -B build-asan -G Ninja -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
-	cmake --build build-asan -j $(JOBS) --target core_tests
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L core
+	cmake --build build-asan -j $(JOBS) --target core_tests end_to_end_tests
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L 'core|end_to_end'
 
 # The frame cutter and the message decoders fuzzed for FUZZ_SECONDS under
 # AddressSanitizer + UndefinedBehaviorSanitizer.

@@ -203,9 +203,8 @@ bool SLMRendererBGFX::Impl::open(const NativeRect& screen, int32_t renderWidth, 
         if (slmWindow.handle)
             placeNativeWindow(slmWindow, screen, visible);
     }
-    thread.slmWindow.setPendingRect(NativeRect{0, 0, renderWidth, renderHeight});
-    thread.queueCommand(RenderCommand{nullptr, RenderCommand::SlmWindowChanged});
     thread.slmWindowShown.store(visible ? 1 : 0);
+    thread.setSlmWindowSize(renderWidth, renderHeight);
     setNativeFocusWindow(focus);
     return true;
 }

@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     // Before Qt opens its X connection.
     bgfx_gl::prepareX11(log_line);
     install_process_handlers();
+    return_large_blocks_to_system();
     start_logging();
     const QString folder = executable_folder();
     force_library_path(folder, default_library_paths_label);

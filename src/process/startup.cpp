@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <csignal>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +37,12 @@ void install_process_handlers()
     install_crash_dump_filter();
     for (const int signal : {SIGINT, SIGHUP, SIGPIPE})
         std::signal(signal, SIG_IGN);
+}
+
+void return_large_blocks_to_system()
+{
+    // A fixed threshold also stops malloc from adjusting it.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
 std::wstring log_file_path(const std::wstring& profile, const std::wstring& local_time)

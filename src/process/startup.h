@@ -3,6 +3,7 @@
 // by main in this order:
 //
 //   install_process_handlers();
+//   return_large_blocks_to_system();
 //   start_logging();
 //   force_library_path(folder, default_library_paths_label);   // folder = executable_folder()
 //   ... create the Qt application ...
@@ -24,6 +25,12 @@
 // SIGPIPE too (a write to a closed socket must not end it). SIGTERM keeps
 // its default until the termination watch takes it.
 void install_process_handlers();
+
+// Pixel blocks of a megabyte and more are mapped on their own, so that each
+// goes back to the system when it is freed; otherwise malloc raises that
+// threshold after the first large frees and keeps hundreds of released
+// patterns in its arenas.
+void return_large_blocks_to_system();
 
 // "<profile>/Veltrano/Pixolune/Pixolune Process <local time>.log".
 std::wstring log_file_path(const std::wstring& profile, const std::wstring& local_time);

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -25,20 +26,24 @@ std::string read_file(const fs::path& path)
     return text.str();
 }
 
-// This process's environment with HOME and PIXOLUNE_SIM_DISPLAYS set.
+// This process's environment with HOME, PIXOLUNE_SIM_DISPLAYS and the
+// setup's own variables set.
 std::vector<std::string> child_environment(const pixolune_process::setup& how)
 {
+    std::vector<std::string> overrides{"HOME=" + how.home.string()};
+    if (!how.simulated_displays.empty())
+        overrides.push_back("PIXOLUNE_SIM_DISPLAYS=" + how.simulated_displays.string());
+    overrides.insert(overrides.end(), how.environment.begin(), how.environment.end());
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable = *entry;
-        const bool replaced = variable.rfind("HOME=", 0) == 0 ||
-                              (!how.simulated_displays.empty() && variable.rfind("PIXOLUNE_SIM_DISPLAYS=", 0) == 0);
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        const bool replaced = std::any_of(overrides.begin(), overrides.end(),
+                                          [&](const std::string& set) { return set.rfind(name, 0) == 0; });
         if (!replaced)
             variables.push_back(variable);
     }
-    variables.push_back("HOME=" + how.home.string());
-    if (!how.simulated_displays.empty())
-        variables.push_back("PIXOLUNE_SIM_DISPLAYS=" + how.simulated_displays.string());
+    variables.insert(variables.end(), overrides.begin(), overrides.end());
     return variables;
 }
 

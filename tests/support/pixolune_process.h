@@ -43,6 +43,8 @@ public:
         std::vector<std::string> arguments;
         // PIXOLUNE_SIM_DISPLAYS; empty leaves the environment's.
         std::filesystem::path simulated_displays;
+        // More variables, "NAME=value"; they replace the environment's.
+        std::vector<std::string> environment;
         bool debug_logging = true;
     };
 

@@ -1,6 +1,7 @@
 #include "slm_data_bgfx.h"
 
 #include "time_base.h"
+#include "upload_budget.h"
 
 #include <cstdlib>
 #include <utility>
@@ -159,4 +160,9 @@ std::shared_ptr<SLMDataBGFX::TextureReference> SLMDataBGFX::texture() const
 void SLMDataBGFX::setTexture(std::shared_ptr<TextureReference> texture)
 {
     std::atomic_store(&texture_, std::move(texture));
+}
+
+void SLMDataBGFX::giveBackUploadReservation()
+{
+    processUploadBudget().giveBack(uploadReservation_.exchange(0));
 }

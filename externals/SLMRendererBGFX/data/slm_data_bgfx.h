@@ -68,6 +68,11 @@ public:
     std::shared_ptr<TextureReference> texture() const;
     void setTexture(std::shared_ptr<TextureReference> texture);
 
+    // Bytes of the process's upload budget that the handle holds while its
+    // upload is queued; given back once, by whoever ends the upload.
+    void holdUploadReservation(size_t bytes) { uploadReservation_.store(bytes); }
+    void giveBackUploadReservation();
+
     // The source pixels; null once given back and for every handle that did
     // not come from memory.
     std::atomic<void*> pixels{nullptr};
@@ -82,4 +87,5 @@ private:
     static SLMDataRef publish(SLMDataBGFX* handle);
 
     std::shared_ptr<TextureReference> texture_;  // through std::atomic_load/store
+    std::atomic<size_t> uploadReservation_{0};
 };

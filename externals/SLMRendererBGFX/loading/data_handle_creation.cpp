@@ -4,6 +4,7 @@
 #include "data/render_command_queue.h"
 #include "data/show_data_handles_payload.h"
 #include "data/slm_data_state_waiter.h"
+#include "data/upload_budget.h"
 #include "slm_renderer.h"
 
 #include <bgfx/bgfx.h>
@@ -43,34 +44,54 @@ bool bindIfShownAfterLoading(SLMData& handle, int32_t canvas)
     return false;
 }
 
-// No render thread takes the handle: it goes into Error, and nothing points
-// at the caller's pixels any more.
-void abandon(SLMDataBGFX& handle)
+// The handle goes into Error, and nothing points at the caller's pixels any
+// more.
+void abandon(SLMDataBGFX& handle, SLMData::ErrorCode code)
 {
-    handle.setError(SLMData::ErrorDisplayFailed);
+    handle.setError(code);
     freeImage(handle.image);
     handle.releasePixelMemoryOnce();
 }
 
+// The pixel bytes the handle holds until its upload: its own image block and
+// the source pixels (`sourceBytes` of them) while it has not given them back.
+size_t heldPixelBytes(const SLMDataBGFX& handle, size_t sourceBytes)
+{
+    const size_t image = handle.image.allocator ? handle.image.size : 0;
+    return image + (handle.pixels.load() ? sourceBytes : 0);
+}
+
 // The render thread uploads the handle; with ShowAfterLoading it also shows
 // it, and the call waits for that. The answer is in the handle's state and
-// error code.
-void handOver(const SLMDataRef& handle)
+// error code. Its pixels wait for the upload within the upload budget: the
+// call waits for room, and pixels that can never fit put the handle into
+// Error with 10.
+void handOver(const SLMDataRef& reference, size_t sourceBytes)
 {
-    if (handle->showFlags.load() & SLMData::ShowAfterLoading) {
-        SLMDataStateWaiter waiter(handle.get());
+    SLMDataBGFX& handle = bgfxHandle(reference);
+    UploadBudget& budget = processUploadBudget();
+    const size_t bytes = heldPixelBytes(handle, sourceBytes);
+    if (!budget.reserve(bytes)) {
+        abandon(handle, SLMData::ErrorOutOfSystemMemory);
+        return;
+    }
+    if (handle.showFlags.load() & SLMData::ShowAfterLoading) {
+        SLMDataStateWaiter waiter(&handle);
         std::future<SLMData::ErrorCode> answer = waiter.promise.get_future();
         if (queueProcessRenderCommand(RenderCommand{&waiter, RenderCommand::ShowDataHandle}))
             answer.wait();
         else
-            abandon(bgfxHandle(handle));
+            abandon(handle, SLMData::ErrorDisplayFailed);
+        budget.giveBack(bytes);
         return;
     }
-    RenderCommand upload{SLMDataRef(handle).detach(), RenderCommand::UploadDataHandle};
+    handle.holdUploadReservation(bytes);
+    RenderCommand upload{SLMDataRef(reference).detach(), RenderCommand::UploadDataHandle};
     if (!queueProcessRenderCommand(upload)) {
         SLMDataRef notQueued;
         takeDataHandlePayload(upload.payload, notQueued);
-        abandon(bgfxHandle(handle));
+        handle.giveBackUploadReservation();
+        abandon(handle, SLMData::ErrorDisplayFailed);
     }
 }
 
@@ -105,8 +126,14 @@ void createMemoryDataHandle(const TextureSupport& textures, SLMDataRef& out, voi
     memory.pixelOwner = memoryMode;
     memory.releaseCallback = ownerCallback;
     memory.releaseUser = ownerUser;
+    const size_t bytes = size_t(height) * size_t(pitch);
+    // Pixels the handle gives back after the upload wait for it within the budget.
+    const bool held = memoryMode == SLMData::HandleOwnsPixels || memoryMode == SLMData::CallerIsToldOfRelease;
+    if (held && !processUploadBudget().fits(bytes)) {
+        refuse(out, SLMData::ErrorOutOfSystemMemory, pixels, memoryMode, ownerCallback, ownerUser);
+        return;
+    }
     if (memoryMode == SLMData::HandleOwnsPixels) {
-        const size_t bytes = size_t(height) * size_t(pitch);
         memory.pixels = std::malloc(bytes);
         if (!memory.pixels) {
             refuse(out, SLMData::ErrorOutOfSystemMemory, pixels, memoryMode, ownerCallback, ownerUser);
@@ -125,7 +152,7 @@ void createMemoryDataHandle(const TextureSupport& textures, SLMDataRef& out, voi
                               : prepareMemoryDataHandle(handle, source, textures);
     if (!prepared)
         return;
-    handOver(out);
+    handOver(out, held ? bytes : 0);
     if (memoryMode == SLMData::CallerOwnsPixels)
         waitForPixelMemoryRelease(out, pixelReleaseStep);
 }
@@ -137,7 +164,7 @@ void createFileDataHandle(SLMRenderer& renderer, const TextureSupport& textures,
     out = SLMDataBGFX::createFromFile(fileName, id, phaseWrap, showFlags, time);
     SLMDataBGFX& handle = bgfxHandle(out);
     if (bindIfShownAfterLoading(handle, canvas) && prepareFileDataHandle(renderer, handle, textures))
-        handOver(out);
+        handOver(out, 0);
 }
 
 void createCustomShaderDataHandle(SLMDataRef& out, int32_t customShader, int32_t width, int32_t height,

@@ -9,6 +9,10 @@
 // handle (in no registry) when the arguments cannot make one, else a
 // registered handle, which is in Error when its pixels could not be prepared
 // or bound. Handles in Error are never queued.
+//
+// The pixels of queued uploads are bounded by the process's upload budget
+// (data/upload_budget.h): creating waits for room, and pixels that can never
+// fit the budget give error 10.
 
 #include "data/slm_data_ref.h"
 #include "pixel_preparation.h"

@@ -263,6 +263,8 @@ void SLMThreadRender::answerUnexecuted(const RenderCommand& command)
     case RenderCommand::UploadDataHandle: {
         SLMDataRef handle;
         takeDataHandlePayload(payload, handle);
+        if (handle)
+            static_cast<SLMDataBGFX&>(*handle).giveBackUploadReservation();
         break;
     }
     case RenderCommand::GrabData:

@@ -91,6 +91,10 @@ public:
     bool queueCommand(const RenderCommand& command);
     bool popCommand(RenderCommand& out);
 
+    // The SLM window's render size (any thread). Returns once the render
+    // thread has taken it, so that canvases are laid out on it from then on.
+    void setSlmWindowSize(int32_t width, int32_t height);
+
     // Canvases (any thread).
     // False before the SLM window has a size, for an empty list, for an entry
     // that can be neither added nor updated, and when an add found no free
@@ -231,6 +235,9 @@ private:
     mutable std::mutex customShadersMutex_;
     std::array<std::shared_ptr<const SLMCustomShader>, 256> customShaders_;
 
+    // Sizes given to the SLM window, and those the render thread took.
+    std::atomic<uint64_t> slmWindowSizesAsked_{0};
+    std::atomic<uint64_t> slmWindowSizesTaken_{0};
     std::atomic<uint64_t> previewReleaseAsked_{0};
     std::atomic<uint64_t> previewReleaseDone_{0};
 };

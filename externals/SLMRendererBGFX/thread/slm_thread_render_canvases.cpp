@@ -126,9 +126,20 @@ void SLMThreadRender::applyCanvasChanges()
     assignOverlays();
 }
 
+void SLMThreadRender::setSlmWindowSize(int32_t width, int32_t height)
+{
+    slmWindow.setPendingRect(NativeRect{0, 0, width, height});
+    const uint64_t ticket = slmWindowSizesAsked_.fetch_add(1) + 1;
+    // Dropped only behind a queued one, which takes this size too.
+    queueCommand(RenderCommand{nullptr, RenderCommand::SlmWindowChanged});
+    waitUntil([&] { return slmWindowSizesTaken_.load() >= ticket; });
+}
+
 void SLMThreadRender::applySlmWindowSize()
 {
+    const uint64_t asked = slmWindowSizesAsked_.load();
     const NativeRect rect = slmWindow.pendingRect();
+    slmWindowSizesTaken_.store(asked);
     slmWindow.setRect(rect);
     bgfx::setViewRect(SlmWindowView, uint16_t(rect.x), uint16_t(rect.y), uint16_t(rect.width), uint16_t(rect.height));
     bgfx::reset(uint32_t(rect.width), uint32_t(rect.height), resolution.reset, resolution.format);

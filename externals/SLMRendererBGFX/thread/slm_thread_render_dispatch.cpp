@@ -39,8 +39,13 @@ bool SLMThreadRender::dispatchCommand(const RenderCommand& command, bool& offscr
         void* payload = command.payload;
         SLMDataRef handle;
         takeDataHandlePayload(payload, handle);
-        if (handle)
+        if (!handle)
+            return false;
+        // Released by the client while queued: nobody but this command can
+        // reach it any more, so its pixels go without a texture.
+        if (handle->id() != 0 || handle->referenceCount() > 1)
             uploadDataHandle(handle);
+        static_cast<SLMDataBGFX&>(*handle).giveBackUploadReservation();
         return false;
     }
     case RenderCommand::ShowDataHandle:

@@ -69,6 +69,12 @@ protected:
         pixolune_process::setup how;
         how.home = folder / ("home" + std::to_string(++starts));
         how.arguments = std::move(arguments);
+        how.environment = environment;
+#ifdef PIXOLUNE_PROCESS_PRELOAD
+        // Sanitizer builds keep a library loaded until the leak check at
+        // exit (tests/src/process/CMakeLists.txt says which and why).
+        how.environment.push_back("LD_PRELOAD=" PIXOLUNE_PROCESS_PRELOAD);
+#endif
         if (simulated)
             how.simulated_displays = simulated_slm::write(folder);
         if (!description.empty()) {
@@ -117,6 +123,8 @@ protected:
     }
 
     fs::path folder;
+    // Variables set for the process, "NAME=value".
+    std::vector<std::string> environment;
     int starts = 0;
     uint16_t port = unused_loopback_port();
     std::unique_ptr<pixolune_process> process;
@@ -136,3 +144,12 @@ inline size_t status_bytes(pid_t pid, const std::string& key)
 }
 
 inline constexpr size_t mib = size_t(1) << 20;
+
+// Under AddressSanitizer the process's memory is the sanitizer's (shadow
+// memory, freed blocks held back to catch late uses): its resident size says
+// nothing about what the process itself keeps.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool residentSizeMeasuresTheProcess = false;
+#else
+inline constexpr bool residentSizeMeasuresTheProcess = true;
+#endif

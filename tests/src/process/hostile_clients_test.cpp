@@ -1,5 +1,5 @@
 // The real display process on the simulated SLM against careless and hostile
-// clients: image files that declare more pixels than any texture takes, a
+// clients: loads pipelined faster than the render thread uploads, image files that declare more pixels than any texture takes, a
 // file name with a NUL inside, issue times at the top of the 64 bits, a
 // client that sends and never reads, the console's signals and SIGTERM, and a
 // machine description whose EDID file is a FIFO.
@@ -127,6 +127,53 @@ TEST_F(HostileClients, ImageBombsAreRefusedBeforeDecodingAndANulEndsNoName)
     EXPECT_EQ(describe(sdk->receive<sdk_client::handle_state>()), "id " + std::to_string(id) + " state 11 error 0");
 
     EXPECT_LT(status_bytes(run.pid(), "VmHWM:") - peak_before, 100 * mib);
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// Pipelined 1080p loads, each released at once, many times what the upload
+// bound (lowered to 32 MiB) takes: the serving thread waits for room instead
+// of the memory growing, a released handle is not uploaded, and what the
+// releases free goes back to the system. A load larger than the whole bound
+// is refused with 10.
+TEST_F(HostileClients, PipelinedLoadsAndReleasesStayWithinTheUploadBound)
+{
+    environment = {"PIXOLUNE_UPLOAD_BOUND_MIB=32"};
+    pixolune_process& run = startOnSlm();
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk);
+    constexpr int width = 1920, height = 1080, pitch = width * 4;
+    // One frame, sent again under each handle id (the payload's first field).
+    std::vector<uint8_t> load = sdk_client::load_from_memory_frame(
+        1, SLMData::RGBA32, width, height, pitch, std::vector<uint8_t>(size_t(pitch) * height, 100));
+    ASSERT_FALSE(load.empty());
+    // 8 MiB each: 1.25 GiB in all.
+    constexpr uint32_t pairs = 160;
+    for (uint32_t id = 1; id <= pairs; ++id) {
+        for (int byte = 0; byte < 4; ++byte)
+            load[8 + byte] = uint8_t(id >> (8 * byte));
+        ASSERT_TRUE(sdk->send_frame(load));
+        ASSERT_TRUE(sdk->release(id));
+    }
+    // Answered once the render thread has taken every command before it; the
+    // frame of the second show comes after the released handles were deleted.
+    const uint32_t last = pairs + 1;
+    const std::string shown = "id " + std::to_string(last) + " state 11 error 0";
+    ASSERT_TRUE(sdk->load_from_memory(last, SLMData::Grayscale8, 64, 64, 64, pattern(64, 64),
+                                      SLMData::ShowAfterLoading));
+    EXPECT_EQ(describe(sdk->receive<sdk_client::handle_state>()), shown);
+    EXPECT_EQ(describe(sdk->show(last)), shown);
+    if (residentSizeMeasuresTheProcess) {
+        EXPECT_LT(status_bytes(run.pid(), "VmHWM:"), 1024 * mib);
+        EXPECT_LT(status_bytes(run.pid(), "VmRSS:"), 300 * mib);
+    }
+
+    // 3072 x 3072 RGBA: 36 MiB.
+    constexpr int side = 3072;
+    ASSERT_TRUE(sdk->load_from_memory(last + 1, SLMData::RGBA32, side, side, side * 4,
+                                      std::vector<uint8_t>(size_t(side) * side * 4, 100), SLMData::ShowAfterLoading));
+    EXPECT_EQ(describe(sdk->receive<sdk_client::handle_state>()),
+              "id " + std::to_string(last + 1) + " state 13 error 10");
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
 }

@@ -113,6 +113,27 @@ TEST_F(EndToEnd, OnTheSimulatedSlmAShownPatternIsOnItsScreenByteForByte)
     EXPECT_TRUE(std::is_sorted(at.begin(), at.end()) && at.back() != std::string::npos);
 }
 
+// The configuration is answered once the SLM window has its size, so a
+// layout sent at once is laid out on the whole SLM.
+TEST_F(EndToEnd, ACanvasLayoutSentRightAfterTheConfigurationIsLaidOutOnTheSlm)
+{
+    startOnSlm();
+    auto sdk = connect(port);
+    ASSERT_TRUE(sdk);
+    EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+    sdk->set_patience(patience);
+    const auto layout = sdk->set_canvases({QUORVEL::Canvas{1, 0, 0, 960, 540}}, 0);
+    ASSERT_TRUE(layout);
+    EXPECT_FALSE(layout->failed);
+    std::string canvases;
+    for (const QUORVEL::Canvas& canvas : layout->canvases)
+        canvases += std::to_string(canvas.id) + ": " + std::to_string(canvas.x) + "," + std::to_string(canvas.y) +
+                    " " + std::to_string(canvas.width) + "x" + std::to_string(canvas.height) + "; ";
+    EXPECT_EQ(canvases, "0: 0,0 1920x1080; 1: 0,0 960x540; ");
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+}
+
 // 33-pixel tiles on a canvas 1920 x 16000: 59 x 485 tiles, four vertices
 // each, far beyond what 16-bit indices reach. The tiles are laid out column
 // by column, so from the 34th column on every tile on the screen lies beyond
@@ -126,9 +147,6 @@ TEST_F(EndToEnd, ATiledPatternOfMoreThan65536VerticesShowsEveryTile)
     sdk->set_patience(patience);
     constexpr uint8_t level = 100;
     ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, 33, 33, 33, std::vector<uint8_t>(33 * 33, level)));
-    // Once a handle was shown the SLM window has its size, which the canvas
-    // layout is checked against.
-    EXPECT_EQ(describe(sdk->show(1)), "id 1 state 11 error 0");
     const auto canvases = sdk->set_canvases({QUORVEL::Canvas{0, 0, 0, simulated_slm::width, 16000}});
     ASSERT_TRUE(canvases);
     EXPECT_FALSE(canvases->failed);

@@ -1,9 +1,12 @@
 // Uploads on the recording layer: the texture's arguments (the image's own
 // row pitch), the source pixels given back once, failures, a second upload,
+// a handle released while its upload was queued,
 // clones sharing the texture, its destruction when the last owner lets it go
 // on another thread, and overlay data taking it.
 
 #include "render_thread_fixture.h"
+
+#include "data/upload_budget.h"
 
 namespace {
 
@@ -102,6 +105,28 @@ TEST_F(UploadTest, UploadTable)
         auto texture = static_cast<SLMDataBGFX&>(*handle).texture();
         ASSERT_TRUE(texture) << each.name;
         EXPECT_EQ(texture->handle.idx, made.idx) << each.name;
+    }
+}
+
+// Only the command can reach a handle without id that nobody else holds (the
+// client released it while its upload was queued): its pixels go back
+// without a texture. Either way the upload's reservation is given back.
+TEST_F(UploadTest, AHandleReleasedWhileQueuedIsNotUploadedAndTheReservationComesBack)
+{
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held elsewhere" : "released");
+        givenBack = 0;
+        std::vector<uint8_t> image(64 * 64);
+        SLMDataRef handle = preparedHandle(image, 64, 64, 64);
+        ASSERT_TRUE(processUploadBudget().reserve(image.size()));
+        static_cast<SLMDataBGFX&>(*handle).holdUploadReservation(image.size());
+        const size_t before = recording_layer::textures().size();
+        ASSERT_TRUE(thread->queueCommand(
+            command(RenderCommand::UploadDataHandle, held ? SLMDataRef(handle).detach() : handle.detach())));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(recording_layer::textures().size(), before + (held ? 1 : 0));
+        EXPECT_EQ(givenBack.load(), 1);
+        EXPECT_EQ(processUploadBudget().reserved(), 0u);
     }
 }
 
