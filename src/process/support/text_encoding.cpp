@@ -59,19 +59,31 @@ void append_utf8(std::string& out, char32_t c)
     }
 }
 
-} // namespace
-
-std::wstring utf8_to_wide_lossy(std::string_view text)
+// Decodes UTF-8, each byte that starts no valid sequence becoming `invalid(byte)`.
+template <typename Invalid>
+std::wstring decode_with(std::string_view text, Invalid invalid)
 {
     std::wstring out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         char32_t c;
         const size_t length = decode_one(text, i, c);
-        out += length ? static_cast<wchar_t>(c) : replacement;
+        out += length ? static_cast<wchar_t>(c) : invalid(static_cast<unsigned char>(text[i]));
         i += length ? length : 1;
     }
     return out;
+}
+
+} // namespace
+
+std::wstring utf8_to_wide_lossy(std::string_view text)
+{
+    return decode_with(text, [](unsigned char) { return replacement; });
+}
+
+std::wstring utf8_to_wide_latin1_fallback(std::string_view text)
+{
+    return decode_with(text, [](unsigned char byte) { return static_cast<wchar_t>(byte); });
 }
 
 std::optional<std::wstring> utf8_to_wide_strict(std::string_view text)

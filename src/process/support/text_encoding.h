@@ -9,6 +9,10 @@
 // Decodes UTF-8; every invalid byte becomes U+FFFD, so nothing is lost or stops.
 std::wstring utf8_to_wide_lossy(std::string_view text);
 
+// Decodes UTF-8; every byte that is no part of a valid sequence is taken as
+// Latin-1, so stray 8-bit text still reads as it was meant.
+std::wstring utf8_to_wide_latin1_fallback(std::string_view text);
+
 // Decodes UTF-8; nullopt when the text holds an invalid sequence.
 std::optional<std::wstring> utf8_to_wide_strict(std::string_view text);
 

@@ -8,6 +8,7 @@ struct DecodeCase {
     std::string bytes;
     std::wstring lossy;
     bool valid;
+    std::wstring latin1Fallback;
 };
 
 class Utf8Decode : public ::testing::TestWithParam<DecodeCase> {};
@@ -16,6 +17,7 @@ TEST_P(Utf8Decode, Table)
 {
     const DecodeCase& c = GetParam();
     EXPECT_EQ(utf8_to_wide_lossy(c.bytes), c.lossy);
+    EXPECT_EQ(utf8_to_wide_latin1_fallback(c.bytes), c.latin1Fallback);
     const auto strict = utf8_to_wide_strict(c.bytes);
     EXPECT_EQ(strict.has_value(), c.valid);
     if (strict) {
@@ -25,14 +27,16 @@ TEST_P(Utf8Decode, Table)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8Decode,
-    ::testing::Values(DecodeCase{"plain", L"plain", true},
-                      DecodeCase{"\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80", L"\u00e9\u4e2d\U0001F600", true},
-                      DecodeCase{"a\x80z", L"a\uFFFDz", false},                  // stray continuation
-                      DecodeCase{"\xc0\xaf", L"\uFFFD\uFFFD", false},            // overlong
-                      DecodeCase{"\xed\xa0\x80", L"\uFFFD\uFFFD\uFFFD", false},  // surrogate
-                      DecodeCase{"\xe4\xb8", L"\uFFFD\uFFFD", false},            // cut short
-                      DecodeCase{"\xf4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD", false}, // above U+10FFFF
-                      DecodeCase{std::string("a\0b", 3), std::wstring(L"a\0b", 3), true}));
+    ::testing::Values(DecodeCase{"plain", L"plain", true, L"plain"},
+                      DecodeCase{"\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80", L"\u00e9\u4e2d\U0001F600", true, L"\u00e9\u4e2d\U0001F600"},
+                      DecodeCase{"a\x80z", L"a\uFFFDz", false, L"a\u0080z"},                 // stray continuation
+                      DecodeCase{"\xc0\xaf", L"\uFFFD\uFFFD", false, L"\u00c0\u00af"},           // overlong
+                      DecodeCase{"\xed\xa0\x80", L"\uFFFD\uFFFD\uFFFD", false, L"\u00ed\u00a0\u0080"}, // surrogate
+                      DecodeCase{"\xe4\xb8", L"\uFFFD\uFFFD", false, L"\u00e4\u00b8"},           // cut short
+                      DecodeCase{"\xf4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD", false, L"\u00f4\u0090\u0080\u0080"}, // above U+10FFFF
+                      DecodeCase{std::string("a\0b", 3), std::wstring(L"a\0b", 3), true, std::wstring(L"a\0b", 3)},
+                      // A Latin-1 name amid UTF-8: only its own byte is taken as Latin-1.
+                      DecodeCase{"Caf\xe9 \xc2\xb5m", L"Caf\uFFFD \u00b5m", false, L"Caf\u00e9 \u00b5m"}));
 
 TEST(Utf8Encode, RoundTripsAndReplacesNonScalars)
 {

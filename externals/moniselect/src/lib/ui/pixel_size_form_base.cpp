@@ -1,6 +1,7 @@
 #include "pixel_size_form_base.h"
 
 #include "form_kit.h"
+#include "framed_dialog.h"
 #include "label_button.h"
 
 PixelSizeFormBase::PixelSizeFormBase(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -11,28 +12,12 @@ PixelSizeFormBase::PixelSizeFormBase(wxWindow* parent, wxWindowID id, const wxSt
     SetBackgroundColour(FormColour("rgb(33,33,33)"));
     const wxColour white = FormColour("rgb(255,255,255)"), grey = FormColour("rgb(137,137,137)");
 
-    auto* dialogGrid = FormFlexGrid(0, 1, 0, 0);
-    dialogGrid->AddGrowableCol(0);
-    dialogGrid->AddGrowableRow(1);
-    SetSizer(dialogGrid);
-    m_titleBar = FormPanel<DragWindowPanel>(this, wxSize(-1, 40), "rgb(8,85,164)");
-    AddTo(dialogGrid, m_titleBar, 0, wxEXPAND | wxALL, 0);
-    auto* titleGrid = FormFlexGrid(1, 3, 0, 0);
-    titleGrid->AddGrowableCol(0);
-    titleGrid->AddGrowableRow(0);
-    m_titleBar->SetSizer(titleGrid);
-    m_titleLabel = FormLabel<wxStaticText>(m_titleBar, "Device Pixel Size", white, 20);
-    AddTo(titleGrid, m_titleLabel, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 0);
-
-    m_contentPanel = FormPanel(this, wxSize(-1, -1));
-    AddTo(dialogGrid, m_contentPanel, 0, wxEXPAND | wxALL, 0);
-    auto* contentGrid = FormFlexGrid(2, 1, 0, 0);
-    contentGrid->AddGrowableCol(0);
-    contentGrid->AddGrowableRow(0);
-    m_contentPanel->SetSizer(contentGrid);
-    m_scrolledArea = FormPanel<wxScrolledWindow>(m_contentPanel, wxSize(-1, -1), "rgb(33,33,33)", wxVSCROLL);
-    m_scrolledArea->SetScrollRate(5, 5);
-    AddTo(contentGrid, m_scrolledArea, 0, wxEXPAND | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 0);
+    const FramedDialogParts frame = BuildFramedDialog(this, "Device Pixel Size");
+    m_titleBar = frame.titleBar;
+    m_titleLabel = frame.titleLabel;
+    m_contentPanel = frame.contentPanel;
+    m_scrolledArea = frame.scrolledArea;
+    auto* contentGrid = frame.contentGrid;
     auto* scrolledBox = new wxBoxSizer(wxVERTICAL);
     m_scrolledArea->SetSizer(scrolledBox);
     m_introText = FormLabel(m_scrolledArea, "Please specify the pixel size\nfor the selected device.", grey, 12,
