@@ -12,6 +12,8 @@
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
+#include <vector>
+
 namespace {
 
 struct DraggableDialog : DeviceSelectionFormBase {
@@ -157,16 +159,25 @@ TEST_F(WidgetClicks, ASwitchToggledByItsTextTellsItsOwnerTheNewValue)
     EXPECT_EQ(toggle->m_label->GetLabelText(), "Override & Default Rendering GPU");
     EXPECT_FALSE(toggle->m_value);
     EXPECT_FALSE(toggle->m_buttonOn->IsShown());
+    // Whichever pill shows sits where the "off" pill started, the label beside it.
+    const wxRect pill = toggle->m_buttonOff->GetRect();
+    const wxPoint label = toggle->m_label->GetPosition();
+    const auto shownPillInPlace = [&](PanelButton* shown) {
+        EXPECT_TRUE(shown->IsShown());
+        EXPECT_EQ(shown->GetRect(), pill);
+        EXPECT_EQ(toggle->m_label->GetPosition(), label);
+    };
     int seen = -1;
     toggle->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) { seen = toggle->m_value; });
     ClickOn(toggle->m_textOff);
     ASSERT_TRUE(processWxEventsUntil([&] { return seen != -1; }));
     EXPECT_EQ(seen, 1);
-    EXPECT_TRUE(toggle->m_buttonOn->IsShown());
     EXPECT_FALSE(toggle->m_buttonOff->IsShown());
+    shownPillInPlace(toggle->m_buttonOn);
     saveUiShot(screenPixels(*toggle), "on_off_switch_on");
     toggle->SetValue(false);
-    EXPECT_TRUE(toggle->m_buttonOff->IsShown());
+    EXPECT_FALSE(toggle->m_buttonOn->IsShown());
+    shownPillInPlace(toggle->m_buttonOff);
 }
 
 struct ClickableAutoStart : AutoStartSetting {
@@ -182,14 +193,32 @@ struct ClickableAutoStart : AutoStartSetting {
     using AutoStartSetting::m_offLabel;
 };
 
-// Exactly the button of `chosen` (0 off, 1-5 seconds) carries its colour.
-void ExpectChoice(const ClickableAutoStart* strip, int chosen)
+// Exactly the button of `chosen` (0 off, 1-5 seconds) carries its colour, and
+// the screen shows it.
+void ExpectChoice(ClickableAutoStart* strip, int chosen)
 {
+    std::vector<wxColour> expected;
     for (int i = 0; i < 6; ++i) {
-        const wxColour expected = i != chosen ? wxColour(42, 42, 42) : i == 0 ? wxColour(242, 108, 78)
-                                                                               : wxColour(8, 85, 164);
-        EXPECT_EQ(strip->Button(i)->m_colour, expected) << "button " << i << " with choice " << chosen;
+        expected.push_back(i != chosen ? wxColour(42, 42, 42) : i == 0 ? wxColour(242, 108, 78)
+                                                                        : wxColour(8, 85, 164));
+        EXPECT_EQ(strip->Button(i)->m_colour, expected[i]) << "button " << i << " with choice " << chosen;
     }
+    // A corner of each button, clear of its centred text.
+    const auto painted = [strip] {
+        const wxImage image = screenPixels(*strip);
+        std::vector<wxColour> colours;
+        for (int i = 0; i < 6; ++i) {
+            const wxPoint corner = strip->Button(i)->GetPosition() + wxPoint(2, 2);
+            colours.emplace_back(image.GetRed(corner.x, corner.y), image.GetGreen(corner.x, corner.y),
+                                 image.GetBlue(corner.x, corner.y));
+        }
+        return colours;
+    };
+    processWxEventsUntil([&] { return painted() == expected; });
+    const std::vector<wxColour> shown = painted();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(shown[i], expected[i]) << "button " << i << " with choice " << chosen << " shows "
+                                         << shown[i].GetAsString(wxC2S_CSS_SYNTAX);
 }
 
 TEST_F(WidgetClicks, AutoStartChoicesByClickAndByDelay)
