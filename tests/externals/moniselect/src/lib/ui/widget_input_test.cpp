@@ -4,6 +4,7 @@
 #include "auto_start_setting.h"
 #include "bind_with_children.h"
 #include "device_selection_form_base.h"
+#include "form_kit.h"
 #include "on_off_switch.h"
 #include "support/wx_test_application.h"
 
@@ -151,6 +152,18 @@ struct ClickableSwitch : OnOffSwitch {
     using OnOffSwitch::m_textOff;
 };
 
+// Exactly the pill of the switch's value shows, at the switch's left edge, the
+// label beside it.
+void ExpectPillInPlace(const ClickableSwitch* toggle)
+{
+    PanelButton* shown = toggle->m_value ? toggle->m_buttonOn : toggle->m_buttonOff;
+    PanelButton* hidden = toggle->m_value ? toggle->m_buttonOff : toggle->m_buttonOn;
+    EXPECT_TRUE(shown->IsShown());
+    EXPECT_FALSE(hidden->IsShown());
+    EXPECT_EQ(shown->GetPosition().x, 0);
+    EXPECT_EQ(toggle->m_label->GetPosition().x, shown->GetRect().GetRight() + 1 + DipToPx(5));
+}
+
 TEST_F(WidgetClicks, ASwitchToggledByItsTextTellsItsOwnerTheNewValue)
 {
     auto* toggle = new ClickableSwitch(frame, "Override & Default Rendering GPU");
@@ -158,26 +171,35 @@ TEST_F(WidgetClicks, ASwitchToggledByItsTextTellsItsOwnerTheNewValue)
     ShowAll();
     EXPECT_EQ(toggle->m_label->GetLabelText(), "Override & Default Rendering GPU");
     EXPECT_FALSE(toggle->m_value);
-    EXPECT_FALSE(toggle->m_buttonOn->IsShown());
-    // Whichever pill shows sits where the "off" pill started, the label beside it.
-    const wxRect pill = toggle->m_buttonOff->GetRect();
-    const wxPoint label = toggle->m_label->GetPosition();
-    const auto shownPillInPlace = [&](PanelButton* shown) {
-        EXPECT_TRUE(shown->IsShown());
-        EXPECT_EQ(shown->GetRect(), pill);
-        EXPECT_EQ(toggle->m_label->GetPosition(), label);
-    };
+    ExpectPillInPlace(toggle);
     int seen = -1;
     toggle->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) { seen = toggle->m_value; });
     ClickOn(toggle->m_textOff);
     ASSERT_TRUE(processWxEventsUntil([&] { return seen != -1; }));
     EXPECT_EQ(seen, 1);
-    EXPECT_FALSE(toggle->m_buttonOff->IsShown());
-    shownPillInPlace(toggle->m_buttonOn);
+    ExpectPillInPlace(toggle);
     saveUiShot(screenPixels(*toggle), "on_off_switch_on");
     toggle->SetValue(false);
-    EXPECT_FALSE(toggle->m_buttonOn->IsShown());
-    shownPillInPlace(toggle->m_buttonOff);
+    ExpectPillInPlace(toggle);
+}
+
+TEST_F(WidgetClicks, ASwitchLaysOutItsPillsWhateverItsParentDoes)
+{
+    // The parent's layout resizes the switch in a sizer; a parent without a
+    // sizer leaves it alone.
+    wxWindow* const parents[] = {frame, new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxSize(600, 60))};
+    sizer->Add(parents[1]);
+    for (wxWindow* parent : parents) {
+        SCOPED_TRACE(parent == frame ? "in a sizer" : "without a sizer");
+        auto* toggle = new ClickableSwitch(parent, "Override Default Rendering GPU");
+        if (parent == frame)
+            sizer->Insert(0, toggle);
+        ShowAll();
+        for (bool value : {false, true, false}) {
+            toggle->SetValue(value);
+            ExpectPillInPlace(toggle);
+        }
+    }
 }
 
 struct ClickableAutoStart : AutoStartSetting {
