@@ -26,8 +26,8 @@
 
 namespace {
 
-// The form kit at a glance: a button in each palette colour, the first one
-// hovered, and a text in each font size.
+// The form kit at a glance: a button in each colour of the palette, and one
+// more hovered, and a text in each font size.
 wxWindow* FormKitSample(wxFrame* frame)
 {
     auto* form = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
@@ -35,19 +35,22 @@ wxWindow* FormKitSample(wxFrame* frame)
     form->SetBackgroundColour(FormColour("rgb(33,33,33)"));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     form->SetSizer(sizer);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* buttons = FormFlexGrid(2, 7, 0, 0);
     AddTo(sizer, buttons, 0, wxALL, 8);
-    const char* colours[] = {"rgb(8,85,164)", "rgb(8,85,164)",   "rgb(104,165,0)", "rgb(242,108,78)",
-                             "rgb(42,42,42)", "rgb(255,255,255)"};
+    // The accent blue first, for the hovered button, then the palette.
+    const char* colours[] = {"rgb(8,85,164)",    "rgb(33,33,33)",    "rgb(42,42,42)",    "rgb(37,37,37)",
+                             "rgb(255,255,255)", "rgb(149,149,149)", "rgb(137,137,137)", "rgb(111,111,111)",
+                             "rgb(0,0,0)",       "rgb(121,121,121)", "rgb(136,136,136)", "rgb(8,85,164)",
+                             "rgb(104,165,0)",   "rgb(242,108,78)"};
     bool first = true;
     for (const char* colour : colours) {
-        auto* button = new PanelButton(form, wxID_ANY, wxDefaultPosition, DialogUnits(form, 80, 24), wxTAB_TRAVERSAL);
+        auto* button = new PanelButton(form, wxID_ANY, wxDefaultPosition, DialogUnits(form, 64, 24), wxTAB_TRAVERSAL);
         button->SetBackgroundColour(FormColour(colour));
         auto* inner = new wxBoxSizer(wxVERTICAL);
         button->SetSizer(inner);
-        const bool light = wxString(colour) == "rgb(255,255,255)";
+        const bool light = FormColour(colour).GetLuminance() > 0.5;
         auto* label = FormLabel(button, first ? "hovered" : colour,
-                                FormColour(light ? "rgb(8,85,164)" : "rgb(255,255,255)"), 8, wxSize(-1, -1),
+                                FormColour(light ? "rgb(0,0,0)" : "rgb(255,255,255)"), 8, wxSize(-1, -1),
                                 wxALIGN_CENTER);
         AddTo(inner, label, 1, wxALIGN_CENTER | wxALL, 4);
         AddTo(buttons, button, 0, wxALL, 4);

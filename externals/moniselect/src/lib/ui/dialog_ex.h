@@ -7,4 +7,5 @@ class DialogEx : public wxDialog {
 public:
     DialogEx(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
              long style);
+    ~DialogEx() override;
 };

@@ -3,6 +3,7 @@
 #include "support/wx_test_application.h"
 
 #include <unistd.h>
+#include <wx/filesys.h>
 
 namespace fs = std::filesystem;
 
@@ -34,6 +35,28 @@ TEST_F(HelpFiles, AChangedPageIsOverwrittenByTheNextDialog)
     Write(page, "changed");
     ASSERT_TRUE(GetHelpFileUrl(url));
     EXPECT_EQ(Read(page), original);
+}
+
+// How many of wx's file system handlers open a path inside a zip archive.
+struct ZipPathHandlers : wxFileSystem {
+    static int Count()
+    {
+        int count = 0;
+        for (auto* node = m_Handlers.GetFirst(); node; node = node->GetNext())
+            count += static_cast<wxFileSystemHandler*>(node->GetData())->CanOpen("help.zip#zip:page.htm");
+        return count;
+    }
+};
+
+TEST_F(HelpFiles, TheArchiveHandlerIsAddedOnce)
+{
+    UseRuntimeFolder("runtime");
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        wxString url;
+        ASSERT_TRUE(GetHelpFileUrl(url));
+        EXPECT_EQ(ZipPathHandlers::Count(), 1);
+    }
 }
 
 TEST_F(HelpFiles, PlantedLinksAreRefused)

@@ -3,6 +3,7 @@
 #include "support/wx_test_application.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
@@ -79,7 +80,10 @@ protected:
         frame->SetSizer(sizer);
         frame->Show();
         frame->Layout();
-        timer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { UpdatePanelButtonHover(wxGetMousePosition()); });
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            UpdatePanelButtonHover(wxGetMousePosition());
+            ++ticks;
+        });
         timer.Start(20);
         MoveTo(wxPoint(5, 5), false);
     }
@@ -116,6 +120,7 @@ protected:
     wxFrame* frame = nullptr;
     PanelButton* buttons[3] = {};
     wxTimer timer;
+    int ticks = 0;
 };
 
 TEST_F(PanelButtonHover, TheFirstHoverAdoptsTheBackgroundColour)
@@ -130,6 +135,38 @@ TEST_F(PanelButtonHover, TheFirstHoverAdoptsTheBackgroundColour)
     saveUiShot(screenPixels(*frame), "panel_button_hovered");
     ASSERT_TRUE(Leave(button));
     EXPECT_TRUE(Shows(button, blue));
+}
+
+TEST_F(PanelButtonHover, OnlyAHoverChangeRepaintsANewButton)
+{
+    // A mark drawn straight onto the screen stays until the button repaints.
+    const wxColour mark(255, 0, 0);
+    const std::pair<bool, wxColour> cases[] = {{false, mark}, {true, blueHover}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& [hover, shown] = cases[i];
+        SCOPED_TRACE(hover);
+        PanelButton* button = buttons[i];
+        button->SetBackgroundColour(blue);
+        button->Refresh();
+        ASSERT_TRUE(Shows(button, blue));
+        {
+            wxClientDC dc(button);
+            dc.SetPen(wxPen(mark));
+            dc.SetBrush(wxBrush(mark));
+            dc.DrawRectangle(wxPoint(0, 0), button->GetClientSize());
+        }
+        ASSERT_TRUE(Shows(button, mark));
+        if (hover) {
+            ASSERT_TRUE(Hover(button));
+        } else {
+            button->SetHover(false);
+        }
+        // A few hover ticks, each of them telling an unhovered button again.
+        const int seen = ticks;
+        ASSERT_TRUE(processWxEventsUntil([&] { return ticks >= seen + 3; }));
+        EXPECT_TRUE(Shows(button, shown));
+        EXPECT_EQ(button->m_hover, hover);
+    }
 }
 
 TEST_F(PanelButtonHover, ColourChangesKeepTheState)

@@ -3,6 +3,7 @@
 #include "private_font.h"
 #include "support/wx_test_application.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/fontenum.h>
@@ -46,12 +47,23 @@ TEST_F(PrivateFont, AFontPlantedInTheSharedTemporaryFolderIsNeverUsed)
     ::unsetenv("XDG_RUNTIME_DIR");
     const fs::path planted = scratch / "tmp" / "quorvel_font.ttf";
     Write(planted, "not a font");
+    // The kernel reports every open of the planted file, in the order it happens.
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(::inotify_add_watch(opens, planted.c_str(), IN_OPEN), 0);
+    const auto opened = [opens] {
+        alignas(inotify_event) char events[4096];
+        return ::read(opens, events, sizeof events) > 0;
+    };
     PrivateFontState state;
     ASSERT_TRUE(InstallPrivateFont(montserratFontId, state));
+    EXPECT_FALSE(opened());
     const fs::path used = scratch / "tmp" / ("pixolune-" + std::to_string(::getuid())) / "quorvel_font.ttf";
     EXPECT_EQ(state.path, wxString::FromUTF8(used.string()));
     EXPECT_EQ(Read(used), EmbeddedFont());
     EXPECT_EQ(Read(planted), "not a font");
+    EXPECT_TRUE(opened()); // the test's own read is seen
+    ::close(opens);
 }
 
 TEST_F(PrivateFont, AnUnknownResourceRegistersNothing)

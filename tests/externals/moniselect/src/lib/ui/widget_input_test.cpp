@@ -4,6 +4,7 @@
 #include "auto_start_setting.h"
 #include "bind_with_children.h"
 #include "device_selection_form_base.h"
+#include "form_kit.h"
 #include "on_off_switch.h"
 #include "support/wx_test_application.h"
 
@@ -11,6 +12,8 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
+
+#include <vector>
 
 namespace {
 
@@ -149,6 +152,18 @@ struct ClickableSwitch : OnOffSwitch {
     using OnOffSwitch::m_textOff;
 };
 
+// Exactly the pill of the switch's value shows, at the switch's left edge, the
+// label beside it.
+void ExpectPillInPlace(const ClickableSwitch* toggle)
+{
+    PanelButton* shown = toggle->m_value ? toggle->m_buttonOn : toggle->m_buttonOff;
+    PanelButton* hidden = toggle->m_value ? toggle->m_buttonOff : toggle->m_buttonOn;
+    EXPECT_TRUE(shown->IsShown());
+    EXPECT_FALSE(hidden->IsShown());
+    EXPECT_EQ(shown->GetPosition().x, 0);
+    EXPECT_EQ(toggle->m_label->GetPosition().x, shown->GetRect().GetRight() + 1 + DipToPx(5));
+}
+
 TEST_F(WidgetClicks, ASwitchToggledByItsTextTellsItsOwnerTheNewValue)
 {
     auto* toggle = new ClickableSwitch(frame, "Override & Default Rendering GPU");
@@ -156,17 +171,35 @@ TEST_F(WidgetClicks, ASwitchToggledByItsTextTellsItsOwnerTheNewValue)
     ShowAll();
     EXPECT_EQ(toggle->m_label->GetLabelText(), "Override & Default Rendering GPU");
     EXPECT_FALSE(toggle->m_value);
-    EXPECT_FALSE(toggle->m_buttonOn->IsShown());
+    ExpectPillInPlace(toggle);
     int seen = -1;
     toggle->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) { seen = toggle->m_value; });
     ClickOn(toggle->m_textOff);
     ASSERT_TRUE(processWxEventsUntil([&] { return seen != -1; }));
     EXPECT_EQ(seen, 1);
-    EXPECT_TRUE(toggle->m_buttonOn->IsShown());
-    EXPECT_FALSE(toggle->m_buttonOff->IsShown());
+    ExpectPillInPlace(toggle);
     saveUiShot(screenPixels(*toggle), "on_off_switch_on");
     toggle->SetValue(false);
-    EXPECT_TRUE(toggle->m_buttonOff->IsShown());
+    ExpectPillInPlace(toggle);
+}
+
+TEST_F(WidgetClicks, ASwitchLaysOutItsPillsWhateverItsParentDoes)
+{
+    // The parent's layout resizes the switch in a sizer; a parent without a
+    // sizer leaves it alone.
+    wxWindow* const parents[] = {frame, new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxSize(600, 60))};
+    sizer->Add(parents[1]);
+    for (wxWindow* parent : parents) {
+        SCOPED_TRACE(parent == frame ? "in a sizer" : "without a sizer");
+        auto* toggle = new ClickableSwitch(parent, "Override Default Rendering GPU");
+        if (parent == frame)
+            sizer->Insert(0, toggle);
+        ShowAll();
+        for (bool value : {false, true, false}) {
+            toggle->SetValue(value);
+            ExpectPillInPlace(toggle);
+        }
+    }
 }
 
 struct ClickableAutoStart : AutoStartSetting {
@@ -182,14 +215,32 @@ struct ClickableAutoStart : AutoStartSetting {
     using AutoStartSetting::m_offLabel;
 };
 
-// Exactly the button of `chosen` (0 off, 1-5 seconds) carries its colour.
-void ExpectChoice(const ClickableAutoStart* strip, int chosen)
+// Exactly the button of `chosen` (0 off, 1-5 seconds) carries its colour, and
+// the screen shows it.
+void ExpectChoice(ClickableAutoStart* strip, int chosen)
 {
+    std::vector<wxColour> expected;
     for (int i = 0; i < 6; ++i) {
-        const wxColour expected = i != chosen ? wxColour(42, 42, 42) : i == 0 ? wxColour(242, 108, 78)
-                                                                               : wxColour(8, 85, 164);
-        EXPECT_EQ(strip->Button(i)->m_colour, expected) << "button " << i << " with choice " << chosen;
+        expected.push_back(i != chosen ? wxColour(42, 42, 42) : i == 0 ? wxColour(242, 108, 78)
+                                                                        : wxColour(8, 85, 164));
+        EXPECT_EQ(strip->Button(i)->m_colour, expected[i]) << "button " << i << " with choice " << chosen;
     }
+    // A corner of each button, clear of its centred text.
+    const auto painted = [strip] {
+        const wxImage image = screenPixels(*strip);
+        std::vector<wxColour> colours;
+        for (int i = 0; i < 6; ++i) {
+            const wxPoint corner = strip->Button(i)->GetPosition() + wxPoint(2, 2);
+            colours.emplace_back(image.GetRed(corner.x, corner.y), image.GetGreen(corner.x, corner.y),
+                                 image.GetBlue(corner.x, corner.y));
+        }
+        return colours;
+    };
+    processWxEventsUntil([&] { return painted() == expected; });
+    const std::vector<wxColour> shown = painted();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(shown[i], expected[i]) << "button " << i << " with choice " << chosen << " shows "
+                                         << shown[i].GetAsString(wxC2S_CSS_SYNTAX);
 }
 
 TEST_F(WidgetClicks, AutoStartChoicesByClickAndByDelay)
