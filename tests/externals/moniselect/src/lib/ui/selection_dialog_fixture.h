@@ -75,6 +75,8 @@ struct InspectedDialog : DeviceSelectionForm {
 
 // A desk monitor and, for each name given, a TARVO-2.1 (serials 123, 124,
 // ...) beside it on an NVIDIA card, with an Intel chip as second adapter.
+// The desk is as wide as the test screen, so the dialog centred there lies
+// on the desk and no row finds the dialog on its device.
 inline std::string TarvoMachine(int slms, const std::string& extra = "")
 {
     std::string text = R"(
@@ -82,13 +84,13 @@ adapter gpu0 pci=10DE:2504 luid=0xC6A1:2 vram=12288 desc="NVIDIA GeForce RTX 306
 adapter igpu pci=8086:9BC8 vram=512 shared desc="Intel(R) UHD Graphics 630"
 driver  gpu0 nvidia
 monitor desk adapter=gpu0 connector=DP id=DEL product=0x4123 name="DELL U2720Q" serial=7
-screen  desk 1920x1080@60 at 0,0 primary
+screen  desk 3840x2160@60 at 0,0 primary
 )";
     for (int i = 0; i < slms; ++i) {
         const std::string name = "slm" + std::to_string(i);
         text += "monitor " + name + " adapter=gpu0 connector=HDMI id=QVR product=0x8132 name=\"QV TARVO-2.1\" serial=" +
                 std::to_string(123 + i) + "\n";
-        text += "screen " + name + " 1920x1080@60 at " + std::to_string(1920 * (i + 1)) + ",0\n";
+        text += "screen " + name + " 1920x1080@60 at " + std::to_string(3840 + 1920 * i) + ",0\n";
     }
     return text + extra;
 }
