@@ -9,6 +9,7 @@
 #include "device_spacer_base.h"
 #include "form_kit.h"
 #include "no_device_entry.h"
+#include "panel_button.h"
 #include "sub_window.h"
 
 #include "edid_device_library/device_detection.h"
@@ -382,13 +383,7 @@ void DeviceSelectionForm::OnAdapterClicked(wxMouseEvent& event)
 {
     if (m_busy)
         return;
-    AdapterButton* pressed = nullptr;
-    for (auto* window = static_cast<wxWindow*>(event.GetEventObject()); window; window = window->GetParent()) {
-        if (dynamic_cast<wxPanel*>(window)) {
-            pressed = dynamic_cast<AdapterButton*>(window->GetParent());
-            break;
-        }
-    }
+    auto* pressed = dynamic_cast<AdapterButton*>(PressedButtonTarget(event));
     // A press outside any adapter button changes nothing.
     if (!pressed)
         return;

@@ -8,6 +8,7 @@
 #include "help_files.h"
 #include "no_device_entry.h"
 #include "on_off_switch.h"
+#include "panel_button.h"
 #include "pixel_size_form.h"
 #include "settings.h"
 #include "sub_window.h"
@@ -38,16 +39,6 @@ wxString CountdownText(float seconds)
     text.imbue(std::locale::classic());
     text << "Starting in " << std::fixed << std::setprecision(1) << seconds << " seconds...";
     return text.str();
-}
-
-// The row that a press on one of its buttons stands for.
-wxWindow* RowOf(const wxMouseEvent& event)
-{
-    for (auto* window = static_cast<wxWindow*>(event.GetEventObject()); window; window = window->GetParent()) {
-        if (auto* button = dynamic_cast<PanelButton*>(window))
-            return button->m_target;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -266,7 +257,7 @@ void DeviceSelectionForm::OnUseClicked(wxMouseEvent& event)
 {
     if (m_busy)
         return;
-    if (auto* row = dynamic_cast<DeviceEntry*>(RowOf(event))) {
+    if (auto* row = dynamic_cast<DeviceEntry*>(PressedButtonTarget(event))) {
         m_requestedRow = row;
         m_requestedDevice = row->m_deviceIndex;
     }
@@ -280,7 +271,7 @@ void DeviceSelectionForm::OnConfigureClicked(wxMouseEvent& event)
     }
     if (m_busy)
         return;
-    auto* row = dynamic_cast<DeviceEntry*>(RowOf(event));
+    auto* row = dynamic_cast<DeviceEntry*>(PressedButtonTarget(event));
     if (!row)
         return;
     m_adjustDeviceConfigWindow->m_subtitleLabel->SetLabel(row->m_device.displayName);

@@ -44,6 +44,7 @@ struct InspectedDialog : DeviceSelectionForm {
     using DeviceSelectionForm::m_autoStartBegin;
     using DeviceSelectionForm::m_autoStartDelay;
     using DeviceSelectionForm::m_autoStartTimer;
+    using DeviceSelectionForm::m_busy;
     using DeviceSelectionForm::m_bottomBar;
     using DeviceSelectionForm::m_chosenDevice;
     using DeviceSelectionForm::m_columnHeaderPanel;
