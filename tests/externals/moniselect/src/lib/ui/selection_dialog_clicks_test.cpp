@@ -4,7 +4,13 @@
 
 #include "support/wx_screen_pixels.h"
 
+#include "pixel_size_form.h"
+
+#include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
+
+#include <functional>
 
 namespace {
 
@@ -167,6 +173,103 @@ TEST_F(SelectionDialog, TheHoverTimerLightsQuit)
     ASSERT_TRUE(Until([&] { return form->m_quitButton->GetBackgroundColour() == wxColour(255, 130, 94); }));
     mouse.MouseMove(form->GetScreenPosition() + wxPoint(form->GetSize().x / 2, 10));
     ASSERT_TRUE(Until([&] { return form->m_quitButton->GetBackgroundColour() == normal; }));
+}
+
+// Answers the pixel size form from inside its modal loop once it is up;
+// a timer looks for it, as the modal loop runs timers.
+class PixelSizeAnswer : public wxTimer {
+public:
+    explicit PixelSizeAnswer(std::function<void(PixelSizeForm&)> answer)
+        : answer_(std::move(answer))
+    {
+        Start(50);
+    }
+    void Notify() override
+    {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* form = dynamic_cast<PixelSizeForm*>(window);
+            if (form && form->IsModal() && form->IsShownOnScreen()) {
+                Stop();
+                answer_(*form);
+                return;
+            }
+        }
+    }
+
+private:
+    std::function<void(PixelSizeForm&)> answer_;
+};
+
+// The buttons of a form in construction order: OK before Cancel.
+std::vector<PanelButton*> ButtonsOf(wxWindow* form)
+{
+    std::vector<PanelButton*> buttons;
+    for (PanelButton* button : PanelButton::s_buttons) {
+        if (wxGetTopLevelParent(button) == form)
+            buttons.push_back(button);
+    }
+    return buttons;
+}
+
+wxTextCtrl* TextFieldOf(wxWindow* window)
+{
+    if (auto* field = dynamic_cast<wxTextCtrl*>(window))
+        return field;
+    for (wxWindow* child : window->GetChildren()) {
+        if (wxTextCtrl* field = TextFieldOf(child))
+            return field;
+    }
+    return nullptr;
+}
+
+// Rows exist only for the maker's devices, so the row is pointed at the
+// desk monitor to reach the question an ordinary monitor asks.
+TEST_F(SelectionDialog, UseOnAnOrdinaryMonitorAsksForItsPixelSize)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK with 8" : "Cancel");
+        Open("AutoStart=0\n", TarvoMachine(1));
+        InspectedDialog* form = Dialog();
+        ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
+        ASSERT_EQ(DeviceDetectionGetDeviceInfo(&form->m_devices, 0)->model, uint32_t(DeviceModelNone));
+        DeviceEntry* row = form->m_rows[0].first;
+        row->m_deviceIndex = 0;
+        bool answered = false;
+        PixelSizeAnswer answer([&](PixelSizeForm& question) {
+            answered = true;
+            if (ok) {
+                wxTextCtrl* field = TextFieldOf(&question);
+                ASSERT_NE(field, nullptr);
+                field->SetFocus();
+                field->SelectAll();
+                wxUIActionSimulator keys;
+                keys.Text("8");
+                ASSERT_TRUE(processWxEventsUntil([&] { return field->GetValue() == "8"; }));
+                keys.Char(WXK_RETURN);
+            } else {
+                const std::vector<PanelButton*> buttons = ButtonsOf(&question);
+                ASSERT_EQ(buttons.size(), 2u);
+                SimulatedPress(buttons[1]);
+            }
+            processWxEventsUntil([&] { return !question.IsModal(); });
+            if (question.IsModal())
+                question.EndModal(-2);
+        });
+        SimulatedPress(row->m_useButton);
+        if (ok) {
+            ASSERT_TRUE(Until([&] { return !dialog; }));
+            EXPECT_TRUE(answered);
+            ASSERT_NE(result.device, nullptr);
+            EXPECT_EQ(result.device->model, uint32_t(DeviceModelNone));
+            EXPECT_EQ(result.device->pixelSize, 8e-6f);
+        } else {
+            ASSERT_TRUE(Until([&] { return answered && form->m_refreshTimer.IsRunning(); }));
+            EXPECT_EQ(form->m_chosenDevice, nullptr);
+            EXPECT_EQ(form->m_requestedDevice, -1);
+            EXPECT_TRUE(form->IsShown());
+        }
+        CloseDialog();
+    }
 }
 
 } // namespace
