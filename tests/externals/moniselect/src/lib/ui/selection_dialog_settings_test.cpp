@@ -75,4 +75,34 @@ TEST_F(SelectionDialog, PermanentChangesAreReadNeverWritten)
     EXPECT_NE(IniText().find("PermanentChanges=1"), std::string::npos);
 }
 
+// Choices made on the settings page are in the file once it closes, and
+// the next tick shows the adapter strip the override asks for.
+TEST_F(SelectionDialog, ChoicesOnThePageReachTheFile)
+{
+    Open("AutoStart=0\n", TarvoMachine(1));
+    InspectedDialog* form = Dialog();
+    ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
+    EXPECT_FALSE(form->m_gpuPanel->IsShown());
+    SimulatedPress(form->m_settingsButton);
+    ASSERT_TRUE(Until([&] { return form->m_subWindow == form->m_settingsWindow; }));
+    form->m_settings->m_autoStartSetting->SetDelay(5000);
+    OnOffSwitch* override = form->m_settings->m_overrideSwitch;
+    // The pill the switch shows.
+    for (PanelButton* pill : PanelButton::s_buttons) {
+        if (pill->GetParent() == override && pill->IsShown()) {
+            SimulatedPress(pill);
+            break;
+        }
+    }
+    ASSERT_TRUE(Until([&] { return override->m_value; }));
+    SimulatedPress(form->m_settings->m_buttonClose);
+    ASSERT_TRUE(Until([&] { return form->m_subWindow == nullptr; }));
+    EXPECT_TRUE(form->m_overrideGpu);
+    EXPECT_EQ(form->m_autoStartDelay, 5000);
+    const std::string text = IniText();
+    EXPECT_NE(text.find("AutoStart=5000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("OverrideGPU=1\n"), std::string::npos) << text;
+    EXPECT_TRUE(Until([&] { return form->m_gpuPanel->IsShown() && form->m_adapterButtons.size() == 2; }));
+}
+
 } // namespace
