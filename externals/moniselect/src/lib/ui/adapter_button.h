@@ -23,4 +23,7 @@ public:
     int32_t m_luidHighPart = 0;
     bool m_isAdapter = false;
     bool m_selected = false;
+
+    // The dialog binds its presses.
+    using AdapterButtonBase::m_button;
 };

@@ -48,6 +48,14 @@ public:
     // Modes that failed to apply; the configuration page appends.
     std::vector<int32_t> m_failedModes;
 
+    // The dialog binds the actions and sets the picture and texts.
+    using DeviceEntryBase::m_configureButton;
+    using DeviceEntryBase::m_configureErrorButton;
+    using DeviceEntryBase::m_configureLabel;
+    using DeviceEntryBase::m_deviceImage;
+    using DeviceEntryBase::m_quitButton;
+    using DeviceEntryBase::m_useButton;
+
 protected:
     // What the evaluation asks outside the row; tests answer for the machine.
     virtual ModeSetResult TestMode(int32_t modeIndex);

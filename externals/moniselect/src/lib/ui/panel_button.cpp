@@ -68,3 +68,12 @@ void UpdatePanelButtonHover(const wxPoint& mouse)
         button->SetHover(HoverHit(button->ClientToScreen(wxPoint(0, 0)), button->GetSize(), mouse));
     }
 }
+
+wxWindow* PressedButtonTarget(const wxMouseEvent& event)
+{
+    for (auto* window = static_cast<wxWindow*>(event.GetEventObject()); window; window = window->GetParent()) {
+        if (auto* button = dynamic_cast<PanelButton*>(window))
+            return button->m_target;
+    }
+    return nullptr;
+}

@@ -3,6 +3,7 @@
 // hover colour. Every live button is listed in s_buttons, which the device
 // selection dialog's hover timer walks (UpdatePanelButtonHover).
 
+#include <wx/event.h>
 #include <wx/panel.h>
 
 #include <vector>
@@ -27,6 +28,10 @@ public:
     wxWindow* m_target = nullptr;
     bool m_hover = false;
 };
+
+// The target of the panel button that holds the pressed window (itself
+// included); null for a press outside any panel button.
+wxWindow* PressedButtonTarget(const wxMouseEvent& event);
 
 // Whether `mouse` lies in the rectangle at `origin` of `size`: the left and
 // top edges inside, the right and bottom edges outside.

@@ -20,6 +20,8 @@ public:
 
     // The help window shown in the side frame; null when none was shown.
     wxWindow* m_helpPage = nullptr;
+    // The page in the content panel, asked before the dialog leaves it.
+    SubWindowPanel* m_page = nullptr;
 
     // The dialog and the pages fill these.
     using SubWindowBase::m_buttonClose;

@@ -11,15 +11,13 @@
 #include "platform/program_launcher.h"
 #include "selection_ui_setup.h"
 #include "sidebar_item.h"
+#include "simulated_press.h"
 #include "support/wx_test_application.h"
 
 #include "externals/edid_device_library/vendor_fixture.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>
-#include <wx/uiaction.h>
-
-#include <cstdlib>
 
 // The dialog as the page sees it.
 struct DialogDouble : ConfigPageHost {
@@ -94,23 +92,7 @@ protected:
     }
 
     // A real press at a point of a shown window (its middle by default).
-    static void Press(wxWindow* window, wxPoint at = wxDefaultPosition)
-    {
-        wxUIActionSimulator mouse;
-        const wxSize size = window->GetSize();
-        wxPoint point = window->GetScreenRect().GetPosition() +
-                        (at == wxDefaultPosition ? wxPoint(size.x / 2, size.y / 2) : at);
-        // A second press close to the last one would be taken for a double
-        // click, which the page does not answer.
-        static wxPoint last(-100, -100);
-        if (std::abs(point.x - last.x) < 12 && std::abs(point.y - last.y) < 12)
-            point.x += size.x / 2 > 24 ? 12 : -12;
-        last = point;
-        mouse.MouseMove(point);
-        processWxEventsUntil([&] { return wxGetMousePosition() == point; });
-        mouse.MouseClick();
-        wxTheApp->Yield(true);
-    }
+    static void Press(wxWindow* window, wxPoint at = wxDefaultPosition) { SimulatedPress(window, at); }
     // A press on a check row itself, in the margin above its texts.
     static void PressRow(AdjustDeviceConfigItem* item) { Press(item, wxPoint(item->GetSize().x / 2, 2)); }
     template <typename Condition>

@@ -2,6 +2,7 @@
 // simulated input, the focus, the place it opens at, and its numbers under
 // a locale that writes a decimal comma.
 
+#include "comma_locale.h"
 #include "form_inspection.h"
 #include "form_kit.h"
 #include "pixel_size_form.h"
@@ -11,11 +12,8 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
-#include <clocale>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
@@ -221,28 +219,20 @@ TEST(PixelSizeText, NumbersInTheCLocalesForm)
         EXPECT_FALSE(PixelSizeFromText(rejected).has_value()) << rejected;
 }
 
-// A locale that writes "3,74", made for this test in a folder of its own.
+// The same dialog under a locale that writes "3,74".
 class CommaLocale : public PixelSizeDialog {
 protected:
     void SetUp() override
     {
         PixelSizeDialog::SetUp();
-        folder = std::filesystem::temp_directory_path() / ("locales_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        ::setenv("LOCPATH", folder.c_str(), 1);
-        ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+        locale.Enter();
     }
     void TearDown() override
     {
         PixelSizeDialog::TearDown();
-        std::setlocale(LC_ALL, "C");
-        ::unsetenv("LOCPATH");
-        std::filesystem::remove_all(folder);
+        locale.Leave();
     }
-    std::filesystem::path folder;
+    CommaDecimalLocale locale;
 };
 
 TEST_F(CommaLocale, ThePointStillSeparatesTheDecimals)
