@@ -12,7 +12,7 @@
 #include "pixel_size_form.h"
 #include "settings.h"
 #include "sub_window.h"
-#include "system_info_opener.h"
+#include "system_info_form.h"
 #include "title_bar_press.h"
 
 #include "edid_device_library/device_detection.h"
@@ -290,11 +290,7 @@ void DeviceSelectionForm::OnSettingsClicked(wxMouseEvent&)
 void DeviceSelectionForm::OnInfoClicked(wxMouseEvent&)
 {
     CancelAutoStart();
-    std::vector<DeviceInfo*> devices;
-    const int32_t count = DeviceDetectionGetDeviceCount(&m_devices);
-    for (int32_t i = 0; i < count; ++i)
-        devices.push_back(DeviceDetectionGetDeviceInfo(&m_devices, i));
-    ShowSystemInfoForm(this, &m_devices, devices);
+    RunSystemInfoForm(this, m_devices);
 }
 
 void DeviceSelectionForm::OnQuitClicked(wxMouseEvent&)

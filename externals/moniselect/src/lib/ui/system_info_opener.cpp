@@ -1,6 +1,0 @@
-#include "system_info_opener.h"
-
-void ShowSystemInfoForm(wxWindow* /*parent*/, DeviceDetectionHandle* /*detection*/,
-                        const std::vector<DeviceInfo*>& /*devices*/)
-{
-}
