@@ -126,7 +126,9 @@ TEST_F(HostileClients, ImageBombsAreRefusedBeforeDecodingAndANulEndsNoName)
     ASSERT_TRUE(sdk->load_from_file(++id, small, SLMData::ShowAfterLoading));
     EXPECT_EQ(describe(sdk->receive<sdk_client::handle_state>()), "id " + std::to_string(id) + " state 11 error 0");
 
-    EXPECT_LT(status_bytes(run.pid(), "VmHWM:") - peak_before, 100 * mib);
+    if (residentSizeMeasuresTheProcess) {
+        EXPECT_LT(status_bytes(run.pid(), "VmHWM:") - peak_before, 100 * mib);
+    }
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
 }
