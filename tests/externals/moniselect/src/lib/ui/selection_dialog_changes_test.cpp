@@ -1,6 +1,7 @@
 // The device list follows the machine: what rebuilds the rows and what
 // leaves them, the adapters' scores and the selection among them, and the
-// row shown when no device of the maker is there.
+// row shown when no device of the maker is there, and where the dialog
+// places itself.
 
 #include "selection_dialog_fixture.h"
 
@@ -180,6 +181,27 @@ TEST_F(SelectionDialog, TheNoDeviceRowLinksToHelpAndOffersButtonsWhileCounting)
         EXPECT_TRUE(form->m_rows.empty());
         if (!autoStart)
             saveUiShot(screenPixels(*form), "selection-no-device");
+        CloseDialog();
+    }
+}
+
+// A dialog on an SLM moves to the centre of the ordinary monitor that
+// clones it, until the user has dragged it.
+TEST_F(SelectionDialog, ADialogOnAClonedSlmMovesToItsMonitorUnlessDragged)
+{
+    for (bool dragged : {false, true}) {
+        SCOPED_TRACE(dragged ? "dragged" : "not dragged");
+        Open("AutoStart=0\n", WithSlmScreen(SideBySide(true), "screen slm0 1920x1080@60 at 0,0"));
+        InspectedDialog* form = Dialog();
+        ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
+        form->m_refreshTimer.Stop();
+        form->m_titleBar->m_moved = dragged;
+        form->Move(0, 0);
+        ASSERT_TRUE(Until([&] { return form->GetPosition() == wxPoint(0, 0); }));
+        ShowPassAndDetect(form);
+        const wxSize size = form->GetSize();
+        ASSERT_LT(size.x, 1920);
+        EXPECT_EQ(form->GetPosition(), dragged ? wxPoint(0, 0) : wxPoint((1920 - size.x) / 2, (1080 - size.y) / 2));
         CloseDialog();
     }
 }
