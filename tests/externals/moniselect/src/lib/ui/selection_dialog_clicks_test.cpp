@@ -36,19 +36,6 @@ TEST_F(SelectionDialog, UseDeviceTakesThePressedRowsDevice)
     EXPECT_EQ(result.device->serial, serial);
 }
 
-// With the refresh timer stopped: shows the pass that ran, then lets the
-// next pass run to its end on the machine installed now.
-void ShowPassAndDetect(InspectedDialog* form)
-{
-    ASSERT_TRUE(processWxEventsUntil(
-        [&] { return DeviceDetectionGetState(&form->m_detection) != DetectionStateRunning; }));
-    form->m_busy = true;
-    form->UpdateDeviceList();
-    form->m_busy = false;
-    ASSERT_TRUE(processWxEventsUntil(
-        [&] { return DeviceDetectionGetState(&form->m_detection) == DetectionStateSucceeded; }));
-}
-
 // "Use" pressed, and the machine changed before the tick that takes the
 // device: the pressed row's device is found again, or nothing is taken
 // when the row left.

@@ -50,11 +50,13 @@ struct InspectedDialog : DeviceSelectionForm {
     using DeviceSelectionForm::m_columnHeaderPanel;
     using DeviceSelectionForm::m_contentPanel;
     using DeviceSelectionForm::m_detection;
+    using DeviceSelectionForm::m_detectionIndicatorTime;
     using DeviceSelectionForm::m_detectionPanel;
     using DeviceSelectionForm::m_deviceCache;
     using DeviceSelectionForm::m_deviceList;
     using DeviceSelectionForm::m_devices;
     using DeviceSelectionForm::m_gpuPanel;
+    using DeviceSelectionForm::m_gpuSettingChanged;
     using DeviceSelectionForm::m_infoButton;
     using DeviceSelectionForm::m_noDeviceEntry;
     using DeviceSelectionForm::m_overrideGpu;
@@ -94,6 +96,19 @@ screen  desk 3840x2160@60 at 0,0 primary
         text += "screen " + name + " 1920x1080@60 at " + std::to_string(3840 + 1920 * i) + ",0\n";
     }
     return text + extra;
+}
+
+// With the refresh timer stopped: shows the pass that ran, then lets the
+// next pass run to its end on the machine installed now.
+inline void ShowPassAndDetect(InspectedDialog* form)
+{
+    ASSERT_TRUE(processWxEventsUntil(
+        [&] { return DeviceDetectionGetState(&form->m_detection) != DetectionStateRunning; }));
+    form->m_busy = true;
+    form->UpdateDeviceList();
+    form->m_busy = false;
+    ASSERT_TRUE(processWxEventsUntil(
+        [&] { return DeviceDetectionGetState(&form->m_detection) == DetectionStateSucceeded; }));
 }
 
 class SelectionDialog : public VendorMachine {
