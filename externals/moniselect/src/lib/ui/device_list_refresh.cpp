@@ -194,14 +194,7 @@ void DeviceSelectionForm::UpdateDeviceList()
         }
         if (m_adjustDeviceConfig->m_entry == row)
             m_adjustDeviceConfig->SetDevice(nullptr);
-        if (!(m_subWindow && !m_subWindow->m_page->CanClose())) {
-            if (m_subWindow)
-                m_subWindow->Hide();
-            m_contentPanel->Show();
-            m_subWindow = nullptr;
-            Layout();
-        }
-        m_busy = false;
+        HideSubWindow();
         RemoveRow(i);
     }
 

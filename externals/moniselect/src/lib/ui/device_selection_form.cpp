@@ -319,15 +319,18 @@ bool DeviceSelectionForm::ShowSubWindow(SubWindow* window)
 void DeviceSelectionForm::CloseSubWindow()
 {
     m_adjustDeviceConfig->SetDevice(nullptr);
-    if (m_subWindow && !m_subWindow->m_page->CanClose()) {
-        m_busy = false;
-        return;
+    HideSubWindow();
+}
+
+void DeviceSelectionForm::HideSubWindow()
+{
+    if (!m_subWindow || m_subWindow->m_page->CanClose()) {
+        if (m_subWindow)
+            m_subWindow->Hide();
+        m_contentPanel->Show();
+        m_subWindow = nullptr;
+        Layout();
     }
-    if (m_subWindow)
-        m_subWindow->Hide();
-    m_contentPanel->Show();
-    m_subWindow = nullptr;
-    Layout();
     m_busy = false;
 }
 

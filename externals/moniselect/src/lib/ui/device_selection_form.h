@@ -132,6 +132,8 @@ private:
     // Hides the dialog on its way to the finish step; a modal one stays
     // until the finish step ends its loop.
     void HideForFinish();
+    // Back to the list unless the open page refuses to close; ends the busy state.
+    void HideSubWindow();
     void RemoveRow(size_t index);
     void RebuildAdapters();
     void AddRow(size_t index, const std::wstring& adapterText, int rowWidth);
