@@ -59,6 +59,10 @@ protected:
     void TearDown() override
     {
         SetProgramLauncher(nullptr);
+        // GTK may still hold a frame-clock paint for the shown window: let it
+        // run on a hidden window before the window goes.
+        frame->Hide();
+        wxTheApp->Yield(true);
         frame->Destroy();
         wxTheApp->Yield(true);
         VendorMachine::TearDown();
