@@ -6,6 +6,18 @@ Material::Material(MaterialKey key, std::string name) : key(key), name(std::move
 {
 }
 
+Material::~Material()
+{
+    destroyProgram();
+}
+
+void Material::destroyProgram()
+{
+    if (bgfx::isValid(program))
+        bgfx::destroy(program);
+    program = BGFX_INVALID_HANDLE;
+}
+
 bool Material::submit(const MaterialRenderState& renderState)
 {
     bgfx::setVertexBuffer(0, vertexBuffer);

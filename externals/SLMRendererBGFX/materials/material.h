@@ -33,7 +33,8 @@ public:
     };
 
     Material(MaterialKey key, std::string name);
-    virtual ~Material() = default;
+    // Destroys the program.
+    virtual ~Material();
     Material(const Material&) = delete;
     Material& operator=(const Material&) = delete;
 
@@ -51,8 +52,12 @@ public:
     std::string errorText; // the last compiler or linker message
     bgfx::VertexBufferHandle vertexBuffer BGFX_INVALID_HANDLE;
     bgfx::IndexBufferHandle indexBuffer BGFX_INVALID_HANDLE;
+    // Owned: destroyed with the material, and before a build makes a new one.
     bgfx::ProgramHandle program BGFX_INVALID_HANDLE;
     // A program of a lean form (lean_forms.h) that gives this draw's pixels
     // with less work; invalid for the full program.
     bgfx::ProgramHandle leanProgram BGFX_INVALID_HANDLE;
+
+protected:
+    void destroyProgram();
 };

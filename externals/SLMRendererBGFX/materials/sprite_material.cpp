@@ -29,6 +29,7 @@ int SpriteMaterial::build(int kind, const SLMCustomShader* customShader)
 {
     errorText.clear();
     dropLeanPrograms(); // made from the texts about to be replaced
+    destroyProgram();
     if (kind == -1)
         return NoRendererKind;
     const int generated = generate(kind, customShader);

@@ -35,10 +35,8 @@ protected:
     {
         std::unique_ptr<Material> material = makeSpriteMaterial(type, withMaterialType(key, type), "compile test");
         const int result = material->build(SLMRenderer3D::OpenGL, custom);
-        if (result == 0) {
-            bgfx::destroy(material->program);
+        if (result == 0)
             return {};
-        }
         std::ostringstream failure;
         failure << material->name << ": result " << result << "\n" << material->errorText;
         return failure.str();

@@ -11,6 +11,8 @@
 #include "materials/slm_quad_layout.h"
 #include "materials/uniform_table.h"
 
+#include <epoxy/gl.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -212,8 +214,6 @@ TEST_F(MaterialGlTest, BuildResultsAndTheirLogLines)
             EXPECT_EQ(lines[1].substr(0, each.lines[1].size()), each.lines[1]) << each.name;
             EXPECT_NE(lines[1].find("error"), std::string::npos) << each.name << ": " << lines[1];
         }
-        if (bgfx::isValid(material.program))
-            bgfx::destroy(material.program);
     }
 }
 
@@ -252,6 +252,36 @@ TEST_F(MaterialGlTest, AFailedMaterialIsNeverRebuiltAndKeepsMesasMessage)
     EXPECT_NE(state.errorText.find("error"), std::string::npos);
 }
 
+// The OpenGL programs alive in the layer's context, found by name; the
+// layer frees destroyed objects at the end of a frame.
+int liveGlPrograms()
+{
+    bgfx::frame();
+    int count = 0;
+    for (GLuint name = 1; name < 4096; ++name)
+        count += glIsProgram(name) == GL_TRUE;
+    return count;
+}
+
+TEST_F(MaterialGlTest, AMaterialHoldsOneProgramAndFreesItWithItself)
+{
+    const int before = liveGlPrograms();
+    {
+        ScriptedMaterial material;
+        ASSERT_EQ(material.build(2, nullptr), 0);
+        EXPECT_EQ(liveGlPrograms(), before + 1);
+        ASSERT_EQ(material.build(2, nullptr), 0);
+        EXPECT_EQ(liveGlPrograms(), before + 1) << "a rebuild keeps the program it replaces";
+        material.script.fragmentText += "}";
+        EXPECT_EQ(material.build(2, nullptr), 6);
+        EXPECT_FALSE(bgfx::isValid(material.program));
+        EXPECT_EQ(liveGlPrograms(), before) << "a failed rebuild keeps the last program";
+        material.script.fragmentText = kFragmentText;
+        ASSERT_EQ(material.build(2, nullptr), 0);
+    }
+    EXPECT_EQ(liveGlPrograms(), before) << "a deleted material keeps its program";
+}
+
 TEST_F(MaterialGlTest, TheRunningRendererPutsTheBottomLeftLineFirst)
 {
     ShaderText text;
@@ -287,7 +317,6 @@ TEST_F(MaterialGlTest, ALaidOutImageIsDrawnWithItsCoordinatesAndBlackBars)
             for (int c = 0; c < 3; ++c)
                 ASSERT_NEAR(channels[c], expected[c] * 255.0f, 2.0f) << x << ", " << y << " channel " << c;
         }
-    bgfx::destroy(material.program);
 }
 
 TEST_F(MaterialGlTest, UniformsAreCreatedAgainForASecondRenderer)

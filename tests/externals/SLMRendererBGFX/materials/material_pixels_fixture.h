@@ -119,9 +119,6 @@ protected:
         canvases.clear();
         handles.clear();
         deleteReleasedDataHandles();
-        for (const std::unique_ptr<Material>& material : materials)
-            if (bgfx::isValid(material->program))
-                bgfx::destroy(material->program);
         materials.clear();
         for (bgfx::FrameBufferHandle target : targets)
             bgfx::destroy(target);
