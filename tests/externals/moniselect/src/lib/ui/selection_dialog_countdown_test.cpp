@@ -47,6 +47,9 @@ TEST_P(Countdown, TakesTheOnlyDeviceAfterTheDelay)
     EXPECT_FALSE(form->m_bottomBar->IsShown());
     ASSERT_TRUE(Until([&] { return form->m_autoStartTimer.IsRunning(); }));
     ASSERT_EQ(form->m_rows.size(), 1u);
+    const wxSize compact(DipToPx(1280), DipToPx(280));
+    EXPECT_TRUE(Until([&] { return screenWindowSize(*form) == compact; }))
+        << "the X server's " << screenWindowSize(*form).y << " pixels high";
     const wxImage shown = screenPixels(*form);
     saveUiShot(shown, "selection-countdown");
     if (shown.IsOk()) {
@@ -130,7 +133,10 @@ screen  slm 1280x1024@60 at 0,0
         EXPECT_TRUE(form->m_columnHeaderPanel->IsShown());
         EXPECT_TRUE(form->m_bottomBar->IsShown());
         EXPECT_FALSE(form->m_subtitleLabel->IsShown());
-        EXPECT_EQ(form->GetSize(), wxSize(DipToPx(1280), DipToPx(720)));
+        const wxSize full(DipToPx(1280), DipToPx(720));
+        EXPECT_EQ(form->GetSize(), full);
+        EXPECT_TRUE(Until([&] { return screenWindowSize(*form) == full; }))
+            << "the X server's " << screenWindowSize(*form).y << " pixels high";
         for (auto& [row, spacer] : form->m_rows) {
             EXPECT_FALSE(row->m_quitButton->IsShown());
             EXPECT_EQ(row->m_configureLabel->GetLabel(), "Configure\nDevice");
