@@ -50,6 +50,10 @@ TEST_P(Countdown, TakesTheOnlyDeviceAfterTheDelay)
     const wxSize compact(DipToPx(1280), DipToPx(280));
     EXPECT_TRUE(Until([&] { return screenWindowSize(*form) == compact; }))
         << "the X server's " << screenWindowSize(*form).y << " pixels high";
+    // The picture shows the first step of the countdown.
+    const int64_t begin = form->m_autoStartBegin;
+    form->now = begin + tenthOfASecond;
+    ASSERT_TRUE(Until([&] { return form->m_subtitleLabel->GetLabel() == CountdownText(29); }));
     const wxImage shown = screenPixels(*form);
     saveUiShot(shown, "selection-countdown");
     if (shown.IsOk()) {
@@ -58,7 +62,6 @@ TEST_P(Countdown, TakesTheOnlyDeviceAfterTheDelay)
                   wxColour(8, 85, 164));
     }
 
-    const int64_t begin = form->m_autoStartBegin;
     for (int tenth = 1; tenth <= 30; ++tenth) {
         form->now = begin + tenth * tenthOfASecond;
         ASSERT_TRUE(Until([&] { return form->m_subtitleLabel->GetLabel() == CountdownText(30 - tenth); }))
@@ -67,8 +70,7 @@ TEST_P(Countdown, TakesTheOnlyDeviceAfterTheDelay)
     // At the delay itself nothing is taken yet.
     EXPECT_EQ(form->m_chosenDevice, nullptr);
     EXPECT_TRUE(form->IsShown());
-    const DeviceInfo* slm = DeviceDetectionGetDeviceInfo(&form->m_devices, form->m_rows.front().first->m_deviceIndex);
-    ASSERT_EQ(slm->model, uint32_t(DeviceModelTarvo21));
+    ASSERT_EQ(form->m_rows.front().first->m_device.info.model, uint32_t(DeviceModelTarvo21));
 
     form->now += 1'000'000;
     ASSERT_TRUE(Until([&] { return !form->IsShown(); }));
@@ -76,7 +78,12 @@ TEST_P(Countdown, TakesTheOnlyDeviceAfterTheDelay)
     // The finish step fills the result and ends the dialog; no pixel size
     // is asked on the way.
     ASSERT_TRUE(Until([&] { return !dialog; }));
-    EXPECT_EQ(result.device, slm);
+    // A tick may have shown a newer pass meanwhile: the same device, from
+    // the list handed over.
+    ASSERT_NE(result.device, nullptr);
+    EXPECT_EQ(result.device->model, uint32_t(DeviceModelTarvo21));
+    EXPECT_EQ(result.device->serial, 123u);
+    EXPECT_NE(DeviceDetectionFindDevice(&result.detection, result.device), nullptr);
     EXPECT_EQ(result.graphicsApi, 0);
     EXPECT_EQ(std::wstring(result.adapterDescription), L"NVIDIA GeForce RTX 3060");
     EXPECT_EQ(result.adapterLuidLowPart, 0xC6A1u);
