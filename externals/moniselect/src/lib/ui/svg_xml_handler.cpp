@@ -1,6 +1,6 @@
 #include "svg_xml_handler.h"
 
-#include "classic_numbers.h"
+#include "classic_locale.h"
 
 #include <wx/filesys.h>
 #include <wx/xml/xml.h>
@@ -31,7 +31,7 @@ wxObject* SVGXmlHandler::DoCreateResource()
     bool loaded = false;
     {
         // The library reads the drawing's numbers through the C library.
-        ClassicNumbers numbers;
+        ClassicLocale classic;
         loaded = document->Load(*file->GetStream(), "UTF-8");
     }
     file.reset();

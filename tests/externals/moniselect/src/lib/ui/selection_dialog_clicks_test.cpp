@@ -90,6 +90,8 @@ TEST_F(SelectionDialog, QuitHandsOverTheShownListWithoutADevice)
     Open("AutoStart=0\n", TarvoMachine(1));
     InspectedDialog* form = Dialog();
     ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
+    // No tick between the press and the finish step shows a newer list.
+    form->m_refreshTimer.Stop();
     DeviceList* shown = form->m_devices.devices;
     SimulatedPress(form->m_quitButton);
     ASSERT_TRUE(Until([&] { return !dialog; }));
