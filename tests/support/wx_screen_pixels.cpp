@@ -5,14 +5,26 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-wxImage screenPixels(wxWindow& window)
+namespace {
+
+// A connection of the test's own, after the window's pending events.
+Display* SyncedDisplay()
 {
     static Display* display = XOpenDisplay(nullptr);
     wxTheApp->Yield(true);
+    if (display)
+        XSync(display, False);
+    return display;
+}
+
+} // namespace
+
+wxImage screenPixels(wxWindow& window)
+{
+    Display* display = SyncedDisplay();
     wxImage image;
     if (!display)
         return image;
-    XSync(display, False);
     const wxRect area = window.GetScreenRect();
     XImage* pixels = XGetImage(display, DefaultRootWindow(display), area.x, area.y, unsigned(area.width),
                                unsigned(area.height), AllPlanes, ZPixmap);
@@ -27,4 +39,20 @@ wxImage screenPixels(wxWindow& window)
     }
     XDestroyImage(pixels);
     return image;
+}
+
+wxSize screenWindowSize(wxWindow& window)
+{
+    Display* display = SyncedDisplay();
+    if (!display)
+        return wxDefaultSize;
+    const wxPoint centre = window.GetScreenRect().GetPosition() + window.GetSize() / 2;
+    const Window root = DefaultRootWindow(display);
+    int x = 0, y = 0;
+    Window topLevel = None;
+    XTranslateCoordinates(display, root, root, centre.x, centre.y, &x, &y, &topLevel);
+    XWindowAttributes attributes;
+    if (topLevel == None || !XGetWindowAttributes(display, topLevel, &attributes))
+        return wxDefaultSize;
+    return wxSize(attributes.width, attributes.height);
 }

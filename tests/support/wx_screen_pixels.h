@@ -8,3 +8,8 @@
 // The window's pixels after its pending paints; an empty image without an
 // X server.
 wxImage screenPixels(wxWindow& window);
+
+// The size the X server gives the top-level window under the window's
+// centre (wx's own size may lag behind it); wxDefaultSize without an X
+// server or such a window.
+wxSize screenWindowSize(wxWindow& window);

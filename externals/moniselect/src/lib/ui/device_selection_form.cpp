@@ -91,7 +91,11 @@ DeviceSelectionForm::DeviceSelectionForm(wxFileConfig* config, const wxString& p
         // GTK keeps a window at least at its minimum size.
         SetMinSize(wxSize(m_fullMinSize.x, -1));
         SetMinClientSize(wxSize(m_fullMinSize.x, -1));
-        SetSize(wxSize(DipToPx(m_fullMinSize.x), DipToPx(compactHeight)));
+        // The client size, not the window size: wxGTK fits a window whose
+        // sizer fitted it before it was shown again when it is shown, back
+        // to the full height, unless a client size was set since (the
+        // dialog has no border, so both sizes are the same).
+        SetClientSize(wxSize(DipToPx(m_fullMinSize.x), DipToPx(compactHeight)));
     }
     Layout();
     Centre(wxBOTH);

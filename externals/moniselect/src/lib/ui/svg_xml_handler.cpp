@@ -1,5 +1,7 @@
 #include "svg_xml_handler.h"
 
+#include "classic_locale.h"
+
 #include <wx/filesys.h>
 #include <wx/xml/xml.h>
 #include <wxSVG/SVGDocument.h>
@@ -26,7 +28,12 @@ wxObject* SVGXmlHandler::DoCreateResource()
         return &wxNullBitmap;
     }
     auto document = std::make_unique<wxSVGDocument>();
-    const bool loaded = document->Load(*file->GetStream(), "UTF-8");
+    bool loaded = false;
+    {
+        // The library reads the drawing's numbers through the C library.
+        ClassicLocale classic;
+        loaded = document->Load(*file->GetStream(), "UTF-8");
+    }
     file.reset();
     if (!loaded)
         return &wxNullBitmap;

@@ -5,6 +5,7 @@
 
 #include "selection_dialog_fixture.h"
 
+#include "externals/edid_device_library/gated_displays.h"
 #include "support/captured_log.h"
 #include "support/wx_screen_pixels.h"
 
@@ -89,6 +90,88 @@ TEST_F(SelectionDialog, TheChangeTestRebuildsOnlyWhatChanged)
             EXPECT_EQ(form->m_adapterButtons.size(), 2u);
         }
         CloseDialog();
+    }
+}
+
+// A tick looks at the background pass first: one that still runs is left
+// alone and nothing else happens on that tick; one that ended well swaps the
+// two records; otherwise the shown list stays. Each of the other ticks starts
+// the next pass on the background record. The records keep a thread each,
+// two at most, and the dialog leaves none behind.
+TEST_F(SelectionDialog, EachTickExchangesTheRecordsByTheStateOfThePass)
+{
+    struct Case {
+        const char* what;
+        DetectionState state;
+        bool exchanged;
+    };
+    const Case cases[] = {
+        {"no pass yet", DetectionStateIdle, false},
+        {"a pass running", DetectionStateRunning, false},
+        {"a pass succeeded", DetectionStateSucceeded, true},
+        {"a pass failed", DetectionStateFailed, false},
+    };
+    const DetectionThreadCount before = DeviceDetectionThreadCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open("AutoStart=0\n", TarvoMachine(1));
+        InspectedDialog* form = Dialog();
+        ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
+        form->m_refreshTimer.Stop();
+        // Two exchanges: both records have their thread.
+        ShowPassAndDetect(form);
+        ShowPassAndDetect(form);
+        EXPECT_EQ(DeviceDetectionThreadCount().alive - before.alive, 2);
+
+        // From here on a pass waits at the gate, so that it is seen running.
+        auto gate = std::make_shared<GatedDisplays>(displays);
+        edid::platform::setActiveDisplaySystem(gate);
+        edid::platform::setActiveGpuVendorDriver(drivers);
+        switch (c.state) {
+        case DetectionStateIdle:
+            // As after the first exchange: a record without thread and list.
+            DeviceDetectionRelease(&form->m_detection, 1);
+            break;
+        case DetectionStateRunning:
+            DeviceDetectionRelease(&form->m_detection, 0);
+            ASSERT_EQ(DeviceDetectionStart(&form->m_detection, 1, 1), 1);
+            ASSERT_TRUE(gate->passEntered());
+            break;
+        case DetectionStateFailed:
+            form->m_detection.thread->state = DetectionStateFailed;
+            break;
+        default:
+            break;
+        }
+        const DeviceDetectionHandle shown = form->m_devices;
+        const DeviceDetectionHandle background = form->m_detection;
+        form->m_detectionIndicatorTime = 2000;
+        form->m_busy = true;
+        form->UpdateDeviceList();
+        form->m_busy = false;
+
+        const DeviceDetectionHandle& nowShown = c.exchanged ? background : shown;
+        EXPECT_EQ(form->m_devices.devices, nowShown.devices);
+        EXPECT_EQ(form->m_devices.thread, nowShown.thread);
+        if (c.exchanged) {
+            EXPECT_EQ(form->m_detection.devices, shown.devices);
+            EXPECT_EQ(form->m_detection.thread, shown.thread);
+        }
+        EXPECT_TRUE(gate->passEntered());
+        EXPECT_EQ(DeviceDetectionGetState(&form->m_detection), DetectionStateRunning);
+        // The other ticks went on to compare the (same) devices.
+        EXPECT_EQ(form->m_detectionIndicatorTime, c.state == DetectionStateRunning ? 2000 : 1500);
+        EXPECT_EQ(form->m_rows.size(), 1u);
+        const DetectionThreadCount during = DeviceDetectionThreadCount();
+        EXPECT_EQ(during.alive - before.alive, 2);
+        EXPECT_EQ(during.idle - before.idle, 1) << "the shown record's thread waits";
+
+        gate->open();
+        ASSERT_TRUE(
+            Until([&] { return DeviceDetectionGetState(&form->m_detection) == DetectionStateSucceeded; }));
+        edid::platform::setActiveDisplaySystem(displays);
+        CloseDialog();
+        EXPECT_EQ(DeviceDetectionThreadCount().alive, before.alive);
     }
 }
 

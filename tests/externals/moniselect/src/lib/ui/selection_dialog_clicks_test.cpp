@@ -86,9 +86,12 @@ screen new 1920x1080@60 at 7680,0
 
 TEST_F(SelectionDialog, QuitHandsOverTheShownListWithoutADevice)
 {
+    const DetectionThreadCount before = DeviceDetectionThreadCount();
     Open("AutoStart=0\n", TarvoMachine(1));
     InspectedDialog* form = Dialog();
     ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
+    // No tick between the press and the finish step shows a newer list.
+    form->m_refreshTimer.Stop();
     DeviceList* shown = form->m_devices.devices;
     SimulatedPress(form->m_quitButton);
     ASSERT_TRUE(Until([&] { return !dialog; }));
@@ -96,6 +99,10 @@ TEST_F(SelectionDialog, QuitHandsOverTheShownListWithoutADevice)
     EXPECT_EQ(result.detection.devices, shown);
     ASSERT_NE(result.detection.thread, nullptr);
     EXPECT_NE(DeviceDetectionGetState(&result.detection), DetectionStateRunning);
+    // The dialog stopped its background thread; the result's waits.
+    const DetectionThreadCount after = DeviceDetectionThreadCount();
+    EXPECT_EQ(after.alive - before.alive, 1);
+    EXPECT_EQ(after.idle - before.idle, 1);
 }
 
 TEST_F(SelectionDialog, ConfigureOpensThePageForTheRow)
@@ -154,11 +161,16 @@ TEST_F(SelectionDialog, TheHoverTimerLightsQuit)
 {
     Open("AutoStart=0\n", TarvoMachine(0));
     InspectedDialog* form = Dialog();
-    const wxColour normal = form->m_quitButton->GetBackgroundColour();
     wxUIActionSimulator mouse;
+    // Away from Quit first: an earlier test may have left the pointer there.
+    const wxPoint away = form->GetScreenPosition() + wxPoint(form->GetSize().x / 2, 10);
+    mouse.MouseMove(away);
+    ASSERT_TRUE(Until([&] { return wxGetMousePosition() == away; }));
+    const wxColour normal = wxColour(242, 108, 78);
+    ASSERT_TRUE(Until([&] { return form->m_quitButton->GetBackgroundColour() == normal; }));
     mouse.MouseMove(form->m_quitButton->GetScreenRect().GetPosition() + wxPoint(3, 3));
     ASSERT_TRUE(Until([&] { return form->m_quitButton->GetBackgroundColour() == wxColour(255, 130, 94); }));
-    mouse.MouseMove(form->GetScreenPosition() + wxPoint(form->GetSize().x / 2, 10));
+    mouse.MouseMove(away);
     ASSERT_TRUE(Until([&] { return form->m_quitButton->GetBackgroundColour() == normal; }));
 }
 

@@ -47,6 +47,13 @@ TEST_P(Countdown, TakesTheOnlyDeviceAfterTheDelay)
     EXPECT_FALSE(form->m_bottomBar->IsShown());
     ASSERT_TRUE(Until([&] { return form->m_autoStartTimer.IsRunning(); }));
     ASSERT_EQ(form->m_rows.size(), 1u);
+    const wxSize compact(DipToPx(1280), DipToPx(280));
+    EXPECT_TRUE(Until([&] { return screenWindowSize(*form) == compact; }))
+        << "the X server's " << screenWindowSize(*form).y << " pixels high";
+    // The picture shows the first step of the countdown.
+    const int64_t begin = form->m_autoStartBegin;
+    form->now = begin + tenthOfASecond;
+    ASSERT_TRUE(Until([&] { return form->m_subtitleLabel->GetLabel() == CountdownText(29); }));
     const wxImage shown = screenPixels(*form);
     saveUiShot(shown, "selection-countdown");
     if (shown.IsOk()) {
@@ -55,7 +62,6 @@ TEST_P(Countdown, TakesTheOnlyDeviceAfterTheDelay)
                   wxColour(8, 85, 164));
     }
 
-    const int64_t begin = form->m_autoStartBegin;
     for (int tenth = 1; tenth <= 30; ++tenth) {
         form->now = begin + tenth * tenthOfASecond;
         ASSERT_TRUE(Until([&] { return form->m_subtitleLabel->GetLabel() == CountdownText(30 - tenth); }))
@@ -64,8 +70,7 @@ TEST_P(Countdown, TakesTheOnlyDeviceAfterTheDelay)
     // At the delay itself nothing is taken yet.
     EXPECT_EQ(form->m_chosenDevice, nullptr);
     EXPECT_TRUE(form->IsShown());
-    const DeviceInfo* slm = DeviceDetectionGetDeviceInfo(&form->m_devices, form->m_rows.front().first->m_deviceIndex);
-    ASSERT_EQ(slm->model, uint32_t(DeviceModelTarvo21));
+    ASSERT_EQ(form->m_rows.front().first->m_device.info.model, uint32_t(DeviceModelTarvo21));
 
     form->now += 1'000'000;
     ASSERT_TRUE(Until([&] { return !form->IsShown(); }));
@@ -73,7 +78,12 @@ TEST_P(Countdown, TakesTheOnlyDeviceAfterTheDelay)
     // The finish step fills the result and ends the dialog; no pixel size
     // is asked on the way.
     ASSERT_TRUE(Until([&] { return !dialog; }));
-    EXPECT_EQ(result.device, slm);
+    // A tick may have shown a newer pass meanwhile: the same device, from
+    // the list handed over.
+    ASSERT_NE(result.device, nullptr);
+    EXPECT_EQ(result.device->model, uint32_t(DeviceModelTarvo21));
+    EXPECT_EQ(result.device->serial, 123u);
+    EXPECT_NE(DeviceDetectionFindDevice(&result.detection, result.device), nullptr);
     EXPECT_EQ(result.graphicsApi, 0);
     EXPECT_EQ(std::wstring(result.adapterDescription), L"NVIDIA GeForce RTX 3060");
     EXPECT_EQ(result.adapterLuidLowPart, 0xC6A1u);
@@ -130,7 +140,10 @@ screen  slm 1280x1024@60 at 0,0
         EXPECT_TRUE(form->m_columnHeaderPanel->IsShown());
         EXPECT_TRUE(form->m_bottomBar->IsShown());
         EXPECT_FALSE(form->m_subtitleLabel->IsShown());
-        EXPECT_EQ(form->GetSize(), wxSize(DipToPx(1280), DipToPx(720)));
+        const wxSize full(DipToPx(1280), DipToPx(720));
+        EXPECT_EQ(form->GetSize(), full);
+        EXPECT_TRUE(Until([&] { return screenWindowSize(*form) == full; }))
+            << "the X server's " << screenWindowSize(*form).y << " pixels high";
         for (auto& [row, spacer] : form->m_rows) {
             EXPECT_FALSE(row->m_quitButton->IsShown());
             EXPECT_EQ(row->m_configureLabel->GetLabel(), "Configure\nDevice");

@@ -1,4 +1,5 @@
 #include "bitmap_resources.h"
+#include "comma_locale.h"
 #include "static_svg.h"
 #include "support/wx_test_application.h"
 #include "xml_resource_ex.h"
@@ -9,6 +10,8 @@
 #include <wx/mstream.h>
 #include <wxSVG/SVGDocument.h>
 
+#include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -236,6 +239,28 @@ TEST_F(SvgBitmaps, AResizeRedrawsAtTwiceTheNewSize)
     icon->RenderSVG(false);
     EXPECT_EQ(icon->GetBitmap().GetRefData(), before);
     saveUiShot(screenPixels(*frame), "static_svg_resized");
+}
+
+// The numbers in the icons ("1.5") mean the same under a user's locale
+// that writes a decimal comma.
+TEST_F(SvgBitmaps, IconsLookTheSameUnderACommaDecimalLocale)
+{
+    const char* const names[] = {"settings", "info", "status_good", "action_quit"};
+    const auto drawn = [&](const char* name) { return Icon(name, 34)->GetBitmap().ConvertToImage(); };
+    std::vector<wxImage> inC;
+    for (const char* name : names)
+        inC.push_back(drawn(name));
+    struct Scope {
+        ~Scope() { locale.Leave(); }
+        CommaDecimalLocale locale;
+    } comma;
+    comma.locale.Enter();
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const wxImage there = drawn(names[i]);
+        ASSERT_EQ(there.GetSize(), inC[i].GetSize()) << names[i];
+        const size_t bytes = size_t(there.GetWidth() * there.GetHeight() * 3);
+        EXPECT_EQ(std::memcmp(there.GetData(), inC[i].GetData(), bytes), 0) << names[i];
+    }
 }
 
 } // namespace
