@@ -1,14 +1,19 @@
 #include "device_selection.h"
 
+#include "device_selection_form.h"
 #include "device_selection_state.h"
 #include "edid_device_library/device_detection.h"
 #include "process/support/log.h"
+#include "wx_app_instance.h"
 
+#include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 namespace {
 
-wxDialog* openDialog = nullptr;
+// Weak: the dialog deletes itself at idle time, before its run has ended.
+wxWeakRef<wxDialog> openDialog;
 
 // The device that the command line's query picks, with the adapter its
 // selector picks or else the device's own; no window is shown.
@@ -44,13 +49,27 @@ int32_t SelectDevice(const wchar_t* productName, const wchar_t* version, const w
     return ShowDeviceSelection(productName, version, build, fullVersion, result);
 }
 
-// The dialog is not built yet: it closes at once without a device.
-int32_t ShowDeviceSelection(const wchar_t* /*productName*/, const wchar_t* /*version*/, const wchar_t* /*build*/,
-                            const wchar_t* /*fullVersion*/, DeviceSelectionResult& result)
+int32_t ShowDeviceSelection(const wchar_t* productName, const wchar_t* version, const wchar_t* build,
+                            const wchar_t* fullVersion, DeviceSelectionResult& result)
 {
     log_debug(log_level::information, L"Starting device selection dialogue.");
-    result = DeviceSelectionResult{};
-    return 0;
+    bool created = false;
+    if (!wxTheApp) {
+        log_debug(log_level::information, L"Create wxApp instance.");
+        created = CreateWxAppInstance();
+        if (!created) {
+            // No dialog without the toolkit: the process serves without a device.
+            log_entry(log_level::error).append(L"The device selection dialogue cannot be shown: wxWidgets did not start.");
+            result = DeviceSelectionResult{};
+            return 0;
+        }
+    }
+    const bool ok = RunDeviceSelectionForm(productName, version, build, fullVersion, !created, result);
+    if (created) {
+        log_debug(log_level::information, L"Destroying wxApp instance.");
+        DestroyWxAppInstance();
+    }
+    return ok ? 1 : 0;
 }
 
 wxDialog* OpenDeviceSelectionDialog()
@@ -72,7 +91,11 @@ void CloseDeviceSelectionForm()
 {
     if (!openDialog)
         return;
-    if (openDialog->IsModal())
+    // The selection dialog ends through its finish step also when modal, so
+    // that the caller gets the device list.
+    if (auto* form = dynamic_cast<DeviceSelectionForm*>(openDialog.get()))
+        form->Close(true);
+    else if (openDialog->IsModal())
         openDialog->EndModal(0);
     else
         openDialog->Close(true);

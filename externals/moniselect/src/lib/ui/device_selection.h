@@ -21,8 +21,15 @@ bool SelectGpu(const wchar_t* adapterSelector, DeviceSelectionResult& result);
 int32_t ShowDeviceSelection(const wchar_t* productName, const wchar_t* version, const wchar_t* build,
                             const wchar_t* fullVersion, DeviceSelectionResult& result);
 
-// Ends the device selection dialog when one is open: a modal one ends its
-// modal loop with 0, any other is closed by force. Main thread only; does
+// Runs the dialog with its settings file, modal or as the application's main
+// window, and logs the chosen device; true with a device in `result`. False
+// at once, with `result` zeroed, while another dialog is open.
+bool RunDeviceSelectionForm(const wchar_t* productName, const wchar_t* version, const wchar_t* build,
+                            const wchar_t* fullVersion, bool modal, DeviceSelectionResult& result);
+
+// Ends the device selection dialog when one is open: the selection dialog
+// through its finish step (no device, the device list handed over); another
+// modal dialog ends its loop with 0, any other is closed by force. Main thread only; does
 // nothing when no dialog is open.
 void CloseDeviceSelection();
 void CloseDeviceSelectionForm();

@@ -1,0 +1,95 @@
+#include "device_selection.h"
+#include "device_selection_form.h"
+#include "device_selection_state.h"
+#include "private_font.h"
+
+#include "edid_device_library/device_detection.h"
+#include "process/support/log.h"
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/fileconf.h>
+#include <wx/stdpaths.h>
+#include <wx/weakref.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Creates the folder when missing; a failure shows later as settings that
+// are not kept, which the dialog does not report either.
+void CreateFolder(const wxString& path)
+{
+    std::error_code ignored;
+    std::filesystem::create_directory(std::filesystem::path(path.ToStdWstring()), ignored);
+}
+
+// The settings file, its folders created: <config>/Veltrano/EDID Device
+// Detection/<product>.ini.
+wxString SettingsFile(const wxString& productName)
+{
+    const wxString separator = wxFileName::GetPathSeparator();
+    wxString folder = wxStandardPaths::Get().GetUserConfigDir() + separator + "Veltrano";
+    CreateFolder(folder);
+    folder += separator + "EDID Device Detection";
+    log_debug(log_level::information, L"Creating folder \"", folder.ToStdWstring(), L"\"");
+    CreateFolder(folder);
+    const wxString file = folder + separator + productName + ".ini";
+    log_debug(log_level::information, L"Creating ini file \"", file.ToStdWstring(), L"\"");
+    return file;
+}
+
+// Runs the dialog as a modal one. The finish step fills the result before it
+// ends the loop; the dialog, destroyed at idle time, is deleted here so that
+// its destructor writes into a config that still exists.
+void RunModal(DeviceSelectionForm* form)
+{
+    wxWeakRef<DeviceSelectionForm> alive(form);
+    form->ShowModal();
+    while (alive && wxTheApp->IsScheduledForDestruction(alive))
+        wxTheApp->ProcessIdle();
+    delete alive.get();
+}
+
+// Runs the dialog as the application's main window: wx leaves its loop when
+// the finish step has destroyed it, the last top-level window.
+void RunAsMainWindow(DeviceSelectionForm* form)
+{
+    form->Show();
+    wxTheApp->SetTopWindow(form);
+    wxTheApp->OnRun();
+}
+
+} // namespace
+
+bool RunDeviceSelectionForm(const wchar_t* productName, const wchar_t* version, const wchar_t* build,
+                            const wchar_t* fullVersion, bool modal, DeviceSelectionResult& result)
+{
+    result = DeviceSelectionResult{};
+    if (OpenDeviceSelectionDialog())
+        return false;
+    PrivateFontState font;
+    InstallPrivateFont(montserratFontId, font);
+
+    auto* config = new wxFileConfig("", "", SettingsFile(productName), "",
+                                    wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
+    log_debug(log_level::information, L"Creating form.");
+    auto* form = new DeviceSelectionForm(config, productName, version, build, fullVersion);
+    SetOpenDeviceSelectionDialog(form);
+    form->SetResult(&result);
+    if (modal)
+        RunModal(form);
+    else
+        RunAsMainWindow(form);
+    SetOpenDeviceSelectionDialog(nullptr);
+
+    std::string infoText;
+    DeviceGetInfoText(&result.detection, result.device, infoText);
+    log_entry(log_level::information).append(L"\n--- Device ---\n").append(infoText).append(L"\n-------------");
+    log_debug(log_level::information, L"Cleaning up device dialogue.");
+    config->Flush();
+    delete config;
+    RemovePrivateFont(font);
+    return result.device != nullptr;
+}

@@ -1,0 +1,46 @@
+#include "wx_app_instance.h"
+
+#include "bitmap_resources.h"
+#include "form_kit.h"
+#include "process_wx_log.h"
+#include "xml_resource_ex.h"
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/stdpaths.h>
+
+bool CreateWxAppInstance()
+{
+    wxImage::AddHandler(new wxPNGHandler);
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(wxLOG_Info);
+    // Set before the start, so that a failing start is logged here too.
+    delete wxLog::SetActiveTarget(new ProcessWxLog);
+
+    auto* app = new wxApp;
+    app->SetAppName("Pixolune");
+    app->SetVendorName("Veltrano");
+    wxApp::SetInstance(app);
+    int argc = 0;
+    static wxChar empty[] = wxT("");
+    wxChar* argv[] = {empty, nullptr};
+    if (!wxEntryStart(argc, argv)) {
+        wxEntryCleanup();
+        return false;
+    }
+    static_cast<wxStandardPaths&>(wxStandardPaths::Get()).SetFileLayout(wxStandardPaths::FileLayout_XDG);
+
+    AddBitmapResourceHandlers();
+    InitBitmapResources();
+    InitControlsBitmapResources();
+    return true;
+}
+
+void DestroyWxAppInstance()
+{
+    // The window geometry file is written while wx still runs; wx's end
+    // frees a parked SVG document with the resource object.
+    EndBitmapGroups();
+    wxEntryCleanup();
+}

@@ -1,0 +1,153 @@
+// The device selection in a process without a wx application, as the
+// display process runs it: wx is started for the dialog and ended after it,
+// as often as asked, with its messages in the process log.
+
+#include "bitmap_set_names.h"
+#include "device_selection.h"
+#include "form_kit.h"
+#include "wx_app_instance.h"
+#include "xml_resource_ex.h"
+
+#include "edid_device_library/device_detection.h"
+#include "externals/edid_device_library/sim_machine.h"
+#include "externals/edid_device_library/test_log.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wxSVG/SVGDocument.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const machine = R"(
+adapter gpu0 pci=10DE:2504 luid=0xC6A1:2 vram=12288 desc="NVIDIA GeForce RTX 3060"
+monitor desk adapter=gpu0 connector=DP   id=DEL product=0x4123 name="DELL U2720Q" serial=7
+monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
+screen  desk 3840x2160@60 at 0,0 primary
+screen  slm  1920x1080@60 at 3840,0
+)";
+
+// Ends the test program when a run has not come back in time: the dialog
+// runs wx's own loop, which nothing in the test can end.
+class Watchdog {
+public:
+    Watchdog()
+        : thread_([this] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!done_.wait_for(lock, std::chrono::seconds(60), [this] { return disarmed_; })) {
+                  std::fputs("The device selection did not end within 60 s.\n", stderr);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            disarmed_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool disarmed_ = false;
+    std::thread thread_;
+};
+
+class OwnWxApp : public SimMachine {
+protected:
+    void SetUp() override
+    {
+        SimMachine::SetUp();
+        ASSERT_EQ(wxTheApp, nullptr);
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        ASSERT_NE(config, nullptr);
+        iniPath = std::filesystem::path(config) / "Veltrano" / "EDID Device Detection" / "Pixolune.ini";
+        std::filesystem::remove(iniPath);
+    }
+
+    // The process log's warning and error lines.
+    std::vector<std::string> Complaints() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : log.lines()) {
+            if (line.rfind("[ERR]", 0) == 0 || line.rfind("[WRN]", 0) == 0)
+                found.push_back(line);
+        }
+        return found;
+    }
+
+    std::filesystem::path iniPath;
+    TestLog log{"own_wx_app_test"};
+};
+
+TEST_F(OwnWxApp, EveryIconLoadsAgainAfterARestart)
+{
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(CreateWxAppInstance());
+        EXPECT_EQ(wxTheApp->GetAppName(), "Pixolune");
+        EXPECT_EQ(wxTheApp->GetVendorName(), "Veltrano");
+        EXPECT_TRUE(BitmapGroupLoaded(BitmapGroup::dialog));
+        EXPECT_TRUE(BitmapGroupLoaded(BitmapGroup::controls));
+        std::vector<const char*> svgNames(dialogSetIconNames.begin(), dialogSetIconNames.end());
+        svgNames.insert(svgNames.end(), controlSetIconNames.begin(), controlSetIconNames.end());
+        for (const char* name : svgNames) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(g_xmlResourceEx().LoadBitmap(name).IsOk());
+            wxSVGDocument* document = g_xmlResourceEx().TakeLastSvgDocument();
+            EXPECT_NE(document, nullptr);
+            delete document;
+        }
+        for (const char* name : dialogSetPictureNames) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(g_xmlResourceEx().LoadBitmap(name).IsOk());
+        }
+        // Left parked for the end of wx to free.
+        g_xmlResourceEx().LoadBitmap(dialogSetIconNames.front());
+        DestroyWxAppInstance();
+        EXPECT_EQ(wxTheApp, nullptr);
+        EXPECT_FALSE(BitmapGroupLoaded(BitmapGroup::dialog));
+        EXPECT_FALSE(BitmapGroupLoaded(BitmapGroup::controls));
+    }
+    EXPECT_EQ(Complaints(), std::vector<std::string>{});
+}
+
+TEST_F(OwnWxApp, TheDialogRunsAsTheMainWindowAndTakesTheOnlyDevice)
+{
+    install(machine);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        std::filesystem::create_directories(iniPath.parent_path());
+        std::ofstream(iniPath) << "AutoStart=1000\n";
+        DeviceSelectionResult result{};
+        {
+            Watchdog watchdog;
+            ASSERT_EQ(ShowDeviceSelection(L"Pixolune", L"3.1", L"5664", L"3.1.0.5664", result), 1);
+        }
+        EXPECT_EQ(wxTheApp, nullptr);
+        ASSERT_NE(result.device, nullptr);
+        EXPECT_EQ(result.device->serial, 123u);
+        EXPECT_EQ(std::wstring(result.adapterDescription), L"NVIDIA GeForce RTX 3060");
+        std::ifstream file(iniPath);
+        const std::string ini((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(ini.find("GraphicsAPI=Direct3D11"), std::string::npos) << ini;
+        DeviceDetectionRelease(&result.detection, 1);
+    }
+    EXPECT_EQ(Complaints(), std::vector<std::string>{});
+}
+
+} // namespace
