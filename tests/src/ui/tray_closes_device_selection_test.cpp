@@ -104,12 +104,13 @@ TEST_F(TrayDuringSelection, CloseSlmWindowEndsTheDialogWithoutADeviceAndHandsOve
     EXPECT_TRUE(chosen);
     EXPECT_EQ(OpenDeviceSelectionDialog(), nullptr);
     EXPECT_EQ(result.device, nullptr);
-    // The list the dialog showed: the desk monitor and the SLM.
+    // The list the dialog showed: the desk monitor (whose serial is not
+    // kept, not being the maker's) and the SLM.
     std::vector<uint32_t> serials;
     for (int32_t i = 0; i < DeviceDetectionGetDeviceCount(&result.detection); ++i)
         serials.push_back(DeviceDetectionGetDeviceInfo(&result.detection, i)->serial);
     std::sort(serials.begin(), serials.end());
-    EXPECT_EQ(serials, (std::vector<uint32_t>{7, 123}));
+    EXPECT_EQ(serials, (std::vector<uint32_t>{0, 123}));
     DeviceDetectionRelease(&result.detection, 1);
 }
 
