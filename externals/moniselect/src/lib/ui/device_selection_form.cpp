@@ -88,10 +88,13 @@ DeviceSelectionForm::DeviceSelectionForm(wxFileConfig* config, const wxString& p
         m_autoStart = true;
         m_columnHeaderPanel->Hide();
         m_bottomBar->Hide();
-        // GTK keeps a window at least at its minimum size.
+        // GTK keeps a window at least at its minimum size, and a window that
+        // cannot be resized at the size its content asked for last (the full
+        // layout's): the frameless dialog's client area is all of it, so its
+        // new size is asked for as the client size.
         SetMinSize(wxSize(m_fullMinSize.x, -1));
         SetMinClientSize(wxSize(m_fullMinSize.x, -1));
-        SetSize(wxSize(DipToPx(m_fullMinSize.x), DipToPx(compactHeight)));
+        SetClientSize(wxSize(DipToPx(m_fullMinSize.x), DipToPx(compactHeight)));
     }
     Layout();
     Centre(wxBOTH);

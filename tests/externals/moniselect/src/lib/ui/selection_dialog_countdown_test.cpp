@@ -45,6 +45,8 @@ TEST_P(Countdown, TakesTheOnlyDeviceAfterTheDelay)
     EXPECT_TRUE(form->m_autoStart);
     EXPECT_FALSE(form->m_columnHeaderPanel->IsShown());
     EXPECT_FALSE(form->m_bottomBar->IsShown());
+    // As GTK shows it, not only as wx asked for it.
+    EXPECT_EQ(form->GetSize().y, DipToPx(280));
     ASSERT_TRUE(Until([&] { return form->m_autoStartTimer.IsRunning(); }));
     ASSERT_EQ(form->m_rows.size(), 1u);
     const wxImage shown = screenPixels(*form);
