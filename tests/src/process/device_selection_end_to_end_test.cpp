@@ -34,7 +34,7 @@ screen  slm  1920x1080@60 at 3200,0
 // The harness's screen for this test (its CMake entry sets it).
 constexpr int screenWidth = 5120, screenHeight = 1440;
 constexpr int compactHeight = 280;
-const QRgb titleBarBlue = qRgb(8, 85, 164);
+const QRgb titleBarBlue = qRgb(8, 85, 164), background = qRgb(33, 33, 33);
 const std::string deviceBlock = "\n--- Device ---\n", blockEnd = "\n-------------";
 
 struct Rect {
@@ -82,14 +82,27 @@ QImage capture(const Rect& area)
     return image;
 }
 
-// Waits until the dialog is on screen with its title bar drawn; its place.
-std::optional<Rect> paintedDialog()
+// Something drawn on the dialog's dark background in its lower half, below
+// the title bar: a device row.
+bool showsARow(const Rect& dialog)
+{
+    const QImage lower = capture({dialog.x, dialog.y + dialog.height / 2, dialog.width, dialog.height / 2});
+    for (int y = 0; y < lower.height(); ++y)
+        for (int x = 0; x < lower.width(); ++x)
+            if (lower.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
+// Waits until the dialog is on screen with its title bar and a device row
+// drawn; its place.
+std::optional<Rect> dialogWithARow()
 {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
         if (const std::optional<Rect> dialog = dialogOnScreen()) {
             const QImage corner = capture({dialog->x + 8, dialog->y + 8, 1, 1});
-            if (!corner.isNull() && corner.pixel(0, 0) == titleBarBlue)
+            if (!corner.isNull() && corner.pixel(0, 0) == titleBarBlue && showsARow(*dialog))
                 return dialog;
         }
         std::this_thread::sleep_for(20ms);
@@ -158,16 +171,19 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmAndTheProcessServesIt)
         port = unused_loopback_port();
         pixolune_process& run = startAsking(c.settings);
 
-        const std::optional<Rect> dialog = paintedDialog();
-        ASSERT_TRUE(dialog) << "no dialog came up";
-        // The compact form, and still counting: nothing is chosen yet.
+        const std::optional<Rect> dialog = dialogWithARow();
+        ASSERT_TRUE(dialog) << "no dialog with a device row came up";
+        // The compact form, counting down since the row came: nothing is
+        // chosen yet.
         const QImage screen = capture({0, 0, screenWidth, screenHeight});
         EXPECT_EQ(run.log().find(deviceBlock), std::string::npos);
         EXPECT_EQ(dialog->height, compactHeight);
         EXPECT_EQ(screen.pixel(dialog->x + 8, dialog->y + 8), titleBarBlue);
         if (!c.shot.isEmpty()) {
             QDir().mkpath(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR));
-            EXPECT_TRUE(screen.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/") + c.shot + QStringLiteral(".png")));
+            // The dialog as the screen shows it; the rest of the screen is empty.
+            const QImage shot = screen.copy(dialog->x, dialog->y, dialog->width, dialog->height);
+            EXPECT_TRUE(shot.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/") + c.shot + QStringLiteral(".png")));
         }
 
         const std::string block = deviceBlockText(run);
@@ -192,8 +208,8 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmAndTheProcessServesIt)
 TEST_F(DeviceSelectionEndToEnd, WithoutAutoStartTheFullDialogWaitsForTheUser)
 {
     pixolune_process& run = startAsking("AutoStart=0\n");
-    const std::optional<Rect> dialog = paintedDialog();
-    ASSERT_TRUE(dialog) << "no dialog came up";
+    const std::optional<Rect> dialog = dialogWithARow();
+    ASSERT_TRUE(dialog) << "no dialog with a device row came up";
     EXPECT_GT(dialog->height, compactHeight);
     // Longer than the longest countdown the settings offer (5 s) would take.
     const auto deadline = std::chrono::steady_clock::now() + 6s;
