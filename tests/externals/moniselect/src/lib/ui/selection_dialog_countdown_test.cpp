@@ -66,7 +66,8 @@ TEST_P(Countdown, TakesTheOnlyDeviceAfterTheDelay)
     // At the delay itself nothing is taken yet.
     EXPECT_EQ(form->m_chosenDevice, nullptr);
     EXPECT_TRUE(form->IsShown());
-    const DeviceInfo* slm = DeviceDetectionGetDeviceInfo(&form->m_devices, form->m_rows.front().first->m_deviceIndex);
+    const int32_t slmIndex = form->m_rows.front().first->m_deviceIndex;
+    const DeviceInfo* slm = DeviceDetectionGetDeviceInfo(&form->m_devices, slmIndex);
     ASSERT_EQ(slm->model, uint32_t(DeviceModelTarvo21));
 
     form->now += 1'000'000;
@@ -75,7 +76,13 @@ TEST_P(Countdown, TakesTheOnlyDeviceAfterTheDelay)
     // The finish step fills the result and ends the dialog; no pixel size
     // is asked on the way.
     ASSERT_TRUE(Until([&] { return !dialog; }));
-    EXPECT_EQ(result.device, slm);
+    // A refresh tick may have brought a newer list since `slm` was read:
+    // the device is the SLM of the list that the result holds.
+    ASSERT_EQ(DeviceDetectionGetDeviceCount(&result.detection), 2);
+    const DeviceInfo* listed = DeviceDetectionGetDeviceInfo(&result.detection, slmIndex);
+    EXPECT_EQ(result.device, listed);
+    EXPECT_EQ(listed->model, uint32_t(DeviceModelTarvo21));
+    EXPECT_EQ(listed->serial, 123u);
     EXPECT_EQ(result.graphicsApi, 0);
     EXPECT_EQ(std::wstring(result.adapterDescription), L"NVIDIA GeForce RTX 3060");
     EXPECT_EQ(result.adapterLuidLowPart, 0xC6A1u);
