@@ -2,10 +2,34 @@
 
 #include "detection_pass.h"
 
+#include <set>
+
+namespace {
+
+// Every detection thread from its creation until it is joined.
+std::mutex registryMutex;
+std::set<const DeviceDetectionThread*> registry;
+
+} // namespace
+
+DetectionThreadCount DeviceDetectionThreadCount()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    DetectionThreadCount count;
+    for (const DeviceDetectionThread* thread : registry) {
+        ++count.alive;
+        if (thread->state != DetectionStateRunning)
+            ++count.idle;
+    }
+    return count;
+}
+
 DeviceDetectionThread::DeviceDetectionThread(DeviceList* deviceList, bool includeAllMonitors)
     : devices(deviceList)
     , includeAll(includeAllMonitors)
 {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry.insert(this);
 }
 
 DeviceDetectionThread::~DeviceDetectionThread()
@@ -34,6 +58,8 @@ void DeviceDetectionThread::shutdown()
     }
     wake_.notify_one();
     join();
+    std::lock_guard<std::mutex> registryLock(registryMutex);
+    registry.erase(this);
 }
 
 void DeviceDetectionThread::run()

@@ -9,6 +9,14 @@
 #include <condition_variable>
 #include <mutex>
 
+// How many detection threads exist (made and not yet joined) and how many of
+// them wait for a request; a reading for tests that watch the threads' lives.
+struct DetectionThreadCount {
+    int alive = 0;
+    int idle = 0;
+};
+DetectionThreadCount DeviceDetectionThreadCount();
+
 class DeviceDetectionThread : public quorvel::threadex {
 public:
     DeviceDetectionThread(DeviceList* devices, bool includeAll);

@@ -130,3 +130,34 @@ TEST_F(DetectionThread, StartsAndReadersFromTwoThreads)
 }
 
 } // namespace
+
+TEST_F(DetectionThread, TheThreadCountFollowsEachThreadFromStartToShutdown)
+{
+    const DetectionThreadCount before = DeviceDetectionThreadCount();
+    auto expectCount = [&](int alive, int idle, const char* when) {
+        const DetectionThreadCount now = DeviceDetectionThreadCount();
+        EXPECT_EQ(now.alive - before.alive, alive) << when;
+        EXPECT_EQ(now.idle - before.idle, idle) << when;
+    };
+
+    ASSERT_EQ(DeviceDetectionStart(&handle, 1, 1), 1);
+    ASSERT_TRUE(gate->passEntered());
+    expectCount(1, 0, "one pass runs");
+    gate->open();
+    ASSERT_TRUE(endsInTime([&] { DeviceDetectionWait(&handle); }));
+    expectCount(1, 1, "the pass ended");
+
+    ASSERT_EQ(DeviceDetectionStart(&other, 1, 1), 1);
+    ASSERT_TRUE(endsInTime([&] { DeviceDetectionWait(&other); }));
+    expectCount(2, 2, "two handles");
+    ASSERT_EQ(DeviceDetectionStart(&handle, 1, 1), 1);
+    ASSERT_TRUE(endsInTime([&] { DeviceDetectionWait(&handle); }));
+    expectCount(2, 2, "a handle's next pass reuses its thread");
+
+    ASSERT_TRUE(endsInTime([&] { DeviceDetectionRelease(&handle, 0); }));
+    expectCount(2, 2, "a release without shutdown keeps the thread");
+    ASSERT_TRUE(endsInTime([&] { DeviceDetectionRelease(&handle, 1); }));
+    expectCount(1, 1, "shut down");
+    ASSERT_TRUE(endsInTime([&] { DeviceDetectionRelease(&other, 1); }));
+    expectCount(0, 0, "both shut down");
+}

@@ -17,7 +17,10 @@ int32_t SelectDevice(const wchar_t* productName, const wchar_t* version, const w
 // outcome (always).
 bool SelectGpu(const wchar_t* adapterSelector, DeviceSelectionResult& result);
 
-// Runs the device selection dialog to its end; 1 when the user chose a device.
+// Runs the device selection dialog to its end, starting wx for it when the
+// process has no wx application (the dialog is then the main window, else
+// modal); 1 when the user chose a device. 0 with `result` zeroed when wx
+// cannot start (no display).
 int32_t ShowDeviceSelection(const wchar_t* productName, const wchar_t* version, const wchar_t* build,
                             const wchar_t* fullVersion, DeviceSelectionResult& result);
 

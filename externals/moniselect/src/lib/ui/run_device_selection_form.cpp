@@ -40,25 +40,34 @@ wxString SettingsFile(const wxString& productName)
     return file;
 }
 
-// Runs the dialog as a modal one. The finish step fills the result before it
-// ends the loop; the dialog, destroyed at idle time, is deleted here so that
-// its destructor writes into a config that still exists.
+// Deletes the dialog now when its loop has ended before wx deleted it (a
+// destroyed window waits for idle time), so that its destructor writes into
+// a config that still exists.
+void DeleteEndedDialog(wxWeakRef<DeviceSelectionForm>& alive)
+{
+    while (alive && wxTheApp->IsScheduledForDestruction(alive))
+        wxTheApp->ProcessIdle();
+    delete alive.get();
+}
+
+// Runs the dialog as a modal one; the finish step fills the result before it
+// ends the loop.
 void RunModal(DeviceSelectionForm* form)
 {
     wxWeakRef<DeviceSelectionForm> alive(form);
     form->ShowModal();
-    while (alive && wxTheApp->IsScheduledForDestruction(alive))
-        wxTheApp->ProcessIdle();
-    delete alive.get();
+    DeleteEndedDialog(alive);
 }
 
 // Runs the dialog as the application's main window: wx leaves its loop when
 // the finish step has destroyed it, the last top-level window.
 void RunAsMainWindow(DeviceSelectionForm* form)
 {
+    wxWeakRef<DeviceSelectionForm> alive(form);
     form->Show();
     wxTheApp->SetTopWindow(form);
     wxTheApp->OnRun();
+    DeleteEndedDialog(alive);
 }
 
 } // namespace

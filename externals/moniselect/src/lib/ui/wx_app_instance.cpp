@@ -15,7 +15,8 @@ bool CreateWxAppInstance()
     wxImage::AddHandler(new wxPNGHandler);
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
-    // Set before the start, so that a failing start is logged here too.
+    // Set before the start, so that a failing start is logged too; a
+    // successful start deletes it for a target of wx's own choice.
     delete wxLog::SetActiveTarget(new ProcessWxLog);
 
     auto* app = new wxApp;
@@ -29,6 +30,7 @@ bool CreateWxAppInstance()
         wxEntryCleanup();
         return false;
     }
+    delete wxLog::SetActiveTarget(new ProcessWxLog);
     static_cast<wxStandardPaths&>(wxStandardPaths::Get()).SetFileLayout(wxStandardPaths::FileLayout_XDG);
 
     AddBitmapResourceHandlers();

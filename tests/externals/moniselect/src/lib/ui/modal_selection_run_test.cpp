@@ -6,6 +6,7 @@
 #include "device_selection_state.h"
 #include "selection_dialog_fixture.h"
 
+#include "edid_device_library/detection_thread.h"
 #include "externals/edid_device_library/test_log.h"
 #include "support/wx_screen_pixels.h"
 
@@ -83,6 +84,8 @@ TEST_F(ModalSelectionRun, TheAutoStartHandsBackACompleteResult)
     EXPECT_NE(info.find("Serial:     123"), std::string::npos) << info;
     EXPECT_EQ(DeviceBlock(), info);
     EXPECT_EQ(result.graphicsApi, 0);
+    // The dialog's background detection was stopped and joined with it.
+    EXPECT_EQ(DeviceDetectionThreadCount().alive, result.detection.thread ? 1 : 0);
 
     const std::string ini = IniText();
     EXPECT_NE(ini.find("AutoStart=1000"), std::string::npos) << ini;

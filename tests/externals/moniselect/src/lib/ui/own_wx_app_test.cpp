@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/log.h>
 #include <wxSVG/SVGDocument.h>
 
 #include <chrono>
@@ -36,15 +37,16 @@ screen  desk 3840x2160@60 at 0,0 primary
 screen  slm  1920x1080@60 at 3840,0
 )";
 
-// Ends the test program when a run has not come back in time: the dialog
-// runs wx's own loop, which nothing in the test can end.
+// Ends the test program when a test has not ended in time: the dialog runs
+// wx's own loop, and a message box of wx its own, which nothing in the test
+// can end.
 class Watchdog {
 public:
     Watchdog()
         : thread_([this] {
               std::unique_lock<std::mutex> lock(mutex_);
               if (!done_.wait_for(lock, std::chrono::seconds(60), [this] { return disarmed_; })) {
-                  std::fputs("The device selection did not end within 60 s.\n", stderr);
+                  std::fputs("The test did not end within 60 s.\n", stderr);
                   std::_Exit(1);
               }
           })
@@ -92,6 +94,7 @@ protected:
 
     std::filesystem::path iniPath;
     TestLog log{"own_wx_app_test"};
+    Watchdog watchdog;
 };
 
 TEST_F(OwnWxApp, EveryIconLoadsAgainAfterARestart)
@@ -126,6 +129,20 @@ TEST_F(OwnWxApp, EveryIconLoadsAgainAfterARestart)
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
 }
 
+TEST_F(OwnWxApp, WxMessagesReachTheProcessLogDownToInformation)
+{
+    ASSERT_TRUE(CreateWxAppInstance());
+    wxLogError("an error");
+    wxLogWarning("a warning");
+    wxLogMessage("a message");
+    wxLogInfo("some information");
+    wxLogDebug("a debug message");
+    wxLog::FlushActive();
+    DestroyWxAppInstance();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"[ERR] an error", "[WRN] a warning", "[INF] a message",
+                                                     "[INF] some information"}));
+}
+
 TEST_F(OwnWxApp, TheDialogRunsAsTheMainWindowAndTakesTheOnlyDevice)
 {
     install(machine);
@@ -134,10 +151,7 @@ TEST_F(OwnWxApp, TheDialogRunsAsTheMainWindowAndTakesTheOnlyDevice)
         std::filesystem::create_directories(iniPath.parent_path());
         std::ofstream(iniPath) << "AutoStart=1000\n";
         DeviceSelectionResult result{};
-        {
-            Watchdog watchdog;
-            ASSERT_EQ(ShowDeviceSelection(L"Pixolune", L"3.1", L"5664", L"3.1.0.5664", result), 1);
-        }
+        ASSERT_EQ(ShowDeviceSelection(L"Pixolune", L"3.1", L"5664", L"3.1.0.5664", result), 1);
         EXPECT_EQ(wxTheApp, nullptr);
         ASSERT_NE(result.device, nullptr);
         EXPECT_EQ(result.device->serial, 123u);
