@@ -5,7 +5,6 @@
 // countdown runs as on a desk, and serves the device it took.
 
 #include "end_to_end_fixture.h"
-#include "SLMRendererBGFX/data/slm_data.h"
 #include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "SLMRendererBGFX/platform/native_window.h"
 
@@ -193,9 +192,7 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmAndTheProcessServesIt)
         auto sdk = connect(port);
         ASSERT_TRUE(sdk);
         EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
-        ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, 64, 64, 64, pattern(64, 64)));
-        sdk->set_patience(patience);
-        EXPECT_EQ(describe(sdk->show(1)), "id 1 state 11 error 0");
+        EXPECT_EQ(showSmallPattern(*sdk), "id 1 state 11 error 0");
 
         const std::string settings = fileText(ini);
         EXPECT_NE(settings.find(c.delayAfterwards), std::string::npos) << settings;

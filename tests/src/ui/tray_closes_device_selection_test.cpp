@@ -10,6 +10,7 @@
 #include "moniselect/src/lib/ui/device_entry.h"
 #include "moniselect/src/lib/ui/device_selection.h"
 #include "moniselect/src/lib/ui/device_selection_state.h"
+#include "support/pixolune_process.h"
 #include "support/qt_test_application.h"
 
 #include "externals/edid_device_library/sim_machine.h"
@@ -26,14 +27,6 @@
 #include <vector>
 
 namespace {
-
-constexpr char machine[] = R"(
-adapter gpu0 pci=10DE:2504 luid=0xC6A1 vram=12288 desc="NVIDIA GeForce RTX 3060"
-monitor desk adapter=gpu0 connector=DP id=DEL product=0x4123 name="DELL U2720Q" serial=7
-monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
-screen  desk 1920x1080@60 at 0,0 primary
-screen  slm  1920x1080@60 at 1920,0
-)";
 
 bool showsADeviceRow(const wxWindow& window)
 {
@@ -69,7 +62,7 @@ protected:
 
 TEST_F(TrayDuringSelection, CloseSlmWindowEndsTheDialogWithoutADeviceAndHandsOverItsList)
 {
-    install(machine);
+    install(simulated_slm::description);
     QAction* close = entry(tray->contextMenu, QStringLiteral("Close SLM Window"));
     ASSERT_TRUE(close);
 
