@@ -172,10 +172,10 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmAndTheProcessServesIt)
 
         const std::optional<Rect> dialog = dialogWithARow();
         ASSERT_TRUE(dialog) << "no dialog with a device row came up";
-        // The compact form, counting down since the row came: nothing is
-        // chosen yet.
+        // The compact form, counting down since the row came. The dialog
+        // hides before it takes the device, and the device block is written
+        // after that: a screenshot that shows it was taken before the block.
         const QImage screen = capture({0, 0, screenWidth, screenHeight});
-        EXPECT_EQ(run.log().find(deviceBlock), std::string::npos);
         EXPECT_EQ(dialog->height, compactHeight);
         EXPECT_EQ(screen.pixel(dialog->x + 8, dialog->y + 8), titleBarBlue);
         if (!c.shot.isEmpty()) {
