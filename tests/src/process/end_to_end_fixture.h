@@ -7,6 +7,7 @@
 #include "support/loopback_client.h"
 #include "support/pixolune_process.h"
 #include "support/sdk_client.h"
+#include "SLMRendererBGFX/data/slm_data.h"
 
 #include <bgfx_gl/x11.h>
 
@@ -120,6 +121,17 @@ protected:
         if (client)
             client->set_patience(patience);
         return client;
+    }
+
+    // Loads a small pattern as handle 1 and shows it, waiting as long as the
+    // process may take (the render thread builds its shaders first, which
+    // takes llvmpipe a while on a loaded machine); the reply in one line.
+    std::string showSmallPattern(sdk_client& sdk)
+    {
+        if (!sdk.load_from_memory(1, SLMData::Grayscale8, 64, 64, 64, pattern(64, 64)))
+            return "not loaded";
+        sdk.set_patience(patience);
+        return describe(sdk.show(1));
     }
 
     fs::path folder;

@@ -232,11 +232,8 @@ TEST_F(EndToEnd, AClientThatLeavesLeavesTheProcessIdleAndEndable)
         auto sdk = connect(port);
         ASSERT_TRUE(sdk);
         EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
-        // Once a pattern is visible the render thread has built its shaders,
-        // which takes llvmpipe a while on a loaded machine.
-        ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, 64, 64, 64, pattern(64, 64)));
-        sdk->set_patience(patience);
-        EXPECT_EQ(describe(sdk->show(1)), "id 1 state 11 error 0");
+        // Once a pattern is visible the render thread has built its shaders.
+        EXPECT_EQ(showSmallPattern(*sdk), "id 1 state 11 error 0");
     }
     ASSERT_TRUE(run.logged("connection::serve(): listen failed.", patience));
     EXPECT_TRUE(run.running());
