@@ -3,13 +3,12 @@
 // the lines written to it.
 
 #include "eventually.h"
+#include "file_text.h"
 #include "process/support/log.h"
 
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 class captured_log {
@@ -34,13 +33,7 @@ public:
     bool restart() { return open_log_file((folder_ / "test.log").wstring()); }
 
     // What the file holds now.
-    std::string text() const
-    {
-        std::ifstream file(folder_ / "test.log");
-        std::stringstream stream;
-        stream << file.rdbuf();
-        return stream.str();
-    }
+    std::string text() const { return file_text(folder_ / "test.log"); }
 
     // How often `text` occurs in the file.
     size_t count(const std::string& text) const

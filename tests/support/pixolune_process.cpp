@@ -1,5 +1,7 @@
 #include "pixolune_process.h"
 
+#include "file_text.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -17,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using steady = std::chrono::steady_clock;
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // This process's environment with HOME, PIXOLUNE_SIM_DISPLAYS and the
 // setup's own variables set.
@@ -141,7 +134,7 @@ std::string pixolune_process::log() const
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(home_ / "Veltrano" / "Pixolune", error)) {
         if (entry.path().extension() == ".log")
-            return read_file(entry.path());
+            return file_text(entry.path());
     }
     return {};
 }
@@ -159,5 +152,5 @@ bool pixolune_process::logged(const std::string& text, std::chrono::milliseconds
 
 std::string pixolune_process::output() const
 {
-    return read_file(home_ / "output.txt");
+    return file_text(home_ / "output.txt");
 }

@@ -4,12 +4,12 @@
 #include "platform/xrandr_display_system.h"
 #include "process/support/log.h"
 #include "sim_fixture.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <sstream>
 #include <thread>
 
 using namespace edid::platform;
@@ -29,13 +29,7 @@ public:
         close_log_file();
         std::filesystem::remove(path);
     }
-    static std::string contents()
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    static std::string contents() { return file_text(path); }
     static inline std::filesystem::path path;
 };
 ::testing::Environment* const logFile = ::testing::AddGlobalTestEnvironment(new LogFile);

@@ -2,9 +2,9 @@
 // The process log written to a file of the test's own, read back as text.
 
 #include "process/support/log.h"
+#include "support/file_text.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -22,13 +22,7 @@ public:
         std::filesystem::remove(path_);
     }
 
-    std::string contents() const
-    {
-        std::ifstream file(path_, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string contents() const { return file_text(path_); }
 
     // The lines' texts without their time stamps.
     std::vector<std::string> lines() const

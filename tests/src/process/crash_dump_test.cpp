@@ -1,13 +1,12 @@
 #include "crash_dump.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -46,11 +45,9 @@ TEST_F(CrashDump, ReportIsWrittenAndNamedInTheMessage)
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_TRUE(std::regex_match(dumps[0].filename().string(),
                                  std::regex("crash_dump_test_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.dmp")));
-    std::ifstream file(dumps[0]);
-    std::stringstream report;
-    report << file.rdbuf();
-    EXPECT_EQ(report.str().rfind("Signal: 11 (SEGV)\nAddress: 0x0000000000000000\nThread: ", 0), 0u) << report.str();
-    EXPECT_NE(report.str().find("Backtrace:\n"), std::string::npos);
+    const std::string report = file_text(dumps[0]);
+    EXPECT_EQ(report.rfind("Signal: 11 (SEGV)\nAddress: 0x0000000000000000\nThread: ", 0), 0u) << report;
+    EXPECT_NE(report.find("Backtrace:\n"), std::string::npos);
 }
 
 TEST_F(CrashDump, ShortMessageWhenNoReportCouldBeWritten)

@@ -5,6 +5,8 @@
 // countdown runs as on a desk, and serves the device it took.
 
 #include "end_to_end_fixture.h"
+#include "support/device_block.h"
+#include "support/file_text.h"
 #include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "SLMRendererBGFX/platform/native_window.h"
 
@@ -18,7 +20,6 @@
 
 #include <cstring>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -34,7 +35,6 @@ screen  slm  1920x1080@60 at 3200,0
 constexpr int screenWidth = 5120, screenHeight = 1440;
 constexpr int compactHeight = 280;
 const QRgb titleBarBlue = qRgb(8, 85, 164), background = qRgb(33, 33, 33);
-const std::string deviceBlock = "\n--- Device ---\n", blockEnd = "\n-------------";
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -109,14 +109,6 @@ std::optional<Rect> dialogWithARow()
     return std::nullopt;
 }
 
-std::string fileText(const fs::path& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class DeviceSelectionEndToEnd : public EndToEnd {
 protected:
     void SetUp() override
@@ -144,11 +136,9 @@ protected:
     // The device block of the log, once it is written; empty when not.
     std::string deviceBlockText(pixolune_process& run)
     {
-        if (!run.logged(deviceBlock, patience))
+        if (!run.logged(device_block_start, patience))
             return {};
-        const std::string log = run.log();
-        const size_t begin = log.find(deviceBlock);
-        return log.substr(begin, log.find(blockEnd, begin) - begin);
+        return device_block(run.log()).value_or("");
     }
 
     fs::path ini;
@@ -194,7 +184,7 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmAndTheProcessServesIt)
         EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
         EXPECT_EQ(showSmallPattern(*sdk), "id 1 state 11 error 0");
 
-        const std::string settings = fileText(ini);
+        const std::string settings = file_text(ini);
         EXPECT_NE(settings.find(c.delayAfterwards), std::string::npos) << settings;
         EXPECT_NE(settings.find("GraphicsAPI=Direct3D11"), std::string::npos) << settings;
         ASSERT_TRUE(sdk->quit());
@@ -210,9 +200,9 @@ TEST_F(DeviceSelectionEndToEnd, WithoutAutoStartTheFullDialogWaitsForTheUser)
     EXPECT_GT(dialog->height, compactHeight);
     // Longer than the longest countdown the settings offer (5 s) would take.
     const auto deadline = std::chrono::steady_clock::now() + 6s;
-    while (std::chrono::steady_clock::now() < deadline && run.log().find(deviceBlock) == std::string::npos)
+    while (std::chrono::steady_clock::now() < deadline && run.log().find(device_block_start) == std::string::npos)
         std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(run.log().find(deviceBlock), std::string::npos);
+    EXPECT_EQ(run.log().find(device_block_start), std::string::npos);
     EXPECT_TRUE(dialogOnScreen());
 
     // Ended as the tray's "Close SLM Window" ends it: no device, and the
@@ -220,7 +210,7 @@ TEST_F(DeviceSelectionEndToEnd, WithoutAutoStartTheFullDialogWaitsForTheUser)
     run.signal(SIGTERM);
     EXPECT_EQ(exitCode(), 40);
     const std::string log = run.log();
-    EXPECT_NE(log.find(deviceBlock + blockEnd), std::string::npos);
+    EXPECT_NE(log.find(device_block_start + device_block_end), std::string::npos);
 }
 
 } // namespace

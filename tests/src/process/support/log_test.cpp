@@ -1,4 +1,5 @@
 #include "log.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@ protected:
         close_log_file();
         fs::remove_all(folder);
     }
-    std::string contents() const
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string contents() const { return file_text(path); }
     fs::path folder;
     fs::path path;
 };

@@ -8,6 +8,7 @@
 
 #include "edid_device_library/detection_thread.h"
 #include "externals/edid_device_library/test_log.h"
+#include "support/device_block.h"
 #include "support/wx_screen_pixels.h"
 
 #include <wx/dialog.h>
@@ -57,15 +58,7 @@ protected:
     }
 
     // The text between the device block's lines in the process log.
-    std::string DeviceBlock() const
-    {
-        const std::string text = log.contents();
-        const size_t begin = text.find("\n--- Device ---\n");
-        const size_t end = text.find("\n-------------", begin);
-        if (begin == std::string::npos || end == std::string::npos)
-            return "<none>";
-        return text.substr(begin + 16, end - begin - 16);
-    }
+    std::string DeviceBlock() const { return device_block(log.contents()).value_or("<none>"); }
 
     TestLog log{"modal_selection_run_test"};
 };

@@ -3,13 +3,14 @@
 // private folder lies ($XDG_RUNTIME_DIR, else the temporary folder $TMPDIR),
 // restored afterwards.
 
+#include "support/file_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 class PrivateFiles : public ::testing::Test {
@@ -40,13 +41,7 @@ protected:
         return folder;
     }
 
-    static std::string Read(const std::filesystem::path& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    static std::string Read(const std::filesystem::path& path) { return file_text(path); }
     static void Write(const std::filesystem::path& path, const std::string& text)
     {
         std::ofstream(path, std::ios::binary) << text;

@@ -2,6 +2,7 @@
 // the first installed candidate, without waiting, a missing tool ignored.
 
 #include "platform/program_launcher.h"
+#include "support/file_text.h"
 #include "support/wx_test_application.h"
 #include "system_openers.h"
 
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -55,9 +55,7 @@ protected:
         const fs::path written = folder / name;
         if (!processWxEventsUntil([&] { return fs::exists(written); }))
             return "not started";
-        std::stringstream text;
-        text << std::ifstream(written).rdbuf();
-        return text.str();
+        return file_text(written);
     }
 
     fs::path folder;

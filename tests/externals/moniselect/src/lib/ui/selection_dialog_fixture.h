@@ -14,6 +14,7 @@
 #include "selection_ui_setup.h"
 #include "settings.h"
 #include "simulated_press.h"
+#include "support/file_text.h"
 #include "support/wx_test_application.h"
 
 #include "externals/edid_device_library/vendor_fixture.h"
@@ -25,7 +26,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 // The dialog opened up: its members, and a clock that stands still until
 // the test moves it.
@@ -171,13 +171,7 @@ protected:
         return processWxEventsUntil(condition);
     }
 
-    std::string IniText() const
-    {
-        std::ifstream file(iniPath);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string IniText() const { return file_text(iniPath); }
 
     std::filesystem::path folder;
     std::filesystem::path iniPath;
