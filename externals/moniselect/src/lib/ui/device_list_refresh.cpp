@@ -21,6 +21,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -52,20 +53,12 @@ bool SameAsShown(const DeviceCacheRecord& a, const DeviceCacheRecord& b)
            a.cols == b.cols;
 }
 
-const char* VendorText(uint32_t vendorId)
+// " (NVIDIA)" and the like; vendor id 1 is a software adapter.
+std::string VendorText(uint32_t vendorId)
 {
-    switch (vendorId) {
-    case 1:
-        return " (Software)";
-    case 0x1002:
-        return " (AMD)";
-    case 0x10DE:
-        return " (NVIDIA)";
-    case 0x8086:
-        return " (Intel)";
-    default:
-        return " (Unknown)";
-    }
+    std::string name = vendorId == 1 ? "Software" : "Unknown";
+    gpuVendorName(vendorId, name);
+    return " (" + name + ")";
 }
 
 void LogAdapters(const std::vector<GraphicsAdapter>& adapters)
@@ -413,37 +406,37 @@ wxBitmap DeviceSelectionForm::GetDeviceImage(uint32_t model)
 {
     const char* name = "select_device_unknown";
     switch (model) {
-    case 1:
-    case 2:
-    case 3:
+    case DeviceModelTarvo:
+    case DeviceModelTarvo2:
+    case DeviceModelTarvo21:
         name = "select_device_tarvo";
         break;
-    case 4:
+    case DeviceModelMirk:
         name = "select_device_mirk";
         break;
-    case 5:
+    case DeviceModelMirk3:
         name = "select_device_mirk3";
         break;
-    case 6:
+    case DeviceModelMtS1080:
         name = "select_device_mt-s_1080";
         break;
-    case 7:
+    case DeviceModelMtS720:
         name = "select_device_mt-s_720";
         break;
-    case 8:
+    case DeviceModelRt5580:
         name = "select_device_rt5580";
         break;
-    case 9:
-    case 10:
+    case DeviceModelSolv3840:
+    case DeviceModelSolv4094:
         name = "select_device_solv";
         break;
-    case 11:
+    case DeviceModelSolv2:
         name = "select_device_solv2";
         break;
-    case 12:
+    case DeviceModelKori:
         name = "select_device_zq07310";
         break;
-    case 13:
+    case DeviceModelVexa:
         name = "select_device_vexa";
         break;
     default:
