@@ -7,13 +7,13 @@
 #include "tray_fakes.h"
 
 #include "edid_device_library/device_detection.h"
-#include "moniselect/src/lib/ui/device_entry.h"
 #include "moniselect/src/lib/ui/device_selection.h"
 #include "moniselect/src/lib/ui/device_selection_state.h"
 #include "support/pixolune_process.h"
 #include "support/qt_test_application.h"
 
 #include "externals/edid_device_library/sim_machine.h"
+#include "externals/moniselect/src/lib/ui/shows_device_row.h"
 
 #include <QAction>
 #include <QTimer>
@@ -27,15 +27,6 @@
 #include <vector>
 
 namespace {
-
-bool showsADeviceRow(const wxWindow& window)
-{
-    for (const wxWindow* child : window.GetChildren()) {
-        if ((dynamic_cast<const DeviceEntry*>(child) && child->IsShown()) || showsADeviceRow(*child))
-            return true;
-    }
-    return false;
-}
 
 QAction* entry(const QMenu& menu, const QString& text)
 {
@@ -71,7 +62,7 @@ TEST_F(TrayDuringSelection, CloseSlmWindowEndsTheDialogWithoutADeviceAndHandsOve
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         const wxDialog* dialog = OpenDeviceSelectionDialog();
-        if (!chosen && dialog && dialog->IsShown() && showsADeviceRow(*dialog)) {
+        if (!chosen && dialog && dialog->IsShown() && ShowsADeviceRow(*dialog)) {
             chosen = true;
             close->trigger();
         }

@@ -5,6 +5,7 @@
 #include "device_selection.h"
 #include "device_selection_state.h"
 #include "selection_dialog_fixture.h"
+#include "shows_device_row.h"
 
 #include "edid_device_library/detection_thread.h"
 #include "externals/edid_device_library/test_log.h"
@@ -19,16 +20,6 @@
 #include <functional>
 
 namespace {
-
-// Whether a device row is shown anywhere in the window.
-bool ShowsADeviceRow(const wxWindow& window)
-{
-    for (const wxWindow* child : window.GetChildren()) {
-        if ((dynamic_cast<const DeviceEntry*>(child) && child->IsShownOnScreen()) || ShowsADeviceRow(*child))
-            return true;
-    }
-    return false;
-}
 
 class ModalSelectionRun : public SelectionDialog {
 protected:
