@@ -22,15 +22,6 @@
 
 namespace {
 
-const char* const statusGood = "status_good";
-const char* const statusWarn = "status_warn";
-
-// The full error icon for the leading problem, the dimmed one for another.
-const char* ErrorIcon(bool leading)
-{
-    return leading ? "status_error" : "status_error_low";
-}
-
 void SetLabelOf(StaticTextFixed* label, const char* text)
 {
     label->SetLabelText(FormText(text));
@@ -160,11 +151,11 @@ void AdjustDeviceConfig::UpdateChecks(int index)
     if (ModeFailed(index))
         m_gpuItem->SetState(2, gpu, gpuError, FormText("Unsupported mode."));
     else if (m_modeState == 0)
-        m_gpuItem->SetState(0, gpu, statusGood, FormText("Selected mode supported."));
+        m_gpuItem->SetState(0, gpu, StatusGoodIcon, FormText("Selected mode supported."));
     else if (m_modeState == 1)
         m_gpuItem->SetState(2, gpu, gpuError, FormText("Unsupported mode."));
     else if (m_modeState == 2)
-        m_gpuItem->SetState(1, gpu, statusWarn, FormText("Apply mode to test."));
+        m_gpuItem->SetState(1, gpu, StatusWarnIcon, FormText("Apply mode to test."));
     else if (m_modeState == 5)
         m_gpuItem->SetState(2, gpu, gpuError, FormText("The color range is limited."));
     else if (m_modeState == 6)
@@ -176,7 +167,7 @@ void AdjustDeviceConfig::UpdateChecks(int index)
                                     : wxString(ConnectionClassName(m_connectionClass));
     if (m_connectionState == 0) {
         m_connectionItem->m_infoButton->Hide();
-        m_connectionItem->SetState(0, connection, statusGood, FormText("The current connection supports this mode."));
+        m_connectionItem->SetState(0, connection, StatusGoodIcon, FormText("The current connection supports this mode."));
     } else {
         m_connectionItem->m_infoButton->Show();
         m_connectionItem->SetState(2, connection, ErrorIcon(overall == 0 || overall == 2),
@@ -186,7 +177,7 @@ void AdjustDeviceConfig::UpdateChecks(int index)
 
     // Spatial light modulator.
     m_slmItem->m_infoButton->Hide();
-    m_slmItem->SetState(0, device.displayName, statusGood, FormText("The SLM is correctly configured."));
+    m_slmItem->SetState(0, device.displayName, StatusGoodIcon, FormText("The SLM is correctly configured."));
 
     // Screen set-up.
     struct ScreenCheck {
@@ -207,7 +198,7 @@ void AdjustDeviceConfig::UpdateChecks(int index)
         const ScreenCheck& check = screenChecks[m_screenState];
         m_screenItem->m_infoButton->Show(check.info);
         m_screenItem->SetState(m_screenState == 0 ? 0 : 2, FormText(check.name),
-                               m_screenState == 0 ? statusGood : ErrorIcon(overall == 0), FormText(check.message));
+                               m_screenState == 0 ? StatusGoodIcon : ErrorIcon(overall == 0), FormText(check.message));
     }
 
     UpdateFooter();

@@ -8,12 +8,9 @@ AutoStartSetting::AutoStartSetting(wxWindow* parent, wxWindowID id, const wxPoin
     : AutoStartSettingBase(parent, id, pos, size, style)
 {
     Select(3);
-    BindWithChildren(m_offButton, wxEVT_LEFT_DOWN, &AutoStartSetting::OnChoiceOff, this);
-    BindWithChildren(m_oneSecondButton, wxEVT_LEFT_DOWN, &AutoStartSetting::OnChoice1s, this);
-    BindWithChildren(m_twoSecondsButton, wxEVT_LEFT_DOWN, &AutoStartSetting::OnChoice2s, this);
-    BindWithChildren(m_threeSecondsButton, wxEVT_LEFT_DOWN, &AutoStartSetting::OnChoice3s, this);
-    BindWithChildren(m_fourSecondsButton, wxEVT_LEFT_DOWN, &AutoStartSetting::OnChoice4s, this);
-    BindWithChildren(m_fiveSecondsButton, wxEVT_LEFT_DOWN, &AutoStartSetting::OnChoice5s, this);
+    const std::array<PanelButton*, 6> choices = Choices();
+    for (int index = 0; index < int(choices.size()); ++index)
+        BindWithChildren(choices[index], wxEVT_LEFT_DOWN, [this, index](wxMouseEvent&) { Select(index); });
 }
 
 void AutoStartSetting::SetDelay(int milliseconds)
@@ -22,43 +19,18 @@ void AutoStartSetting::SetDelay(int milliseconds)
     Select(wholeSeconds ? milliseconds / 1000 : 0);
 }
 
-void AutoStartSetting::OnChoiceOff(wxMouseEvent&)
+std::array<PanelButton*, 6> AutoStartSetting::Choices() const
 {
-    Select(0);
-}
-
-void AutoStartSetting::OnChoice1s(wxMouseEvent&)
-{
-    Select(1);
-}
-
-void AutoStartSetting::OnChoice2s(wxMouseEvent&)
-{
-    Select(2);
-}
-
-void AutoStartSetting::OnChoice3s(wxMouseEvent&)
-{
-    Select(3);
-}
-
-void AutoStartSetting::OnChoice4s(wxMouseEvent&)
-{
-    Select(4);
-}
-
-void AutoStartSetting::OnChoice5s(wxMouseEvent&)
-{
-    Select(5);
+    return {m_offButton,         m_oneSecondButton,  m_twoSecondsButton,
+            m_threeSecondsButton, m_fourSecondsButton, m_fiveSecondsButton};
 }
 
 void AutoStartSetting::Select(int index)
 {
     m_delay = index * 1000;
-    PanelButton* const buttons[] = {m_offButton,         m_oneSecondButton,  m_twoSecondsButton,
-                                    m_threeSecondsButton, m_fourSecondsButton, m_fiveSecondsButton};
+    const std::array<PanelButton*, 6> choices = Choices();
     const wxColour chosen = FormColour(index == 0 ? "rgb(242,108,78)" : "rgb(8,85,164)");
-    for (int i = 0; i < 6; ++i)
-        buttons[i]->SetButtonColour(i == index ? chosen : FormColour("rgb(42,42,42)"), true);
+    for (int i = 0; i < int(choices.size()); ++i)
+        choices[i]->SetButtonColour(i == index ? chosen : FormColour("rgb(42,42,42)"), true);
     Refresh(true);
 }

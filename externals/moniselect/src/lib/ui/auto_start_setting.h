@@ -4,6 +4,8 @@
 
 #include "auto_start_setting_base.h"
 
+#include <array>
+
 class AutoStartSetting : public AutoStartSettingBase {
 public:
     AutoStartSetting(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
@@ -15,12 +17,8 @@ public:
     int m_delay = 0;
 
 private:
-    void OnChoiceOff(wxMouseEvent& event);
-    void OnChoice1s(wxMouseEvent& event);
-    void OnChoice2s(wxMouseEvent& event);
-    void OnChoice3s(wxMouseEvent& event);
-    void OnChoice4s(wxMouseEvent& event);
-    void OnChoice5s(wxMouseEvent& event);
+    // The choices in order: off, then 1 to 5 seconds.
+    std::array<PanelButton*, 6> Choices() const;
     // Stores the delay of choice `index` (0 off, 1-5 seconds) and colours
     // the buttons.
     void Select(int index);

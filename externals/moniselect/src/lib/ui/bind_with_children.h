@@ -13,3 +13,12 @@ void BindWithChildren(wxWindow* window, const EventTag& eventType, void (Class::
     for (wxWindow* child : window->GetChildren())
         child->Bind(eventType, method, handler, id, lastId, userData);
 }
+
+// The same with a callable handler.
+template <typename EventTag, typename Functor>
+void BindWithChildren(wxWindow* window, const EventTag& eventType, const Functor& functor)
+{
+    window->Bind(eventType, functor);
+    for (wxWindow* child : window->GetChildren())
+        child->Bind(eventType, functor);
+}

@@ -113,25 +113,25 @@ bool DeviceEntry::UpdateStatusIcons(bool countdownActive)
     EvaluateState(m_device.info.currentMode, false, modeState, connectionState, screenState, overall, connectionClass);
     bool problem = false;
 
-    const char* gpuBadge = "status_good";
+    const char* gpuBadge = StatusGoodIcon;
     if (modeState == ModeStateNeedsCustomTiming) {
-        gpuBadge = "status_warn";
+        gpuBadge = StatusWarnIcon;
     } else if (modeState != ModeStateUsable) {
-        gpuBadge = overall == 0 || overall == 1 ? "status_error" : "status_error_low";
+        gpuBadge = ErrorIcon(overall == 0 || overall == 1);
         problem = true;
     }
     m_deviceConfig->m_badgeGpu->SetSVG(gpuBadge);
 
-    const char* connectionBadge = "status_good";
+    const char* connectionBadge = StatusGoodIcon;
     if (connectionState != ConnectionStateCarries) {
-        connectionBadge = overall == 0 || overall == 2 ? "status_error" : "status_error_low";
+        connectionBadge = ErrorIcon(overall == 0 || overall == 2);
         problem = true;
     }
     m_deviceConfig->m_badgeConnection->SetSVG(connectionBadge);
 
-    const char* error = overall == 0 ? "status_error" : "status_error_low";
-    const char* resolutionBadge = "status_good";
-    const char* refreshBadge = "status_good";
+    const char* error = ErrorIcon(overall == 0);
+    const char* resolutionBadge = StatusGoodIcon;
+    const char* refreshBadge = StatusGoodIcon;
     if (screenState == ScreenStateNoDeviceMode) {
         resolutionBadge = refreshBadge = error;
     } else if (screenState == ScreenStateRateDiffers) {

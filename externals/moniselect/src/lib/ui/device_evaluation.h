@@ -43,6 +43,16 @@ const wchar_t* ConnectionClassName(int32_t connectionClass);
 // that every mode counts as supporting (unknown, HDMI from Windows).
 uint8_t ConnectionClassModeBit(int32_t connectionClass);
 
+// The status icons of the verdicts.
+inline const char* const StatusGoodIcon = "status_good";
+inline const char* const StatusWarnIcon = "status_warn";
+
+// The full error icon for the leading problem, the dimmed one for another.
+inline const char* ErrorIcon(bool leading)
+{
+    return leading ? "status_error" : "status_error_low";
+}
+
 // The leading problem: 1 for an unusable mode, else 2 for a connection
 // problem, else 0.
 int32_t OverallState(int32_t modeState, int32_t connectionState);
