@@ -150,29 +150,31 @@ void AdjustDeviceConfig::UpdateChecks(int index)
     const wxString gpu = device.gpuDescription;
     if (ModeFailed(index))
         m_gpuItem->SetState(2, gpu, gpuError, FormText("Unsupported mode."));
-    else if (m_modeState == 0)
+    else if (m_modeState == ModeStateUsable)
         m_gpuItem->SetState(0, gpu, StatusGoodIcon, FormText("Selected mode supported."));
-    else if (m_modeState == 1)
+    else if (m_modeState == ModeStateUnsupported)
         m_gpuItem->SetState(2, gpu, gpuError, FormText("Unsupported mode."));
-    else if (m_modeState == 2)
+    else if (m_modeState == ModeStateNeedsCustomTiming)
         m_gpuItem->SetState(1, gpu, StatusWarnIcon, FormText("Apply mode to test."));
-    else if (m_modeState == 5)
+    else if (m_modeState == ModeStateLimitedRange)
         m_gpuItem->SetState(2, gpu, gpuError, FormText("The color range is limited."));
-    else if (m_modeState == 6)
+    else if (m_modeState == ModeStateQuadroMosaic)
         m_gpuItem->SetState(2, gpu, gpuError, FormText("Invalid Mosaic Configuration."));
 
     // Connection.
-    const wxString connection = m_connectionClass == 5 && m_connectionState == 2
+    const wxString connection = m_connectionClass == 5 && m_connectionState == ConnectionStateLowerRateOnly
                                     ? FormText("DisplayPort (Passive)")
                                     : wxString(ConnectionClassName(m_connectionClass));
-    if (m_connectionState == 0) {
+    if (m_connectionState == ConnectionStateCarries) {
         m_connectionItem->m_infoButton->Hide();
-        m_connectionItem->SetState(0, connection, StatusGoodIcon, FormText("The current connection supports this mode."));
+        m_connectionItem->SetState(0, connection, StatusGoodIcon,
+                                   FormText("The current connection supports this mode."));
     } else {
         m_connectionItem->m_infoButton->Show();
         m_connectionItem->SetState(2, connection, ErrorIcon(overall == 0 || overall == 2),
-                                   m_connectionState == 2 ? FormText("The required refresh rate is not supported.")
-                                                          : FormText("The connection does not support this mode."));
+                                   m_connectionState == ConnectionStateLowerRateOnly
+                                       ? FormText("The required refresh rate is not supported.")
+                                       : FormText("The connection does not support this mode."));
     }
 
     // Spatial light modulator.
@@ -197,8 +199,9 @@ void AdjustDeviceConfig::UpdateChecks(int index)
     if (m_screenState >= 0 && m_screenState <= 6) {
         const ScreenCheck& check = screenChecks[m_screenState];
         m_screenItem->m_infoButton->Show(check.info);
-        m_screenItem->SetState(m_screenState == 0 ? 0 : 2, FormText(check.name),
-                               m_screenState == 0 ? StatusGoodIcon : ErrorIcon(overall == 0), FormText(check.message));
+        const bool good = m_screenState == ScreenStateGood;
+        m_screenItem->SetState(good ? 0 : 2, FormText(check.name), good ? StatusGoodIcon : ErrorIcon(overall == 0),
+                               FormText(check.message));
     }
 
     UpdateFooter();
@@ -211,9 +214,12 @@ void AdjustDeviceConfig::UpdateChecks(int index)
 
 void AdjustDeviceConfig::UpdateFooter()
 {
-    const bool needsRepair = m_modeState != 0 || m_connectionState != 0 || m_screenState != 0;
-    const bool modeChangeable = m_modeState == 0 || m_modeState == 2 || m_modeState == 5;
-    if (modeChangeable && m_connectionState == 0 && m_screenState != 4 && m_screenState != 6) {
+    const bool connectionCarries = m_connectionState == ConnectionStateCarries;
+    const bool needsRepair = m_modeState != ModeStateUsable || !connectionCarries || m_screenState != ScreenStateGood;
+    const bool modeChangeable = m_modeState == ModeStateUsable || m_modeState == ModeStateNeedsCustomTiming ||
+                                m_modeState == ModeStateLimitedRange;
+    const bool screenAllowsMode = m_screenState != ScreenStateScaled && m_screenState != ScreenStateMosaic;
+    if (modeChangeable && connectionCarries && screenAllowsMode) {
         m_statusLabel->Hide();
         if (m_selectedMode == m_entry->GetCurrentModeIndex()) {
             m_changeModeButton->Show(needsRepair);
@@ -227,16 +233,16 @@ void AdjustDeviceConfig::UpdateFooter()
         m_footerPanel->Layout();
         return;
     }
-    m_changeModeButton->Show(m_screenState == 5);
+    m_changeModeButton->Show(m_screenState == ScreenStateMirrored);
     SetLabelOf(m_cancelLabel, "Cancel");
     const char* hint = "";
-    if (m_screenState == 5)
+    if (m_screenState == ScreenStateMirrored)
         hint = "Change the mode to remove the mirroring.";
-    else if (m_modeState == 1 || m_modeState == 6)
+    else if (m_modeState == ModeStateUnsupported || m_modeState == ModeStateQuadroMosaic)
         hint = "Please resolve the issue with your graphics card.";
-    else if (m_connectionState != 0)
+    else if (m_connectionState != ConnectionStateCarries)
         hint = "Please resolve the issue with your connection.";
-    else if (m_screenState == 4)
+    else if (m_screenState == ScreenStateScaled)
         hint = "Please change the DPI scaling to 100%.";
     m_statusLabel->SetLabelText(FormText(hint));
     m_statusLabel->Show();
@@ -255,7 +261,7 @@ void AdjustDeviceConfig::OnChangeModeClick(wxMouseEvent&)
     if (result == ModeSetDone) {
         UpdateChecks(m_selectedMode);
         m_modeApplied = true;
-    } else if (m_screenState != 5 && result != ModeSetSizeNotOffered) {
+    } else if (m_screenState != ScreenStateMirrored && result != ModeSetSizeNotOffered) {
         if (!ModeFailed(m_selectedMode))
             m_entry->m_failedModes.push_back(m_selectedMode);
         m_busyIndicator->Hide();
@@ -293,12 +299,7 @@ void AdjustDeviceConfig::OnHelpCloseClick(wxMouseEvent&)
 
 void AdjustDeviceConfig::OnModeClick(wxMouseEvent& event)
 {
-    auto* window = static_cast<wxWindow*>(event.GetEventObject());
-    while (window && !dynamic_cast<PanelButton*>(window))
-        window = window->GetParent();
-    if (!window)
-        return;
-    if (auto* item = dynamic_cast<SidebarItem*>(static_cast<PanelButton*>(window)->m_target))
+    if (auto* item = dynamic_cast<SidebarItem*>(PressedButtonTarget(event)))
         UpdateChecks(item->m_modeIndex);
 }
 
@@ -321,7 +322,7 @@ void AdjustDeviceConfig::ShowHelp(const wxString& title, const wxString& name,
 
 void AdjustDeviceConfig::OnConnectionClick(wxMouseEvent&)
 {
-    if (m_connectionState == 0 || !m_entry)
+    if (m_connectionState == ConnectionStateCarries || !m_entry)
         return;
     const DeviceMode& mode = m_entry->m_device.modeList.at(size_t(m_selectedMode));
     ShowHelp(FormText("Connection"), ConnectionClassName(m_connectionClass), [&](wxWindow* parent) {
@@ -349,9 +350,9 @@ void AdjustDeviceConfig::OnGpuClick(wxMouseEvent&)
 
 void AdjustDeviceConfig::OnScreenClick(wxMouseEvent&)
 {
-    if (m_screenState == 4) {
+    if (m_screenState == ScreenStateScaled) {
         OpenDisplaySettings();
-    } else if (m_screenState == 6 && m_entry) {
+    } else if (m_screenState == ScreenStateMosaic && m_entry) {
         ShowHelp(FormText("Screen"), m_entry->m_device.gpuDescription, [&](wxWindow* parent) {
             auto* notice = new VirtualScreen(parent);
             notice->m_supportLink->SetURL(product_facts::makerContactPage);
