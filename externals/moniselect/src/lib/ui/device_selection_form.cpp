@@ -64,7 +64,7 @@ DeviceSelectionForm::DeviceSelectionForm(wxFileConfig* config, const wxString& p
     m_gpuPanel->Hide();
     GetHelpFileUrl(m_helpUrl);
     m_fullMinSize = GetMinSize();
-    SetSize(wxSize(DipToPx(m_fullMinSize.x), DipToPx(m_fullMinSize.y)));
+    SetSize(DipToPx(m_fullMinSize));
 
     for (wxWindow* title : {static_cast<wxWindow*>(m_titleLabel), static_cast<wxWindow*>(m_titleTextPanel),
                             static_cast<wxWindow*>(m_subtitleLabel)})
@@ -225,7 +225,7 @@ void DeviceSelectionForm::CancelAutoStart()
     m_autoStartTimer.Stop();
     m_subtitleLabel->SetLabel("");
     SetMinSize(m_fullMinSize);
-    SetSize(wxSize(DipToPx(m_fullMinSize.x), DipToPx(m_fullMinSize.y)));
+    SetSize(DipToPx(m_fullMinSize));
     if (!m_busy) {
         m_busy = true;
         for (auto& [row, spacer] : m_rows) {

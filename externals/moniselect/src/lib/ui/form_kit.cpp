@@ -107,6 +107,11 @@ int DipToPx(int value)
     return int(std::lround(value * dpi / 96));
 }
 
+wxSize DipToPx(const wxSize& size)
+{
+    return wxSize(DipToPx(size.x), DipToPx(size.y));
+}
+
 void SetReportedScreenDpi(std::optional<double> dpi)
 {
     reportedDpi = dpi;

@@ -40,6 +40,7 @@ void EndBitmapGroups();
 // Device-independent pixels (96 per inch) at the screen's DPI (GDK's, 96
 // when it reports none), rounded to nearest; -1 stays -1.
 int DipToPx(int value);
+wxSize DipToPx(const wxSize& size);
 // What DipToPx takes as GDK's report (0 for none); nullopt asks GDK again.
 void SetReportedScreenDpi(std::optional<double> dpi);
 

@@ -19,8 +19,7 @@ PixelSizeForm::PixelSizeForm(wxWindow* parent)
     : PixelSizeFormBase(parent, wxID_ANY, FormText("Device Pixel Size"), wxDefaultPosition, wxSize(500, 300),
                         wxBORDER_NONE)
 {
-    const wxSize minimum = GetMinSize();
-    SetSize(wxSize(DipToPx(minimum.x), DipToPx(minimum.y)));
+    SetSize(DipToPx(GetMinSize()));
     m_titleLabel->Bind(wxEVT_LEFT_DOWN, &PixelSizeForm::OnTitlePress, this);
     m_valueText->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
     m_unitLabel->SetLabel(wxString::FromUTF8("\xC2\xB5m"));

@@ -19,8 +19,7 @@ SystemInfoForm::SystemInfoForm(wxWindow* parent, DeviceDetectionHandle& detectio
     : SystemInfoFormBase(parent, wxID_ANY, FormText("System Information"), wxDefaultPosition, wxSize(800, 800),
                          wxBORDER_NONE)
 {
-    const wxSize minimum = GetMinSize();
-    SetSize(wxSize(DipToPx(minimum.x), DipToPx(minimum.y)));
+    SetSize(DipToPx(GetMinSize()));
     std::ostringstream report;
     writeSystemInfoReport(detection, devices, nullptr, report);
     // Names the report could not make UTF-8 still show, as Latin-1.
