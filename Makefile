@@ -30,20 +30,20 @@ bench: build
 # The core libraries' tests, and the display process end to end, under
 # AddressSanitizer + UndefinedBehaviorSanitizer.
 sanitize: deps
-	cmake -S . -B build-asan -G Ninja -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B build-asan -G Ninja $(CMAKE_FLAGS) -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-asan -j $(JOBS) --target core_tests end_to_end_tests
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L 'core|end_to_end'
 
 # The frame cutter and the message decoders fuzzed for FUZZ_SECONDS under
 # AddressSanitizer + UndefinedBehaviorSanitizer.
 fuzz: deps
-	cmake -S . -B build-asan -G Ninja -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B build-asan -G Ninja $(CMAKE_FLAGS) -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-asan -j $(JOBS) --target frame_fuzz
 	cd build-asan && tests/src/messages/frame_fuzz $(FUZZ_SECONDS)
 
 # The thread-heavy tests under ThreadSanitizer.
 tsan: deps
-	cmake -S . -B build-tsan -G Ninja -DPIXOLUNE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B build-tsan -G Ninja $(CMAKE_FLAGS) -DPIXOLUNE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-tsan -j $(JOBS) --target core_tests
 	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L tsan
 

@@ -5,6 +5,7 @@
 #include "network/buffer.h"
 #include "network/connection.h"
 #include "network/result_codes.h"
+#include "SLMRendererBGFX/data/slm_data.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -303,5 +304,14 @@ std::string describe(const std::optional<sdk_client::handle_state>& state)
         return "none";
     std::ostringstream text;
     text << "id " << state->handle_id << " state " << int(state->state) << " error " << int(state->error_code);
+    return text.str();
+}
+
+std::string describe_shown(const std::optional<sdk_client::handle_state>& state)
+{
+    if (!state || state->state < SLMData::WaitingForRendering || state->state > SLMData::Visible)
+        return describe(state);
+    std::ostringstream text;
+    text << "id " << state->handle_id << " shown error " << int(state->error_code);
     return text.str();
 }

@@ -182,7 +182,7 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmAndTheProcessServesIt)
         auto sdk = connect(port);
         ASSERT_TRUE(sdk);
         EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
-        EXPECT_EQ(showSmallPattern(*sdk), "id 1 state 11 error 0");
+        EXPECT_EQ(showSmallPattern(*sdk), "id 1 shown error 0");
 
         const std::string settings = file_text(ini);
         EXPECT_NE(settings.find(c.delayAfterwards), std::string::npos) << settings;

@@ -125,13 +125,13 @@ protected:
 
     // Loads a small pattern as handle 1 and shows it, waiting as long as the
     // process may take (the render thread builds its shaders first, which
-    // takes llvmpipe a while on a loaded machine); the reply in one line.
+    // takes llvmpipe a while on a loaded machine); the reply as `describe_shown`.
     std::string showSmallPattern(sdk_client& sdk)
     {
         if (!sdk.load_from_memory(1, SLMData::Grayscale8, 64, 64, 64, pattern(64, 64)))
             return "not loaded";
         sdk.set_patience(patience);
-        return describe(sdk.show(1));
+        return describe_shown(sdk.show(1));
     }
 
     fs::path folder;

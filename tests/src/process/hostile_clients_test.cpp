@@ -124,7 +124,7 @@ TEST_F(HostileClients, ImageBombsAreRefusedBeforeDecodingAndANulEndsNoName)
     ASSERT_TRUE(sdk->load_from_file(++id, small + std::string(1, '\0') + ".jpg", SLMData::ShowAfterLoading));
     EXPECT_EQ(describe(sdk->receive<sdk_client::handle_state>()), "id " + std::to_string(id) + " state 13 error 3");
     ASSERT_TRUE(sdk->load_from_file(++id, small, SLMData::ShowAfterLoading));
-    EXPECT_EQ(describe(sdk->receive<sdk_client::handle_state>()), "id " + std::to_string(id) + " state 11 error 0");
+    EXPECT_EQ(describe_shown(sdk->receive<sdk_client::handle_state>()), "id " + std::to_string(id) + " shown error 0");
 
     if (residentSizeMeasuresTheProcess) {
         EXPECT_LT(status_bytes(run.pid(), "VmHWM:") - peak_before, 100 * mib);
@@ -160,11 +160,11 @@ TEST_F(HostileClients, PipelinedLoadsAndReleasesStayWithinTheUploadBound)
     // Answered once the render thread has taken every command before it; the
     // frame of the second show comes after the released handles were deleted.
     const uint32_t last = pairs + 1;
-    const std::string shown = "id " + std::to_string(last) + " state 11 error 0";
+    const std::string shown = "id " + std::to_string(last) + " shown error 0";
     ASSERT_TRUE(sdk->load_from_memory(last, SLMData::Grayscale8, 64, 64, 64, pattern(64, 64),
                                       SLMData::ShowAfterLoading));
-    EXPECT_EQ(describe(sdk->receive<sdk_client::handle_state>()), shown);
-    EXPECT_EQ(describe(sdk->show(last)), shown);
+    EXPECT_EQ(describe_shown(sdk->receive<sdk_client::handle_state>()), shown);
+    EXPECT_EQ(describe_shown(sdk->show(last)), shown);
     if (residentSizeMeasuresTheProcess) {
         EXPECT_LT(status_bytes(run.pid(), "VmHWM:"), 1024 * mib);
         EXPECT_LT(status_bytes(run.pid(), "VmRSS:"), 300 * mib);
@@ -199,7 +199,8 @@ TEST_F(HostileClients, IssueTimesAtTheTopOfTheirBitsAreAnsweredNormally)
         load.phase_wrap = 1.0f;
         load.flags = SLMData::ShowAfterLoading;
         ASSERT_TRUE(sdk->send(load));
-        EXPECT_EQ(describe(sdk->receive<sdk_client::handle_state>()), "id " + std::to_string(id) + " state 11 error 0");
+        EXPECT_EQ(describe_shown(sdk->receive<sdk_client::handle_state>()),
+                  "id " + std::to_string(id) + " shown error 0");
     }
     // Quits with the handles still loaded: the shut-down releases them.
     ASSERT_TRUE(sdk->quit());

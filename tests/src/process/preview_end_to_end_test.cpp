@@ -97,7 +97,7 @@ TEST_F(PreviewEndToEnd, MessageFortyShowsThePatternAtItsRectangleAndHidesIt)
     ASSERT_TRUE(sdk->configure());
     const int width = simulated_slm::width, height = simulated_slm::height;
     ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, width, height, width, quadrants(width, height)));
-    EXPECT_EQ(describe(sdk->show(1)), "id 1 state 11 error 0");
+    EXPECT_EQ(describe_shown(sdk->show(1)), "id 1 shown error 0");
     const std::vector<uint8_t> slmScreen = desktop(simulated_slm::x, simulated_slm::y, width, height);
     ASSERT_FALSE(slmScreen.empty());
 

@@ -90,7 +90,7 @@ TEST_F(EndToEnd, OnTheSimulatedSlmAShownPatternIsOnItsScreenByteForByte)
     ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, simulated_slm::width, simulated_slm::height,
                                       simulated_slm::width, pixels));
     sdk->set_patience(patience);
-    EXPECT_EQ(describe(sdk->show(1)), "id 1 state 11 error 0");
+    EXPECT_EQ(describe_shown(sdk->show(1)), "id 1 shown error 0");
 
     std::vector<uint8_t> screen(pixels.size() * 3);
     ASSERT_TRUE(captureDesktop(simulated_slm::x, simulated_slm::y, simulated_slm::width, simulated_slm::height, false,
@@ -150,7 +150,7 @@ TEST_F(EndToEnd, ATiledPatternOfMoreThan65536VerticesShowsEveryTile)
     const auto canvases = sdk->set_canvases({QUORVEL::Canvas{0, 0, 0, simulated_slm::width, 16000}});
     ASSERT_TRUE(canvases);
     EXPECT_FALSE(canvases->failed);
-    EXPECT_EQ(describe(sdk->show(1, SLMData::PresentTiledCentered)), "id 1 state 11 error 0");
+    EXPECT_EQ(describe_shown(sdk->show(1, SLMData::PresentTiledCentered)), "id 1 shown error 0");
 
     std::vector<uint8_t> screen(size_t(simulated_slm::width) * simulated_slm::height * 3);
     ASSERT_TRUE(captureDesktop(simulated_slm::x, simulated_slm::y, simulated_slm::width, simulated_slm::height, false,
@@ -233,7 +233,7 @@ TEST_F(EndToEnd, AClientThatLeavesLeavesTheProcessIdleAndEndable)
         ASSERT_TRUE(sdk);
         EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
         // Once a pattern is visible the render thread has built its shaders.
-        EXPECT_EQ(showSmallPattern(*sdk), "id 1 state 11 error 0");
+        EXPECT_EQ(showSmallPattern(*sdk), "id 1 shown error 0");
     }
     ASSERT_TRUE(run.logged("connection::serve(): listen failed.", patience));
     EXPECT_TRUE(run.running());
