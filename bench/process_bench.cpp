@@ -238,10 +238,13 @@ std::pair<double, double> cpuSecondsOf(pid_t pid)
 
 constexpr int sequenceLength = 240;
 
-// Frames a sequence of `count` frames missed at the refresh rate.
+// Frames a sequence of `count` frames missed at the refresh rate. Whole
+// periods only: a sequence sent between two refreshes waits up to one period
+// for its first picture, which is no dropped frame; each one dropped adds a
+// whole period.
 double dropped(double elapsed, int count)
 {
-    return std::max(0.0, std::round(elapsed * refreshRate) - count);
+    return std::max(0.0, std::floor(elapsed * refreshRate) - count);
 }
 
 // Frames dropped by a sequence of plain textured quads of the SLM's size,
