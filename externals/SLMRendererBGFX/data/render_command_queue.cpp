@@ -4,13 +4,17 @@
 
 bool RenderCommandQueue::queueCommand(const RenderCommand& command)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (command.type == RenderCommand::GrabData || command.type == RenderCommand::GetShownDataHandle)
-        commands_.push_front(command);
-    else if (!commands_.empty() && commands_.back() == command)
-        return false;
-    else
-        commands_.push_back(command);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (command.type == RenderCommand::GrabData || command.type == RenderCommand::GetShownDataHandle)
+            commands_.push_front(command);
+        else if (!commands_.empty() && commands_.back() == command)
+            return false;
+        else
+            commands_.push_back(command);
+    }
+    // Outside the lock: a render thread woken under it would only block on
+    // the mutex again, a second sleep and wake-up for both threads.
     queued_.notify_one();
     return true;
 }
