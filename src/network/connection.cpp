@@ -5,6 +5,7 @@
 #include "process/support/log.h"
 #include "result_codes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <utility>
@@ -172,12 +173,20 @@ uint8_t connection::listen(::message*& out, int32_t timeout_ms)
 uint64_t connection::wait(int32_t timeout_ms)
 {
     std::unique_lock<std::mutex> lock(queue_mutex);
-    const auto settled = [this] { return quit || reader_.frame_count > 0 || !reading_; };
-    if (timeout_ms > 0) {
-        frame_ready_.wait_for(lock, std::chrono::milliseconds(timeout_ms), settled);
-    } else {
-        while (!settled())
-            frame_ready_.wait_for(lock, quit_check_interval);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!quit && reader_.frame_count == 0 && reading_) {
+        std::chrono::milliseconds slice = quit_check_interval;
+        if (timeout_ms > 0) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            slice = std::min(slice, left);
+        }
+        if (serving_may_receive_ && receiver_ == receiver::nobody)
+            receive_while_idle(lock, slice);
+        else
+            frame_ready_.wait_for(lock, slice);
     }
     // Frames queued before the link ended are still served.
     if (quit || frame_queue.empty())
@@ -286,6 +295,7 @@ void connection::close()
     reader_.stop = 1;
     wake_waiters();
     join_reader();
+    received_ = std::vector<uint8_t>();
     std::lock_guard<std::mutex> lock(link_mutex_);
     socket_.close(ignored);
 }
@@ -294,6 +304,10 @@ void connection::start_reader()
 {
     std::lock_guard<std::mutex> lock(reader_mutex_);
     reading_ = true;
+    receiver_ = receiver::nobody;
+    serving_may_receive_ = true;
+    received_.clear();
+    received_.reserve(receive_reserve);
     reader_.start(threadex::normal);
 }
 
@@ -303,27 +317,34 @@ void connection::join_reader()
     reader_.join();
 }
 
-void connection::queue_frames(std::vector<std::vector<uint8_t>>& frames)
+void connection::append_to_queue(std::vector<std::vector<uint8_t>>& frames)
 {
-    if (frames.empty())
-        return;
-    {
-        std::lock_guard<std::mutex> lock(queue_mutex);
-        for (auto& frame : frames) {
-            queued_bytes_ += queued_size(frame);
-            frame_queue.push_back(std::move(frame));
-            reader_.frame_count = static_cast<int32_t>(frame_queue.size());
-        }
+    for (auto& frame : frames) {
+        queued_bytes_ += queued_size(frame);
+        frame_queue.push_back(std::move(frame));
+        reader_.frame_count = static_cast<int32_t>(frame_queue.size());
     }
     frames.clear();
+}
+
+void connection::queue_frames(std::vector<std::vector<uint8_t>>& frames, bool keep_turn)
+{
+    {
+        std::lock_guard<std::mutex> lock(queue_mutex);
+        append_to_queue(frames);
+        if (!keep_turn)
+            receiver_ = receiver::nobody;
+    }
+    // Also when only the turn was given up: a waiting serving thread may take it.
     frame_ready_.notify_all();
 }
 
-bool connection::wait_for_room()
+void connection::end_link_out_of_sync()
 {
-    std::unique_lock<std::mutex> lock(queue_mutex);
-    room_ready_.wait(lock, [this] { return queued_bytes_ < queue_bound_ || reader_.stop; });
-    return !reader_.stop;
+    log_debug(log_level::error, L"connection::readthread::run(): Closing the link.");
+    std::lock_guard<std::mutex> lock(link_mutex_);
+    boost::system::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
 }
 
 void connection::reader_ended()

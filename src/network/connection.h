@@ -3,6 +3,9 @@
 // receives bytes on its own read thread, cuts them into frames (u32 id, u32
 // total length, payload; little-endian), hands the frames one at a time to
 // the serving thread as message objects, and sends replies on the same socket.
+// A serving thread that waits with nothing queued takes the next bytes from
+// the socket itself, so that a request costs no hand-over between threads;
+// the read thread reads ahead while a message executes.
 //
 // Calling order: construct; serve (accepts, starts the read thread, loops over
 // listen and the handler, replies through send); close; destroy. stop may be
@@ -83,6 +86,9 @@ public:
     std::atomic<uint8_t> quit{0};
 
 private:
+    // Bytes asked for between frames: a small request takes one receive.
+    static constexpr size_t probe_bytes = 4096;
+
     class readthread : public threadex {
     public:
         explicit readthread(connection& owner) : owner_(owner) {}
@@ -94,6 +100,8 @@ private:
 
     private:
         bool receive_some(std::vector<uint8_t>& received);
+        // Between frames: what has arrived, as much as there is, without waiting.
+        bool receive_arrived(std::vector<uint8_t>& received);
         // Until the frame of `length` bytes that `received` starts with is whole.
         bool receive_rest_of_frame(std::vector<uint8_t>& received, uint32_t length);
         connection& owner_;
@@ -103,9 +111,20 @@ private:
     void serve_client(const handler& handle, int32_t timeout_ms);
     void start_reader();
     void join_reader();
-    void queue_frames(std::vector<std::vector<uint8_t>>& frames);
-    // Read thread: waits while the queue is full; false when reading stops.
-    bool wait_for_room();
+    // Under queue_mutex: appends the frames, oldest first.
+    void append_to_queue(std::vector<std::vector<uint8_t>>& frames);
+    // Queues the frames cut off `received_`; the read thread keeps its turn
+    // while it holds the beginning of a frame.
+    void queue_frames(std::vector<std::vector<uint8_t>>& frames, bool keep_turn);
+    // Read thread: waits while the queue is full, and between frames until
+    // bytes arrive that the serving thread does not take; false when reading
+    // stops.
+    bool take_receiving_turn();
+    // Serving thread, nothing queued and nobody receiving: waits up to
+    // `limit` for bytes and cuts what has arrived into queued frames.
+    void receive_while_idle(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds limit);
+    // The link cannot be resynchronised: ends it so that the client sees it ended.
+    void end_link_out_of_sync();
     void end_link_of_deaf_client(uint32_t id);
     // Read thread: room for the whole frame of `length` bytes that
     // `received` starts with, in the spare frame buffer when that is large
@@ -138,6 +157,15 @@ private:
     std::condition_variable room_ready_;
     size_t queue_bound_ = default_queue_bound;
     std::chrono::milliseconds send_patience_ = default_send_patience;
+
+    // Who takes bytes from the socket; `received_` belongs to it. Guarded
+    // by queue_mutex.
+    enum class receiver : uint8_t { nobody, read_thread, serving_thread };
+    receiver receiver_ = receiver::nobody;
+    std::vector<uint8_t> received_;
+    // Cleared once the serving thread met the end of the stream: the read
+    // thread tells the end. Serving thread only.
+    bool serving_may_receive_ = true;
 
     std::vector<uint8_t> message_buffer;
     // The largest frame buffer served so far, kept for the read thread to

@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "platform/socket_read.h"
 #include "process/support/log.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@ namespace {
 
 using boost::asio::ip::tcp;
 
-// Bytes asked for while no frame header is complete: the receive waits for
-// the next bytes, or tells the end of the stream.
-constexpr size_t probe_bytes = 4096;
 // How much more room a frame's buffer is given at a time.
 constexpr size_t frame_growth_step = 16u << 20;
 
@@ -26,6 +24,14 @@ uint32_t read_u32_le(const uint8_t* bytes)
 void log_network_failure(const wchar_t* operation, const boost::system::error_code& error)
 {
     log_debug(log_level::error, L"Network ", operation, L" failed with message \"", error.message(), L"\".");
+}
+
+// The end of the stream as Boost.Asio reports it, or the failure.
+boost::system::error_code end_of(const quorvel::platform::receive_outcome& outcome)
+{
+    if (outcome.error == 0)
+        return boost::asio::error::eof;
+    return boost::system::error_code(outcome.error, boost::system::system_category());
 }
 
 } // namespace
@@ -46,44 +52,37 @@ void connection::readthread::run()
     }
     bool broken = false;
     try {
-        std::vector<uint8_t> received;
-        received.reserve(receive_reserve);
         std::vector<std::vector<uint8_t>> frames;
-        while (!broken && !stop && socket.is_open() && owner_.wait_for_room() && receive_some(received)) {
+        auto& received = owner_.received_;
+        while (!broken && !stop && socket.is_open() && owner_.take_receiving_turn() && receive_some(received)) {
             broken = !extract_frames(received, frames);
-            owner_.queue_frames(frames);
+            owner_.queue_frames(frames, !received.empty());
         }
     } catch (const std::bad_alloc&) {
         log_debug(log_level::error, L"connection::readthread::run(): Out of memory.");
         broken = true;
     }
-    if (broken) {
-        // The stream cannot be resynchronised: end the link so that the
-        // client sees it ended.
-        log_debug(log_level::error, L"connection::readthread::run(): Closing the link.");
-        boost::system::error_code ignored;
-        socket.shutdown(tcp::socket::shutdown_both, ignored);
-    }
+    if (broken)
+        owner_.end_link_out_of_sync();
     log_debug(log_level::information, L"connection::readthread::run() stopped.");
     owner_.reader_ended();
 }
 
 bool connection::readthread::receive_some(std::vector<uint8_t>& received)
 {
+    if (received.empty())
+        return receive_arrived(received);
     if (received.size() >= header_bytes) {
         const uint32_t length = read_u32_le(received.data() + 4);
         if (length > received.size() && length <= max_frame_length)
             return receive_rest_of_frame(received, length);
     }
+    // The rest of a header is waited for.
     auto& socket = owner_.socket_;
     boost::system::error_code error;
-    // Between frames a receive waits for the next bytes itself (a small
-    // message then takes one call); the rest of a header is waited for.
-    if (!received.empty()) {
-        do
-            socket.wait(tcp::socket::wait_read, error);
-        while (error == boost::asio::error::interrupted);
-    }
+    do
+        socket.wait(tcp::socket::wait_read, error);
+    while (error == boost::asio::error::interrupted);
     size_t available = 0;
     if (!error)
         available = socket.available(error);
@@ -110,6 +109,26 @@ bool connection::readthread::receive_some(std::vector<uint8_t>& received)
             .append(L", avail = ")
             .append(available)
             .append(L".");
+    return true;
+}
+
+bool connection::readthread::receive_arrived(std::vector<uint8_t>& received)
+{
+    boost::system::error_code error;
+    const size_t available = owner_.socket_.available(error);
+    if (error) {
+        log_network_failure(L"wait", error);
+        return false;
+    }
+    received.resize(std::max(available, probe_bytes));
+    const platform::receive_outcome outcome =
+        platform::receive_arrived(owner_.socket_.native_handle(), received.data(), received.size());
+    received.resize(outcome.received);
+    if (outcome.ended) {
+        // The peer has gone, or the link failed.
+        log_network_failure(L"read", end_of(outcome));
+        return false;
+    }
     return true;
 }
 
@@ -165,6 +184,63 @@ bool connection::extract_frames(std::vector<uint8_t>& received, std::vector<std:
     }
     received.erase(received.begin(), received.begin() + offset);
     return in_sync;
+}
+
+bool connection::take_receiving_turn()
+{
+    const auto may_receive = [this] {
+        return queued_bytes_ < queue_bound_ && receiver_ != receiver::serving_thread;
+    };
+    std::unique_lock<std::mutex> lock(queue_mutex);
+    room_ready_.wait(lock, [&] { return reader_.stop || may_receive(); });
+    while (!reader_.stop && receiver_ != receiver::read_thread) {
+        // Between frames: bytes are waited for without the turn, so that a
+        // serving thread with nothing to do may take them itself.
+        lock.unlock();
+        const bool readable = platform::wait_readable(socket_.native_handle(), std::chrono::milliseconds(-1));
+        lock.lock();
+        if (readable && may_receive()) {
+            receiver_ = receiver::read_thread;
+            break;
+        }
+        room_ready_.wait(lock, [&] { return reader_.stop || may_receive(); });
+    }
+    return !reader_.stop;
+}
+
+void connection::receive_while_idle(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds limit)
+{
+    receiver_ = receiver::serving_thread;
+    lock.unlock();
+    std::vector<std::vector<uint8_t>> frames;
+    bool in_sync = true;
+    try {
+        const int native = socket_.native_handle();
+        if (platform::wait_readable(native, limit)) {
+            received_.resize(probe_bytes);
+            const platform::receive_outcome outcome = platform::receive_arrived(native, received_.data(), probe_bytes);
+            received_.resize(outcome.received);
+            // The read thread, looking next, tells the end.
+            serving_may_receive_ = !outcome.ended;
+            in_sync = extract_frames(received_, frames);
+        }
+    } catch (const std::bad_alloc&) {
+        in_sync = false;
+    }
+    if (!in_sync) {
+        serving_may_receive_ = false;
+        received_.clear();
+        end_link_out_of_sync();
+    }
+    lock.lock();
+    append_to_queue(frames);
+    // The beginning of a frame is the read thread's to complete; it also
+    // reads ahead while the frames execute.
+    receiver_ = received_.empty() ? receiver::nobody : receiver::read_thread;
+    // Woken outside the lock, which the serving thread needs again at once.
+    lock.unlock();
+    room_ready_.notify_one();
+    lock.lock();
 }
 
 void connection::make_room_for_frame(std::vector<uint8_t>& received, uint32_t length)
