@@ -371,8 +371,14 @@ int run(const fs::path& folder)
     }
     sdk->set_patience(patience);
 
-    const std::vector<double> pings = processPings(*sdk, 2000);
-    const std::vector<double> raw = rawPingPong(2000);
+    // In alternate rounds, so that both meet the same background: the
+    // process's start-up drawing and its repaints load the machine too.
+    std::vector<double> pings, raw;
+    for (int round = 0; round < 10; ++round) {
+        const std::vector<double> processRound = processPings(*sdk, 200), rawRound = rawPingPong(200);
+        pings.insert(pings.end(), processRound.begin(), processRound.end());
+        raw.insert(raw.end(), rawRound.begin(), rawRound.end());
+    }
     if (!pings.empty() && !raw.empty())
         std::printf("round trip 150 -> 140:      median %6.1f us, p99 %6.1f us   raw ping-pong: median %6.1f us, p99 %6.1f us   (target: within 2x of raw)\n",
                     percentile(pings, 0.5) * 1e6, percentile(pings, 0.99) * 1e6, percentile(raw, 0.5) * 1e6,
