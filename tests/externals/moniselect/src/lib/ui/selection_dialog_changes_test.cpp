@@ -63,10 +63,8 @@ TEST_F(SelectionDialog, TheChangeTestRebuildsOnlyWhatChanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Open("AutoStart=0\n", c.before);
-        InspectedDialog* form = Dialog();
-        ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
-        form->m_refreshTimer.Stop();
+        InspectedDialog* form = OpenHeld(c.before, 1);
+        ASSERT_TRUE(form);
         ShowPassAndDetect(form);
         // A weak reference: a new row may take the old one's address.
         wxWeakRef<DeviceEntry> first = form->m_rows.front().first;
@@ -114,10 +112,8 @@ TEST_F(SelectionDialog, EachTickExchangesTheRecordsByTheStateOfThePass)
     const DetectionThreadCount before = DeviceDetectionThreadCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Open("AutoStart=0\n", TarvoMachine(1));
-        InspectedDialog* form = Dialog();
-        ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
-        form->m_refreshTimer.Stop();
+        InspectedDialog* form = OpenHeld(TarvoMachine(1), 1);
+        ASSERT_TRUE(form);
         // Two exchanges: both records have their thread.
         ShowPassAndDetect(form);
         ShowPassAndDetect(form);
@@ -274,10 +270,8 @@ TEST_F(SelectionDialog, ADialogOnAClonedSlmMovesToItsMonitorUnlessDragged)
 {
     for (bool dragged : {false, true}) {
         SCOPED_TRACE(dragged ? "dragged" : "not dragged");
-        Open("AutoStart=0\n", WithSlmScreen(SideBySide(true), "screen slm0 1920x1080@60 at 0,0"));
-        InspectedDialog* form = Dialog();
-        ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
-        form->m_refreshTimer.Stop();
+        InspectedDialog* form = OpenHeld(WithSlmScreen(SideBySide(true), "screen slm0 1920x1080@60 at 0,0"), 1);
+        ASSERT_TRUE(form);
         form->m_titleBar->m_moved = dragged;
         form->Move(0, 0);
         ASSERT_TRUE(Until([&] { return form->GetPosition() == wxPoint(0, 0); }));

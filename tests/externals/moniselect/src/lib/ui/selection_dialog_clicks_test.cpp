@@ -57,10 +57,8 @@ screen new 1920x1080@60 at 7680,0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Open("AutoStart=0\n", TarvoMachine(2));
-        InspectedDialog* form = Dialog();
-        ASSERT_TRUE(Until([&] { return form->m_rows.size() == 2; }));
-        form->m_refreshTimer.Stop();
+        InspectedDialog* form = OpenHeld(TarvoMachine(2), 2);
+        ASSERT_TRUE(form);
         ShowPassAndDetect(form);
         install(c.machine);
         ShowPassAndDetect(form);
@@ -87,11 +85,9 @@ screen new 1920x1080@60 at 7680,0
 TEST_F(SelectionDialog, QuitHandsOverTheShownListWithoutADevice)
 {
     const DetectionThreadCount before = DeviceDetectionThreadCount();
-    Open("AutoStart=0\n", TarvoMachine(1));
-    InspectedDialog* form = Dialog();
-    ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
     // No tick between the press and the finish step shows a newer list.
-    form->m_refreshTimer.Stop();
+    InspectedDialog* form = OpenHeld(TarvoMachine(1), 1);
+    ASSERT_TRUE(form);
     DeviceList* shown = form->m_devices.devices;
     SimulatedPress(form->m_quitButton);
     ASSERT_TRUE(Until([&] { return !dialog; }));

@@ -164,6 +164,19 @@ protected:
 
     InspectedDialog* Dialog() { return static_cast<InspectedDialog*>(dialog.get()); }
 
+    // Opens the dialog without auto-start, waits for its `rows` device rows
+    // and stops its refresh timer, so that the test steps the detection
+    // itself; none when the rows never came.
+    InspectedDialog* OpenHeld(const std::string& machine, size_t rows)
+    {
+        Open("AutoStart=0\n", machine);
+        InspectedDialog* form = Dialog();
+        if (!Until([&] { return form->m_rows.size() == rows; }))
+            return nullptr;
+        form->m_refreshTimer.Stop();
+        return form;
+    }
+
     // Waits for the dialog's own ticks to reach the state.
     template <typename Condition>
     bool Until(Condition condition)
