@@ -100,7 +100,7 @@ private:
 
     private:
         bool receive_some(std::vector<uint8_t>& received);
-        // Between frames: what has arrived, as much as there is, without waiting.
+        // Appends what has arrived, as much as there is, without waiting.
         bool receive_arrived(std::vector<uint8_t>& received);
         // Until the frame of `length` bytes that `received` starts with is whole.
         bool receive_rest_of_frame(std::vector<uint8_t>& received, uint32_t length);

@@ -70,46 +70,23 @@ void connection::readthread::run()
 
 bool connection::readthread::receive_some(std::vector<uint8_t>& received)
 {
-    if (received.empty())
-        return receive_arrived(received);
     if (received.size() >= header_bytes) {
         const uint32_t length = read_u32_le(received.data() + 4);
         if (length > received.size() && length <= max_frame_length)
             return receive_rest_of_frame(received, length);
     }
-    // The rest of a header is waited for.
-    auto& socket = owner_.socket_;
-    boost::system::error_code error;
-    do
-        socket.wait(tcp::socket::wait_read, error);
-    while (error == boost::asio::error::interrupted);
-    size_t available = 0;
-    if (!error)
-        available = socket.available(error);
-    if (error) {
-        log_network_failure(L"wait", error);
-        return false;
+    if (!received.empty()) {
+        // The rest of a header is waited for.
+        boost::system::error_code error;
+        do
+            owner_.socket_.wait(tcp::socket::wait_read, error);
+        while (error == boost::asio::error::interrupted);
+        if (error) {
+            log_network_failure(L"wait", error);
+            return false;
+        }
     }
-    const size_t asked = available > 0 ? available : probe_bytes;
-    const size_t old_size = received.size();
-    received.resize(old_size + asked);
-    const size_t n_read = socket.receive(boost::asio::buffer(received.data() + old_size, asked), 0, error);
-    received.resize(old_size + n_read);
-    if (error == boost::asio::error::interrupted)
-        return true;
-    if (error) {
-        // The end of the stream comes here too: the peer has gone.
-        log_network_failure(L"read", error);
-        return false;
-    }
-    if (available > 0 && n_read < available && debug_logging)
-        log_entry(log_level::information)
-            .append(L"Network read: n_read is smaller than expected. n_read = ")
-            .append(n_read)
-            .append(L", avail = ")
-            .append(available)
-            .append(L".");
-    return true;
+    return receive_arrived(received);
 }
 
 bool connection::readthread::receive_arrived(std::vector<uint8_t>& received)
@@ -120,15 +97,23 @@ bool connection::readthread::receive_arrived(std::vector<uint8_t>& received)
         log_network_failure(L"wait", error);
         return false;
     }
-    received.resize(std::max(available, probe_bytes));
-    const platform::receive_outcome outcome =
-        platform::receive_arrived(owner_.socket_.native_handle(), received.data(), received.size());
-    received.resize(outcome.received);
+    const size_t old_size = received.size();
+    received.resize(old_size + std::max(available, probe_bytes));
+    const platform::receive_outcome outcome = platform::receive_arrived(
+        owner_.socket_.native_handle(), received.data() + old_size, received.size() - old_size);
+    received.resize(old_size + outcome.received);
     if (outcome.ended) {
         // The peer has gone, or the link failed.
         log_network_failure(L"read", end_of(outcome));
         return false;
     }
+    if (available > 0 && outcome.received < available && debug_logging)
+        log_entry(log_level::information)
+            .append(L"Network read: n_read is smaller than expected. n_read = ")
+            .append(outcome.received)
+            .append(L", avail = ")
+            .append(available)
+            .append(L".");
     return true;
 }
 
