@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test demo bench sanitize fuzz tsan resources docs graph clean
+.PHONY: deps configure configure-asan build test demo bench sanitize fuzz tsan resources docs graph clean
 
 deps:
 	scripts/install-deps
@@ -27,17 +27,19 @@ demo: build
 bench: build
 	cmake --build $(BUILD_DIR) --target run_benchmarks
 
+# The build that the sanitizer run and the fuzzer share.
+configure-asan: deps
+	cmake -S . -B build-asan -G Ninja $(CMAKE_FLAGS) -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+
 # The core libraries' tests, and the display process end to end, under
 # AddressSanitizer + UndefinedBehaviorSanitizer.
-sanitize: deps
-	cmake -S . -B build-asan -G Ninja $(CMAKE_FLAGS) -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+sanitize: configure-asan
 	cmake --build build-asan -j $(JOBS) --target core_tests end_to_end_tests
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L 'core|end_to_end'
 
 # The frame cutter and the message decoders fuzzed for FUZZ_SECONDS under
 # AddressSanitizer + UndefinedBehaviorSanitizer.
-fuzz: deps
-	cmake -S . -B build-asan -G Ninja $(CMAKE_FLAGS) -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+fuzz: configure-asan
 	cmake --build build-asan -j $(JOBS) --target frame_fuzz
 	cd build-asan && tests/src/messages/frame_fuzz $(FUZZ_SECONDS)
 
