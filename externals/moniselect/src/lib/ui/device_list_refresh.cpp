@@ -128,8 +128,7 @@ void DeviceSelectionForm::UpdateDeviceList()
                 m_adjustDeviceConfig->m_busyIndicator->Hide();
             }
         }
-        for (auto& [row, spacer] : m_rows)
-            row->m_hasProblem = row->UpdateStatusIcons(m_autoStart);
+        EvaluateRows();
         if (m_subWindow == m_adjustDeviceConfigWindow && m_subWindow)
             m_adjustDeviceConfig->ReportApplyFailure();
         m_busy = false;
@@ -211,6 +210,16 @@ void DeviceSelectionForm::UpdateDeviceList()
     m_deviceList->FitInside();
     m_deviceList->Show();
     Layout();
+    // A row is evaluated when it is filled, before the list has given it
+    // its size: whether the dialog lies on the device's screen is known only
+    // now, and the countdown decides on what the rows report.
+    EvaluateRows();
+}
+
+void DeviceSelectionForm::EvaluateRows()
+{
+    for (auto& [row, spacer] : m_rows)
+        row->m_hasProblem = row->UpdateStatusIcons(m_autoStart);
 }
 
 void DeviceSelectionForm::RemoveRow(size_t index)

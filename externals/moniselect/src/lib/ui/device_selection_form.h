@@ -134,6 +134,8 @@ private:
     void HideForFinish();
     // Back to the list unless the open page refuses to close; ends the busy state.
     void HideSubWindow();
+    // Each row's verdict on its device, as the row is laid out now.
+    void EvaluateRows();
     void RemoveRow(size_t index);
     void RebuildAdapters();
     void AddRow(size_t index, const std::wstring& adapterText, int rowWidth);
