@@ -132,6 +132,10 @@ private:
     // Hides the dialog on its way to the finish step; a modal one stays
     // until the finish step ends its loop.
     void HideForFinish();
+    // The dialogs it shows modally (system information, pixel size) are its
+    // children: their loops are ended, and the dialog waits for them to go.
+    void EndChildDialogs();
+    bool HasChildDialog() const;
     // Back to the list unless the open page refuses to close; ends the busy state.
     void HideSubWindow();
     // Each row's verdict on its device, as the row is laid out now.
