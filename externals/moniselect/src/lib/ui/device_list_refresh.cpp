@@ -296,17 +296,37 @@ void DeviceSelectionForm::RebuildAdapters()
     m_bottomBar->Layout();
 }
 
-std::wstring DeviceSelectionForm::AdapterText(const DetectedDevice& device) const
+const GraphicsAdapter* DeviceSelectionForm::AdapterOf(const DetectedDevice& device) const
 {
     for (const GraphicsAdapter& adapter : m_adapters) {
         if (adapter.pciId == device.gpuUid && adapter.luidLowPart == device.luidLowPart &&
-            adapter.luidHighPart == device.luidHighPart) {
-            if (adapter.index <= 0)
-                return adapter.description;
-            return (wxString(adapter.description) + wxString::Format(" #%i", int(adapter.index))).ToStdWstring();
-        }
+            adapter.luidHighPart == device.luidHighPart)
+            return &adapter;
     }
-    return std::wstring();
+    return nullptr;
+}
+
+std::wstring DeviceSelectionForm::AdapterText(const DetectedDevice& device) const
+{
+    const GraphicsAdapter* adapter = AdapterOf(device);
+    if (!adapter)
+        return std::wstring();
+    if (adapter->index <= 0)
+        return adapter->description;
+    return (wxString(adapter->description) + wxString::Format(" #%i", int(adapter->index))).ToStdWstring();
+}
+
+uint32_t DeviceSelectionForm::AdapterVendorOf(const DetectedDevice& device) const
+{
+    const GraphicsAdapter* adapter = AdapterOf(device);
+    return adapter ? adapter->vendorId : 0;
+}
+
+bool DeviceSelectionForm::RendersOnOtherAdapter(const DetectedDevice& device) const
+{
+    if (m_selectedAdapter.empty())
+        return false;
+    return m_selectedAdapterLowPart != device.luidLowPart || m_selectedAdapterHighPart != device.luidHighPart;
 }
 
 int DeviceSelectionForm::RowWidth() const

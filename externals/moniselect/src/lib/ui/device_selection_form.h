@@ -54,6 +54,8 @@ public:
     void CancelAutoStart();
     bool ShowSubWindow(SubWindow* window);
     void CloseSubWindow() override;
+    uint32_t AdapterVendorOf(const DetectedDevice& device) const override;
+    bool RendersOnOtherAdapter(const DetectedDevice& device) const override;
     void OnSettingsClosed();
     bool ConfirmPixelSize();
 
@@ -144,6 +146,8 @@ private:
     void RebuildAdapters();
     void AddRow(size_t index, const std::wstring& adapterText, int rowWidth);
     void ShowNoDeviceEntry(int rowWidth);
+    // The listed adapter that drives `device`; null when none is.
+    const GraphicsAdapter* AdapterOf(const DetectedDevice& device) const;
     std::wstring AdapterText(const DetectedDevice& device) const;
     int RowWidth() const;
 

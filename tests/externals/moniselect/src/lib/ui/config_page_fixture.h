@@ -19,7 +19,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-// The dialog as the page sees it.
+// The dialog as the page sees it, without adapters of its own.
 struct DialogDouble : ConfigPageHost {
     void CloseSubWindow() override
     {
@@ -27,6 +27,8 @@ struct DialogDouble : ConfigPageHost {
         page->SetDevice(nullptr);
         m_busy = false;
     }
+    uint32_t AdapterVendorOf(const DetectedDevice&) const override { return 0; }
+    bool RendersOnOtherAdapter(const DetectedDevice&) const override { return false; }
     AdjustDeviceConfig* page = nullptr;
     int closed = 0;
 };
