@@ -74,8 +74,9 @@ docs: build
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-timeline-screenshot $(abspath docs/ui/timeline.png)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^(device_rows_detection_test|select_connector_test|pixel_size_form_test|system_info_form_test|selection_dialog_test|device_selection_end_to_end_test)$$'
 	cp $(BUILD_DIR)/ui-shots/rows.png $(BUILD_DIR)/ui-shots/connector-advice.png $(BUILD_DIR)/ui-shots/pixel-size.png \
+	  $(BUILD_DIR)/ui-shots/pixel-size-refused.png \
 	  $(BUILD_DIR)/ui-shots/system-information.png $(BUILD_DIR)/ui-shots/selection-two-devices.png \
-	  $(BUILD_DIR)/ui-shots/selection-no-device.png docs/ui/
+	  $(BUILD_DIR)/ui-shots/selection-no-device.png $(BUILD_DIR)/ui-shots/gpu-help-*.png docs/ui/
 	# The countdown as the real process shows it, counting on its own clock.
 	cp $(BUILD_DIR)/ui-shots/device-selection-countdown.png docs/ui/selection-countdown.png
 	tests/harness/run-test --xvfb -- $(abspath $(BUILD_DIR))/tools/pixolune-ui-gallery icons $(abspath docs/ui/icons.png)

@@ -200,6 +200,13 @@ bool NvidiaHasQuadroGpu()
     });
 }
 
+bool NvidiaDriverAvailable()
+{
+    const std::shared_ptr<VendorSession> session = vendorSession();
+    std::lock_guard<std::mutex> lock(session->nvidiaMutex);
+    return startedDriver(*session) != nullptr;
+}
+
 void DeviceQueryNvidiaMosaic(DetectedDevice* device)
 {
     if (!device)

@@ -17,6 +17,10 @@ bool DeviceSetCustomResolutionNvidia(DetectedDevice* device, int32_t index, int3
 
 bool NvidiaHasQuadroGpu();
 
+// Whether NVIDIA's interface starts: false where its driver is not
+// installed (the default driver drives the card).
+bool NvidiaDriverAvailable();
+
 // Sets nvidiaDisplayId, the Mosaic flag with rows and cols, and the
 // connection class when the device has none yet.
 void DeviceQueryNvidiaMosaic(DetectedDevice* device);

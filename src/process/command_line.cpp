@@ -33,9 +33,16 @@ void read_graphics_api(const char* value, int32_t& code)
 process_options parse_arguments(int argc, const char* const* argv)
 {
     process_options options;
-    // The last argument is no option, not even "-nogui".
-    for (int i = 0; i + 1 < argc; ++i) {
+    for (int i = 0; i < argc; ++i) {
         const char* argument = argv[i];
+        // The one option without a value counts wherever it stands: an
+        // unattended start must never wait for a person.
+        if (is(argument, "-nogui")) {
+            options.no_gui = true;
+            continue;
+        }
+        if (i + 1 == argc)
+            break;
         const char* value = argv[i + 1];
         if (is(argument, "-port"))
             options.port = port_of(value);
@@ -47,8 +54,6 @@ process_options parse_arguments(int argc, const char* const* argv)
             argument_to_wide(value, options.adapter_selector);
         else if (is(argument, "-gapi"))
             read_graphics_api(value, options.graphics_api);
-        else if (is(argument, "-nogui"))
-            options.no_gui = true;
     }
     return options;
 }

@@ -23,8 +23,8 @@ struct process_options {
 
 // Every argument, the program's path included, is compared exactly with the
 // option names; an option's value is the next argument, which is compared in
-// its turn too. An option that is the last argument changes nothing ("-nogui"
-// included, although it takes no value), a later
-// option overrides an earlier one, and an empty "-slm" or "-gpu" value keeps
-// the text before. Values are UTF-8.
+// its turn too. An option with a value that is the last argument changes
+// nothing, while "-nogui", which takes none, counts wherever it stands. A
+// later option overrides an earlier one, and an empty "-slm" or "-gpu" value
+// keeps the text before. Values are UTF-8.
 process_options parse_arguments(int argc, const char* const* argv);

@@ -41,6 +41,7 @@ TEST_F(NvidiaControl, AfterAFailedStartTheDriverIsNeverAskedAgain)
         EXPECT_EQ(DeviceColorFormatNvidia(&solv, false), 0);
         EXPECT_FALSE(DeviceSetCustomResolutionNvidia(&solv, 1, ModeSetHowSet));
         EXPECT_FALSE(NvidiaHasQuadroGpu());
+        EXPECT_FALSE(NvidiaDriverAvailable());
         DeviceQueryNvidiaMosaic(&solv);
         EXPECT_EQ(solv.nvidiaDisplayId, 0u);
         EXPECT_TRUE(calls("nv").empty());
@@ -228,9 +229,10 @@ TEST_F(NvidiaControl, ConnectorTypesGiveTheConnectionClass)
     EXPECT_TRUE(calls("nvConnectedDisplayIds").empty());
 }
 
-TEST_F(NvidiaControl, QuadroStatus)
+TEST_F(NvidiaControl, AvailabilityAndQuadroStatus)
 {
     detect(nvidiaMachine);
+    EXPECT_TRUE(NvidiaDriverAvailable());
     EXPECT_FALSE(NvidiaHasQuadroGpu());
     detect(monitors + "driver gpu nvidia quadro\n");
     EXPECT_TRUE(NvidiaHasQuadroGpu());

@@ -54,7 +54,10 @@ TEST(ParseArguments, Table)
         {"an unknown API changes nothing", {"-gapi", "opengl", "-gapi", "vulkan"}, expect(0, 0, L"", L"", 2)},
         {"names are case-sensitive", {"-gapi", "OpenGL", "-PORT", "5", "-NoGui", "x"}, expect()},
         {"no GUI", {"-nogui", "-port", "9"}, expect(9, 0, L"", L"", 0, true)},
-        {"no GUI as the last argument changes nothing", {"-port", "9", "-nogui"}, expect(9)},
+        {"no GUI in the middle", {"-port", "9", "-nogui", "-slm", "name:nothing"},
+         expect(9, 0, L"name:nothing", L"", 0, true)},
+        {"no GUI as the last argument", {"-port", "9", "-slm", "name:nothing", "-nogui"},
+         expect(9, 0, L"name:nothing", L"", 0, true)},
         {"an option with '=' is no option", {"-port=5", "x"}, expect()},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,10 @@
 // The real display process started without a device query: it asks the
-// user in the device selection dialog, on a machine whose SLM lies off the
-// place where the dialog opens (centred on a 5120x1440 screen, between the
-// desk monitor at 0,0 and the SLM at 3200,0), so that the auto-start
-// countdown runs as on a desk, and serves the device it took.
+// user in the device selection dialog, on the harness's 3840x1200 screen
+// with the desk monitor at 0,0 and the SLM right beside it, where the
+// dialog opens centred on the SLM's left edge. The countdown takes the SLM,
+// the process serves it, and the settings are kept in a fresh home; closed
+// from outside with the dialog's System Information window open, the
+// process ends without a device.
 
 #include "end_to_end_fixture.h"
 #include "support/device_block.h"
@@ -15,6 +17,8 @@
 
 // Xlib's macros (None, Bool, Status) must come after googletest's names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <signal.h>
 
@@ -24,20 +28,27 @@
 
 namespace {
 
-constexpr char machine[] = R"(# A desk monitor, and a TARVO-2.1 off the screen's centre.
+// A desk monitor, and a TARVO-2.1 with its left edge at `slmX`.
+std::string machine(int slmX)
+{
+    return R"(# A desk monitor, and a TARVO-2.1 beside it.
 adapter gpu0 pci=10DE:2504 luid=0xC6A1 vram=12288 desc="NVIDIA GeForce RTX 3060"
 monitor desk adapter=gpu0 connector=DP id=DEL product=0x4123 name="DELL U2720Q" serial=7
 monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
 screen  desk 1920x1080@60 at 0,0 primary
-screen  slm  1920x1080@60 at 3200,0
-)";
-// The harness's screen for this test (its CMake entry sets it).
-constexpr int screenWidth = 5120, screenHeight = 1440;
+screen  slm  1920x1080@60 at )" +
+           std::to_string(slmX) + ",0\n";
+}
+constexpr int screenWidth = 3840, screenHeight = 1200;
 constexpr int compactHeight = 280;
 const QRgb titleBarBlue = qRgb(8, 85, 164), background = qRgb(33, 33, 33);
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect& other) const
+    {
+        return x == other.x && y == other.y && width == other.width && height == other.height;
+    }
 };
 
 Display* display()
@@ -45,28 +56,50 @@ Display* display()
     return static_cast<Display*>(nativeWindowDisplay());
 }
 
-// The shown top-level window over the screen's centre: the dialog.
-std::optional<Rect> dialogOnScreen()
+// The shown top-level windows: those a window manager would manage, or the
+// override-redirect ones (the SLM window), with their WM_CLASS names.
+struct TopLevel {
+    Rect place;
+    std::string className;
+};
+std::vector<TopLevel> shownTopLevels(bool overrideRedirect)
 {
+    std::vector<TopLevel> found;
     Display* x = display();
     if (!x)
-        return std::nullopt;
+        return found;
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
-        return std::nullopt;
-    std::optional<Rect> found;
+        return found;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes window{};
         if (!XGetWindowAttributes(x, children[i], &window) || window.map_state != IsViewable ||
-            window.override_redirect)
+            bool(window.override_redirect) != overrideRedirect)
             continue;
-        const bool central = window.x <= screenWidth / 2 && window.x + window.width > screenWidth / 2 &&
-                             window.y <= screenHeight / 2 && window.y + window.height > screenHeight / 2;
-        if (central)
-            found = Rect{window.x, window.y, window.width, window.height};
+        TopLevel shown{{window.x, window.y, window.width, window.height}, {}};
+        XClassHint hint{};
+        if (XGetClassHint(x, children[i], &hint)) {
+            shown.className = hint.res_class ? hint.res_class : "";
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        found.push_back(shown);
     }
     XFree(children);
+    return found;
+}
+
+// The shown top-level window over the screen's centre: the dialog.
+std::optional<Rect> dialogOnScreen()
+{
+    std::optional<Rect> found;
+    for (const TopLevel& window : shownTopLevels(false)) {
+        const Rect& r = window.place;
+        if (r.x <= screenWidth / 2 && r.x + r.width > screenWidth / 2 && r.y <= screenHeight / 2 &&
+            r.y + r.height > screenHeight / 2)
+            found = r;
+    }
     return found;
 }
 
@@ -93,20 +126,59 @@ bool showsARow(const Rect& dialog)
     return false;
 }
 
+template <typename Condition>
+bool within(std::chrono::milliseconds limit, Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
 // Waits until the dialog is on screen with its title bar and a device row
 // drawn; its place.
 std::optional<Rect> dialogWithARow()
 {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (const std::optional<Rect> dialog = dialogOnScreen()) {
-            const QImage corner = capture({dialog->x + 8, dialog->y + 8, 1, 1});
-            if (!corner.isNull() && corner.pixel(0, 0) == titleBarBlue && showsARow(*dialog))
-                return dialog;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
+    std::optional<Rect> dialog;
+    const bool shown = within(patience, [&] {
+        dialog = dialogOnScreen();
+        if (!dialog)
+            return false;
+        const QImage corner = capture({dialog->x + 8, dialog->y + 8, 1, 1});
+        return !corner.isNull() && corner.pixel(0, 0) == titleBarBlue && showsARow(*dialog);
+    });
+    return shown ? dialog : std::nullopt;
+}
+
+// The countdown's text drawn in the title bar, below the title.
+bool countingDown(const Rect& dialog)
+{
+    const QImage strip = capture({dialog.x + dialog.width / 2 - 300, dialog.y + 90, 600, 35});
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            if (strip.pixel(x, y) != titleBarBlue)
+                return true;
+    return false;
+}
+
+// A press and release of the left button at a point of the screen, as a
+// user's mouse makes them.
+void click(int x, int y)
+{
+    Display* d = display();
+    XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+}
+
+void saveShot(const QImage& image, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR));
+    EXPECT_TRUE(image.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/") + name + QStringLiteral(".png")));
 }
 
 class DeviceSelectionEndToEnd : public EndToEnd {
@@ -117,20 +189,23 @@ protected:
         ASSERT_TRUE(display());
         ASSERT_EQ(DisplayWidth(display(), DefaultScreen(display())), screenWidth);
         ASSERT_EQ(DisplayHeight(display(), DefaultScreen(display())), screenHeight);
-        environment.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
-        ini = folder / "config" / "Veltrano" / "EDID Device Detection" / "Pixolune.ini";
     }
 
-    // The process asked for the port alone, with `settings` as its ini
-    // file (none when nullopt).
-    pixolune_process& startAsking(const std::optional<std::string>& settings)
+    // The process asked for the port alone on the machine with the SLM at
+    // `slmX`, in a fresh home without ".config", its settings folder a
+    // folder that does not exist yet, or holding `settings` as its ini file.
+    pixolune_process& startAsking(int slmX, const std::optional<std::string>& settings)
     {
-        fs::remove(ini);
+        config = folder / ("config" + std::to_string(starts + 1)) / "xdg";
+        ini = config / "Veltrano" / "EDID Device Detection" / "Pixolune.ini";
         if (settings) {
             fs::create_directories(ini.parent_path());
             std::ofstream(ini) << *settings;
         }
-        return start({"-port", std::to_string(port)}, false, machine);
+        environment = {"XDG_CONFIG_HOME=" + config.string()};
+        pixolune_process& run = start({"-port", std::to_string(port)}, false, machine(slmX));
+        home = folder / ("home" + std::to_string(starts));
+        return run;
     }
 
     // The device block of the log, once it is written; empty when not.
@@ -141,52 +216,71 @@ protected:
         return device_block(run.log()).value_or("");
     }
 
-    fs::path ini;
+    fs::path config, ini, home;
 };
 
-TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmAndTheProcessServesIt)
+// The dialog opens centred on the screen, so at 1920,0 its centre lies on
+// the SLM's left edge and at 1980,0 just beside it; in neither place is
+// the dialog on the SLM's screen.
+TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmBesideTheDesktopAndTheProcessServesIt)
 {
     const struct {
+        int slmX;
         std::optional<std::string> settings;
         std::string delayAfterwards;
         QString shot;
     } cases[] = {
-        {"AutoStart=2000\n", "AutoStart=2000", QStringLiteral("device-selection-countdown")},
-        // The default delay, 3 s.
-        {std::nullopt, "AutoStart=3000", QString()},
+        // Default settings in a fresh home: the file is made, folders and all.
+        {1920, std::nullopt, "AutoStart=3000", QString()},
+        {1980, std::nullopt, "AutoStart=3000", QString()},
+        // A delay no settings page offers counts down as the default does.
+        {1920, "AutoStart=2147483648\n", "AutoStart=3000", QString()},
+        {1980, "AutoStart=2000\n", "AutoStart=2000", QStringLiteral("device-selection-countdown")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.delayAfterwards);
+        SCOPED_TRACE(testing::Message() << "SLM at " << c.slmX << ",0, " << c.settings.value_or("no settings"));
         port = unused_loopback_port();
-        pixolune_process& run = startAsking(c.settings);
+        pixolune_process& run = startAsking(c.slmX, c.settings);
+        ASSERT_FALSE(fs::exists(home / ".config"));
 
         const std::optional<Rect> dialog = dialogWithARow();
         ASSERT_TRUE(dialog) << "no dialog with a device row came up";
         // The compact form, counting down since the row came. The dialog
         // hides before it takes the device, and the device block is written
         // after that: a screenshot that shows it was taken before the block.
+        EXPECT_TRUE(within(patience, [&] { return countingDown(*dialog); }));
         const QImage screen = capture({0, 0, screenWidth, screenHeight});
         EXPECT_EQ(dialog->height, compactHeight);
         EXPECT_EQ(screen.pixel(dialog->x + 8, dialog->y + 8), titleBarBlue);
-        if (!c.shot.isEmpty()) {
-            QDir().mkpath(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR));
-            // The dialog as the screen shows it; the rest of the screen is empty.
-            const QImage shot = screen.copy(dialog->x, dialog->y, dialog->width, dialog->height);
-            EXPECT_TRUE(shot.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/") + c.shot + QStringLiteral(".png")));
-        }
+        // The dialog as the screen shows it; the rest of the screen is empty.
+        saveShot(screen.copy(dialog->x, dialog->y, dialog->width, dialog->height),
+                 c.shot.isEmpty() ? QStringLiteral("device-selection-countdown-at-%1").arg(c.slmX) : c.shot);
 
         const std::string block = deviceBlockText(run);
         EXPECT_NE(block.find("TARVO-2.1"), std::string::npos) << block;
-        EXPECT_NE(block.find("Screen X:   3200"), std::string::npos) << block;
+        EXPECT_NE(block.find("Screen X:   " + std::to_string(c.slmX)), std::string::npos) << block;
 
         auto sdk = connect(port);
         ASSERT_TRUE(sdk);
         EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
         EXPECT_EQ(showSmallPattern(*sdk), "id 1 shown error 0");
+        // The SLM window stands on the SLM's screen.
+        std::vector<std::string> slmWindows;
+        for (const TopLevel& window : shownTopLevels(true))
+            if (window.place == Rect{c.slmX, 0, 1920, 1080})
+                slmWindows.push_back(window.className);
+        EXPECT_EQ(slmWindows, std::vector<std::string>{"bgfx"});
 
         const std::string settings = file_text(ini);
-        EXPECT_NE(settings.find(c.delayAfterwards), std::string::npos) << settings;
+        EXPECT_NE(settings.find(c.delayAfterwards + "\n"), std::string::npos) << settings;
         EXPECT_NE(settings.find("GraphicsAPI=Direct3D11"), std::string::npos) << settings;
+        // Folders made for the settings are the user's alone.
+        if (!c.settings) {
+            for (const fs::path& made : {config, config / "Veltrano", ini.parent_path()})
+                EXPECT_EQ(fs::status(made).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                          fs::perms::none)
+                    << made;
+        }
         ASSERT_TRUE(sdk->quit());
         EXPECT_EQ(exitCode(), 0);
     }
@@ -194,7 +288,7 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmAndTheProcessServesIt)
 
 TEST_F(DeviceSelectionEndToEnd, WithoutAutoStartTheFullDialogWaitsForTheUser)
 {
-    pixolune_process& run = startAsking("AutoStart=0\n");
+    pixolune_process& run = startAsking(1920, "AutoStart=0\n");
     const std::optional<Rect> dialog = dialogWithARow();
     ASSERT_TRUE(dialog) << "no dialog with a device row came up";
     EXPECT_GT(dialog->height, compactHeight);
@@ -211,6 +305,40 @@ TEST_F(DeviceSelectionEndToEnd, WithoutAutoStartTheFullDialogWaitsForTheUser)
     EXPECT_EQ(exitCode(), 40);
     const std::string log = run.log();
     EXPECT_NE(log.find(device_block_start + device_block_end), std::string::npos);
+}
+
+// SIGTERM while the dialog's System Information window is open, whose loop
+// runs inside the dialog's: the process ends as it does without the window.
+TEST_F(DeviceSelectionEndToEnd, SigtermWithTheSystemInformationOpenEndsWithoutADevice)
+{
+    pixolune_process& run = startAsking(1980, "AutoStart=0\n");
+    const std::optional<Rect> dialog = dialogWithARow();
+    ASSERT_TRUE(dialog) << "no dialog with a device row came up";
+    // The "i" button ends the dialog's title bar.
+    click(dialog->x + dialog->width - 20, dialog->y + 20);
+    std::optional<Rect> information;
+    ASSERT_TRUE(within(patience, [&] {
+        for (const TopLevel& window : shownTopLevels(false))
+            if (!(window.place == *dialog))
+                information = window.place;
+        return information.has_value();
+    })) << "no System Information window came up";
+    // Its title bar and its white report once it is drawn.
+    EXPECT_TRUE(within(patience, [&] {
+        const QImage shown = capture(*information);
+        return shown.pixel(8, 8) == titleBarBlue &&
+               shown.pixel(shown.width() / 2, shown.height() / 2) == qRgb(255, 255, 255);
+    }));
+    saveShot(capture(*information), QStringLiteral("device-selection-system-information"));
+
+    run.signal(SIGTERM);
+    EXPECT_EQ(exitCode(), 40);
+    const std::string log = run.log();
+    EXPECT_NE(log.find(device_block_start + device_block_end), std::string::npos) << log;
+    EXPECT_NE(log.find("Stopped process after device selection was closed."), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(home / "Veltrano" / "Crash Dumps"));
+    EXPECT_EQ(run.output().find("double free"), std::string::npos) << run.output();
+    EXPECT_NE(file_text(ini).find("AutoStart=0\n"), std::string::npos);
 }
 
 } // namespace

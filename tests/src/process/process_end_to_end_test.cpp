@@ -45,8 +45,9 @@ TEST_F(EndToEnd, OptionsThatCannotStartTheProcessEndIt)
 
 TEST_F(EndToEnd, WithoutAMatchingDeviceTheReducedServerAnswersAtOnceAndEndsWith40)
 {
-    pixolune_process& run = start({"-port", std::to_string(port), "-slm", "name:nothing", "-nogui", "-gpu",
-                                   "name:geforce", "-instance", "3"});
+    // "-nogui" in the last place, as an unattended start may put it.
+    pixolune_process& run = start({"-port", std::to_string(port), "-slm", "name:nothing", "-gpu", "name:geforce",
+                                   "-instance", "3", "-nogui"});
     auto sdk = connect(port);
     ASSERT_TRUE(sdk);
     EXPECT_TRUE(sdk->ping());

@@ -13,6 +13,7 @@
 #include "virtual_screen.h"
 
 #include "edid_device_library/display_mode_control.h"
+#include "edid_device_library/nvidia_control.h"
 #include "ui/product_facts.h"
 
 #include <wx/generic/hyperlink.h>
@@ -21,6 +22,8 @@
 #include <cmath>
 
 namespace {
+
+constexpr uint32_t nvidiaVendorId = 0x10DE;
 
 void SetLabelOf(StaticTextFixed* label, const char* text)
 {
@@ -332,17 +335,35 @@ void AdjustDeviceConfig::OnConnectionClick(wxMouseEvent&)
     });
 }
 
+AdjustDeviceConfig::GpuAdvice AdjustDeviceConfig::ChooseGpuAdvice() const
+{
+    const DetectedDevice& device = m_entry->m_device;
+    const bool failed = ModeFailed(m_selectedMode);
+    if (!failed && m_modeState == ModeStateNeedsCustomTiming)
+        return GpuAdvice::driverConfiguration;
+    if (m_form->AdapterVendorOf(device) == nvidiaVendorId && !NvidiaDriverAvailable())
+        return GpuAdvice::defaultDriver;
+    if (failed || m_modeState == ModeStateUnsupported || m_modeState == ModeStateQuadroMosaic)
+        return GpuAdvice::unsupportedMode;
+    if (m_form->RendersOnOtherAdapter(device))
+        return GpuAdvice::otherAdapter;
+    return GpuAdvice::none;
+}
+
 void AdjustDeviceConfig::OnGpuClick(wxMouseEvent&)
 {
     if (!m_entry)
         return;
+    const GpuAdvice advice = ChooseGpuAdvice();
+    if (advice == GpuAdvice::none)
+        return;
     ShowHelp(FormText("Graphics Card"), m_entry->m_device.gpuDescription, [&](wxWindow* parent) {
         auto* help = new GpuHelp(parent);
         help->m_owner = this;
-        help->m_unsupportedGpuPanel->Show();
-        help->m_otherAdapterPanel->Hide();
-        help->m_defaultDriverPanel->Hide();
-        help->m_driverConfigPanel->Hide();
+        help->m_driverConfigPanel->Show(advice == GpuAdvice::driverConfiguration);
+        help->m_defaultDriverPanel->Show(advice == GpuAdvice::defaultDriver);
+        help->m_unsupportedGpuPanel->Show(advice == GpuAdvice::unsupportedMode);
+        help->m_otherAdapterPanel->Show(advice == GpuAdvice::otherAdapter);
         help->m_driverConfigLink->SetURL(m_form->m_helpUrl + "LinuxGraphicsDriver.htm");
         return help;
     });

@@ -76,6 +76,14 @@ private:
     void OnScreenClick(wxMouseEvent& event);
     void OnControlPanelClick(wxMouseEvent& event);
 
+    // The section of the graphics-card help that the selected mode and card
+    // call for, the first that applies of: a custom timing to set up in the
+    // driver, the default driver on an NVIDIA card, a mode the card cannot
+    // show, rendering on another adapter than the SLM's; none for a usable
+    // mode on the SLM's own adapter.
+    enum class GpuAdvice { none, driverConfiguration, defaultDriver, unsupportedMode, otherAdapter };
+    GpuAdvice ChooseGpuAdvice() const;
+
     // Puts the help window that `build` makes (as a child of the side
     // frame's content panel) into the side frame, titled, and shows it.
     void ShowHelp(const wxString& title, const wxString& name, const std::function<wxWindow*(wxWindow*)>& build);

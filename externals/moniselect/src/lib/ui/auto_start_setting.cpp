@@ -15,7 +15,8 @@ AutoStartSetting::AutoStartSetting(wxWindow* parent, wxWindowID id, const wxPoin
 
 void AutoStartSetting::SetDelay(int milliseconds)
 {
-    const bool wholeSeconds = milliseconds % 1000 == 0 && milliseconds >= 1000 && milliseconds <= 5000;
+    const bool wholeSeconds = milliseconds % 1000 == 0 && milliseconds >= shortestAutoStartDelay &&
+                              milliseconds <= longestAutoStartDelay;
     Select(wholeSeconds ? milliseconds / 1000 : 0);
 }
 

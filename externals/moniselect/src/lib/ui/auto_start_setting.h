@@ -6,6 +6,11 @@
 
 #include <array>
 
+// The delays that the strip offers besides "off": whole seconds in this
+// range, in milliseconds.
+constexpr int shortestAutoStartDelay = 1000;
+constexpr int longestAutoStartDelay = 5000;
+
 class AutoStartSetting : public AutoStartSettingBase {
 public:
     AutoStartSetting(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,

@@ -128,8 +128,7 @@ void DeviceSelectionForm::UpdateDeviceList()
                 m_adjustDeviceConfig->m_busyIndicator->Hide();
             }
         }
-        for (auto& [row, spacer] : m_rows)
-            row->m_hasProblem = row->UpdateStatusIcons(m_autoStart);
+        EvaluateRows();
         if (m_subWindow == m_adjustDeviceConfigWindow && m_subWindow)
             m_adjustDeviceConfig->ReportApplyFailure();
         m_busy = false;
@@ -211,6 +210,16 @@ void DeviceSelectionForm::UpdateDeviceList()
     m_deviceList->FitInside();
     m_deviceList->Show();
     Layout();
+    // A row is evaluated when it is filled, before the list has given it
+    // its size: whether the dialog lies on the device's screen is known only
+    // now, and the countdown decides on what the rows report.
+    EvaluateRows();
+}
+
+void DeviceSelectionForm::EvaluateRows()
+{
+    for (auto& [row, spacer] : m_rows)
+        row->m_hasProblem = row->UpdateStatusIcons(m_autoStart);
 }
 
 void DeviceSelectionForm::RemoveRow(size_t index)
@@ -287,17 +296,37 @@ void DeviceSelectionForm::RebuildAdapters()
     m_bottomBar->Layout();
 }
 
-std::wstring DeviceSelectionForm::AdapterText(const DetectedDevice& device) const
+const GraphicsAdapter* DeviceSelectionForm::AdapterOf(const DetectedDevice& device) const
 {
     for (const GraphicsAdapter& adapter : m_adapters) {
         if (adapter.pciId == device.gpuUid && adapter.luidLowPart == device.luidLowPart &&
-            adapter.luidHighPart == device.luidHighPart) {
-            if (adapter.index <= 0)
-                return adapter.description;
-            return (wxString(adapter.description) + wxString::Format(" #%i", int(adapter.index))).ToStdWstring();
-        }
+            adapter.luidHighPart == device.luidHighPart)
+            return &adapter;
     }
-    return std::wstring();
+    return nullptr;
+}
+
+std::wstring DeviceSelectionForm::AdapterText(const DetectedDevice& device) const
+{
+    const GraphicsAdapter* adapter = AdapterOf(device);
+    if (!adapter)
+        return std::wstring();
+    if (adapter->index <= 0)
+        return adapter->description;
+    return (wxString(adapter->description) + wxString::Format(" #%i", int(adapter->index))).ToStdWstring();
+}
+
+uint32_t DeviceSelectionForm::AdapterVendorOf(const DetectedDevice& device) const
+{
+    const GraphicsAdapter* adapter = AdapterOf(device);
+    return adapter ? adapter->vendorId : 0;
+}
+
+bool DeviceSelectionForm::RendersOnOtherAdapter(const DetectedDevice& device) const
+{
+    if (m_selectedAdapter.empty())
+        return false;
+    return m_selectedAdapterLowPart != device.luidLowPart || m_selectedAdapterHighPart != device.luidHighPart;
 }
 
 int DeviceSelectionForm::RowWidth() const

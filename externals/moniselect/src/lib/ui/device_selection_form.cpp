@@ -19,6 +19,7 @@
 
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iomanip>
 #include <locale>
@@ -358,14 +359,39 @@ void DeviceSelectionForm::HideForFinish()
         Hide();
 }
 
+void DeviceSelectionForm::EndChildDialogs()
+{
+    for (wxWindow* child : GetChildren()) {
+        auto* dialog = dynamic_cast<wxDialog*>(child);
+        if (dialog && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    }
+}
+
+bool DeviceSelectionForm::HasChildDialog() const
+{
+    const wxWindowList& children = GetChildren();
+    return std::any_of(children.begin(), children.end(),
+                       [](const wxWindow* child) { return dynamic_cast<const wxDialog*>(child) != nullptr; });
+}
+
 void DeviceSelectionForm::OnClose(wxCloseEvent&)
 {
+    // Closed from outside (the tray, SIGTERM) while the system information
+    // or the pixel size question is open.
+    EndChildDialogs();
     HideForFinish();
     m_finishTimer.StartOnce(finishDelay);
 }
 
 void DeviceSelectionForm::OnFinishTimer(wxTimerEvent&)
 {
+    // A child dialog lives on the stack of the handler that shows it, until
+    // its loop has returned there; destroying the dialog would free it.
+    if (HasChildDialog()) {
+        m_finishTimer.StartOnce(finishDelay);
+        return;
+    }
     if (_result) {
         _result->detection = m_devices;
         _result->device = m_chosenDevice;

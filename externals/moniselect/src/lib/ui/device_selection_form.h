@@ -54,6 +54,8 @@ public:
     void CancelAutoStart();
     bool ShowSubWindow(SubWindow* window);
     void CloseSubWindow() override;
+    uint32_t AdapterVendorOf(const DetectedDevice& device) const override;
+    bool RendersOnOtherAdapter(const DetectedDevice& device) const override;
     void OnSettingsClosed();
     bool ConfirmPixelSize();
 
@@ -132,12 +134,20 @@ private:
     // Hides the dialog on its way to the finish step; a modal one stays
     // until the finish step ends its loop.
     void HideForFinish();
+    // The dialogs it shows modally (system information, pixel size) are its
+    // children: their loops are ended, and the dialog waits for them to go.
+    void EndChildDialogs();
+    bool HasChildDialog() const;
     // Back to the list unless the open page refuses to close; ends the busy state.
     void HideSubWindow();
+    // Each row's verdict on its device, as the row is laid out now.
+    void EvaluateRows();
     void RemoveRow(size_t index);
     void RebuildAdapters();
     void AddRow(size_t index, const std::wstring& adapterText, int rowWidth);
     void ShowNoDeviceEntry(int rowWidth);
+    // The listed adapter that drives `device`; null when none is.
+    const GraphicsAdapter* AdapterOf(const DetectedDevice& device) const;
     std::wstring AdapterText(const DetectedDevice& device) const;
     int RowWidth() const;
 

@@ -8,10 +8,12 @@
 
 namespace {
 
-// Delays from 1 to 999 ms are not taken: they keep the current one.
+// Off, or a delay in the range that the settings page offers. Anything else
+// keeps the current delay, which is then written back: a huge value must not
+// become a negative delay, which would mean off.
 bool AcceptedDelay(long delay)
 {
-    return delay <= 0 || delay >= 1000;
+    return delay == 0 || (delay >= shortestAutoStartDelay && delay <= longestAutoStartDelay);
 }
 
 } // namespace

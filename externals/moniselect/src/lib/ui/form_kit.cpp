@@ -51,7 +51,7 @@ void UseGeometryConfig()
         if (!wxIsAbsolutePath(base))
             base = wxFileName::GetHomeDir() + "/.config";
         const wxString folder = base + "/Veltrano/Pixolune";
-        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
         geometryConfig = std::make_unique<wxFileConfig>("Pixolune", "Veltrano", folder + "/window-geometry.ini",
                                                         wxString(), wxCONFIG_USE_LOCAL_FILE);
         wxPersistenceManager::Set(persistence);

@@ -12,29 +12,20 @@
 #include <wx/stdpaths.h>
 #include <wx/weakref.h>
 
-#include <filesystem>
-#include <system_error>
-
 namespace {
 
-// Creates the folder when missing; a failure shows later as settings that
-// are not kept, which the dialog does not report either.
-void CreateFolder(const wxString& path)
-{
-    std::error_code ignored;
-    std::filesystem::create_directory(std::filesystem::path(path.ToStdWstring()), ignored);
-}
-
 // The settings file, its folders created: <config>/Veltrano/EDID Device
-// Detection/<product>.ini.
+// Detection/<product>.ini. A fresh home may lack the configuration folder
+// itself, so the whole chain is made, each new folder for the user alone; a
+// failure shows later as settings that are not kept, which the dialog does
+// not report either.
 wxString SettingsFile(const wxString& productName)
 {
     const wxString separator = wxFileName::GetPathSeparator();
-    wxString folder = wxStandardPaths::Get().GetUserConfigDir() + separator + "Veltrano";
-    CreateFolder(folder);
-    folder += separator + "EDID Device Detection";
+    const wxString folder =
+        wxStandardPaths::Get().GetUserConfigDir() + separator + "Veltrano" + separator + "EDID Device Detection";
     log_debug(log_level::information, L"Creating folder \"", folder.ToStdWstring(), L"\"");
-    CreateFolder(folder);
+    wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
     const wxString file = folder + separator + productName + ".ini";
     log_debug(log_level::information, L"Creating ini file \"", file.ToStdWstring(), L"\"");
     return file;

@@ -176,6 +176,8 @@ TEST_F(ApplyMode, ApplyingDoesNotWaitForABackgroundPass)
 TEST_F(ApplyMode, CancelLeavesThePageAndClosesTheHelp)
 {
     Open(clonedAt1024, L"HDMI-1");
+    // The graphics-card help, which rendering on another adapter opens.
+    dialog.otherAdapter = true;
     PressRowUntil(page->m_gpuItem, [&] { return window->m_sideFrame->IsShown(); });
     PressUntil(page->m_cancelButton, [&] { return dialog.closed == 1; });
     EXPECT_FALSE(window->m_sideFrame->IsShown());

@@ -1,9 +1,9 @@
 // The configuration page's verdicts for the selected mode, from detections
 // of simulated machines: the four check rows, the side bar and the footer;
-// and the help panels that its rows open.
+// and the help panels that its connection and screen rows open. (The
+// graphics-card help depends on the dialog's adapters and is tried there.)
 
 #include "config_page_fixture.h"
-#include "gpu_help.h"
 #include "row_inspection.h"
 #include "select_connector.h"
 #include "virtual_screen.h"
@@ -253,29 +253,6 @@ TEST_F(ConfigPage, TheConnectionAdviceOpensOnlyForAConnectionProblemAndFollowsTh
     EXPECT_EQ(window->m_sideSubtitleLabel->GetLabelText(), "DisplayPort");
     Relayout();
     saveUiShot(screenPixels(*frame), "config-page-solv2-half-rate");
-}
-
-TEST_F(ConfigPage, TheGraphicsCardHelpShowsTheUnsupportedCardSection)
-{
-    Open(goodTarvo, L"HDMI-1");
-    PressRowUntil(page->m_gpuItem, [&] { return window->m_sideFrame->IsShown(); });
-    auto* help = dynamic_cast<GpuHelp*>(window->m_helpPage);
-    ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->m_owner, page);
-    EXPECT_EQ(window->m_sideTitleLabel->GetLabelText(), "Graphics Card");
-    EXPECT_EQ(window->m_sideSubtitleLabel->GetLabelText(), "NVIDIA GeForce RTX 3060");
-    EXPECT_TRUE(help->m_unsupportedGpuPanel->IsShown());
-    EXPECT_FALSE(help->m_driverConfigPanel->IsShown());
-    EXPECT_FALSE(help->m_defaultDriverPanel->IsShown());
-    EXPECT_FALSE(help->m_otherAdapterPanel->IsShown());
-    EXPECT_EQ(help->m_driverConfigLink->GetURL(), dialog.m_helpUrl + "LinuxGraphicsDriver.htm");
-    Relayout();
-    saveUiShot(screenPixels(*frame), "config_page_gpu_help");
-
-    // The spatial light modulator's row offers nothing.
-    PressUntil(window->m_buttonClose, [&] { return !window->m_sideFrame->IsShown(); });
-    PressRow(page->m_slmItem);
-    EXPECT_FALSE(window->m_sideFrame->IsShown());
 }
 
 TEST_F(ConfigPage, TheScreenRowOpensTheDisplaySettingsOrTheMosaicNotice)

@@ -19,7 +19,8 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-// The dialog as the page sees it.
+// The dialog as the page sees it; its adapters are of no known vendor, and
+// the test says whether it renders on another adapter than the device's.
 struct DialogDouble : ConfigPageHost {
     void CloseSubWindow() override
     {
@@ -27,6 +28,9 @@ struct DialogDouble : ConfigPageHost {
         page->SetDevice(nullptr);
         m_busy = false;
     }
+    uint32_t AdapterVendorOf(const DetectedDevice&) const override { return 0; }
+    bool RendersOnOtherAdapter(const DetectedDevice&) const override { return otherAdapter; }
+    bool otherAdapter = false;
     AdjustDeviceConfig* page = nullptr;
     int closed = 0;
 };

@@ -1,6 +1,7 @@
 // The pixel size dialog as a user meets it: typing, Enter, OK and Cancel by
-// simulated input, the focus, the place it opens at, and its numbers under
-// a locale that writes a decimal comma.
+// simulated input, the focus, the message for a value it refuses, the place
+// it opens at, and its numbers with a decimal point or comma, under the C
+// locale and under one that writes a decimal comma.
 
 #include "comma_locale.h"
 #include "form_inspection.h"
@@ -112,12 +113,17 @@ TEST_F(PixelSizeDialog, TheGeneratedForm)
                                  {"wxPanel", 3, "", "", "", 0},
                                  {"wxTextCtrl", 5, "", button, white, 12},
                                  {"StaticTextFixed", 5, "\xC2\xB5m", "", grey, 12},
+                                 // The derived dialog's message, below the field.
+                                 {"StaticTextFixed", 3,
+                                  "Please enter the pixel size in \xC2\xB5m:\na number above 0 and at most 1000.", "",
+                                  "rgb(242,108,78)", 12},
                                  {"wxPanel", 2, "", button, "", 0},
-                                 {"PanelButton", 8, "", blue, "", 0},
-                                 {"StaticTextFixed", 9, "OK", "", white, 12},
-                                 {"PanelButton", 8, "", "rgb(242,108,78)", "", 0},
-                                 {"StaticTextFixed", 11, "Cancel", "", white, 12},
+                                 {"PanelButton", 9, "", blue, "", 0},
+                                 {"StaticTextFixed", 10, "OK", "", white, 12},
+                                 {"PanelButton", 9, "", "rgb(242,108,78)", "", 0},
+                                 {"StaticTextFixed", 12, "Cancel", "", white, 12},
                              });
+    EXPECT_FALSE(form.m_messageLabel->IsShown());
     // Never smaller than a 500 x 300 client area; OK left, Cancel right.
     EXPECT_EQ(form.GetMinClientSize(), wxSize(500, 300));
     EXPECT_GE(form.GetClientSize().x, 500);
@@ -141,39 +147,36 @@ TEST_F(PixelSizeDialog, TypedValuesEnterOkAndCancel)
         EXPECT_DOUBLE_EQ(form.m_pixelSize, 8e-6);
     }
     {
-        InspectedForm form(nullptr);
-        const int result = Run(form, [&] {
-            Type(form, "3.74");
-            Click(form.m_buttonOkLabel);
-        });
-        EXPECT_EQ(result, wxID_OK);
-        EXPECT_DOUBLE_EQ(form.m_pixelSize, 3.74e-6);
-        EXPECT_EQ(float(form.m_pixelSize), 3.74e-6f);
-    }
-    {
         // What the filter lets through is typed; the rest arrives as a paste
-        // would. None of it closes the dialog or changes the text.
+        // would. None of it closes the dialog or changes the text, and each
+        // shows what is wanted.
         InspectedForm form(nullptr);
-        std::vector<std::string> stayedOpen;
+        std::vector<std::string> refused;
+        const auto refusedWithMessage = [&](const char* text) {
+            if (form.IsModal() && form.m_valueText->GetValue() == text && form.m_messageLabel->IsShownOnScreen() &&
+                form.m_messageLabel->GetLabel() ==
+                    wxString::FromUTF8("Please enter the pixel size in \xC2\xB5m:\na number above 0 and at most 1000."))
+                refused.push_back(text);
+        };
         const int result = Run(form, [&] {
-            for (const char* typed : {"1e400", "1e300", "0", "-1", "", "0.0", "-0"}) {
+            EXPECT_FALSE(form.m_messageLabel->IsShown());
+            for (const char* typed : {"-5", "1e400", "1e300", "1000.5", "0", "-1", "", "0.0", "-0", "8..8", "1e-40"}) {
                 Type(form, typed);
                 PressEnter(form);
-                if (form.IsModal() && form.m_valueText->GetValue() == typed)
-                    stayedOpen.push_back(typed);
+                refusedWithMessage(typed);
             }
-            for (const char* pasted : {"inf", "nan", "abc", "3,74"}) {
+            saveUiShot(screenPixels(form), "pixel-size-refused");
+            for (const char* pasted : {"inf", "nan", "abc", "3,7,4"}) {
                 form.m_valueText->ChangeValue(pasted);
                 Click(form.m_buttonOk);
                 processWxEventsUntil([] { return !wxGetMouseState().LeftIsDown(); });
                 wxTheApp->Yield(true);
-                if (form.IsModal() && form.m_valueText->GetValue() == pasted)
-                    stayedOpen.push_back(pasted);
+                refusedWithMessage(pasted);
             }
             Click(form.m_buttonCancelLabel);
         });
-        EXPECT_EQ(stayedOpen, (std::vector<std::string>{"1e400", "1e300", "0", "-1", "", "0.0", "-0", "inf", "nan",
-                                                        "abc", "3,74"}));
+        EXPECT_EQ(refused, (std::vector<std::string>{"-5", "1e400", "1e300", "1000.5", "0", "-1", "", "0.0", "-0",
+                                                     "8..8", "1e-40", "inf", "nan", "abc", "3,7,4"}));
         EXPECT_EQ(result, wxID_CANCEL);
         EXPECT_EQ(result, 5101);
         EXPECT_DOUBLE_EQ(form.m_pixelSize, 0);
@@ -206,46 +209,60 @@ TEST_F(PixelSizeDialog, ASecondOpenAppearsWhereTheFirstWasMovedTo)
     EXPECT_EQ(second.GetScreenPosition(), movedTo);
 }
 
-TEST(PixelSizeText, NumbersInTheCLocalesForm)
+TEST(PixelSizeText, NumbersWithADecimalPointOrComma)
 {
-    const std::pair<const char*, double> accepted[] = {
-        {"8", 8e-6}, {"3.74", 3.74e-6}, {"+12.5", 12.5e-6}, {"1e3", 1e-3}, {"0.001", 1e-9}};
+    const std::pair<const char*, double> accepted[] = {{"8", 8e-6},       {"3.74", 3.74e-6}, {"3,74", 3.74e-6},
+                                                       {"+12.5", 12.5e-6}, {"1e3", 1e-3},     {"1000", 1e-3},
+                                                       {"0.001", 1e-9}};
     for (const auto& [text, metres] : accepted) {
         ASSERT_TRUE(PixelSizeFromText(text).has_value()) << text;
         EXPECT_DOUBLE_EQ(*PixelSizeFromText(text), metres) << text;
     }
-    for (const char* rejected : {"inf", "nan", "1e400", "1e300", "0", "-1", "", "abc", "3,74", " 8", "8 ", "8um",
-                                 "1e-45", "+", "++8", "0x10"})
+    for (const char* rejected : {"inf", "nan", "1e400", "1e300", "1000.5", "0", "-1", "-5", "", "abc", "8..8",
+                                 "3,7.4", " 8", "8 ", "8um", "1e-40", "1e-45", "+", "++8", "0x10"})
         EXPECT_FALSE(PixelSizeFromText(rejected).has_value()) << rejected;
 }
 
-// The same dialog under a locale that writes "3,74".
-class CommaLocale : public PixelSizeDialog {
+// "3,74" and "3.74" typed and confirmed, under the C locale and under one
+// that writes "3,74".
+class Locales : public PixelSizeDialog, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
         PixelSizeDialog::SetUp();
-        locale.Enter();
+        if (GetParam())
+            locale.Enter();
     }
     void TearDown() override
     {
         PixelSizeDialog::TearDown();
-        locale.Leave();
+        if (GetParam())
+            locale.Leave();
     }
     CommaDecimalLocale locale;
 };
 
-TEST_F(CommaLocale, ThePointStillSeparatesTheDecimals)
+TEST_P(Locales, APointAndACommaBothSeparateTheDecimals)
 {
-    EXPECT_DOUBLE_EQ(PixelSizeFromText("3.74").value_or(0), 3.74e-6);
-    EXPECT_FALSE(PixelSizeFromText("3,74").has_value());
-    InspectedForm form(nullptr);
-    const int result = Run(form, [&] {
-        Type(form, "3.74");
-        PressEnter(form);
-    });
-    EXPECT_EQ(result, wxID_OK);
-    EXPECT_DOUBLE_EQ(form.m_pixelSize, 3.74e-6);
+    // One confirmed with Enter, the other with a click on OK's label.
+    for (const bool enter : {true, false}) {
+        const char* typed = enter ? "3,74" : "3.74";
+        SCOPED_TRACE(typed);
+        InspectedForm form(nullptr);
+        const int result = Run(form, [&] {
+            Type(form, typed);
+            if (enter)
+                PressEnter(form);
+            else
+                Click(form.m_buttonOkLabel);
+        });
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_DOUBLE_EQ(form.m_pixelSize, 3.74e-6);
+        EXPECT_EQ(float(form.m_pixelSize), 3.74e-6f);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(PixelSize, Locales, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "CommaDecimal" : "C"; });
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "support/wx_screen_pixels.h"
 
+#include "device_evaluation.h"
+
 namespace {
 
 constexpr int64_t tenthOfASecond = 100'000'000;
@@ -153,6 +155,43 @@ screen  slm 1280x1024@60 at 0,0
         ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1 && !form->m_rows.front().first->m_hasProblem; }));
         EXPECT_FALSE(form->m_autoStart);
         EXPECT_FALSE(form->m_autoStartTimer.IsRunning());
+        CloseDialog();
+    }
+}
+
+// The dialog opens centred on the 3840-pixel screen, its centre at x 1920,
+// and its row a little left of that. An SLM whose screen starts there lies
+// beside the row: whether the dialog is on the device's screen is judged
+// on the row as laid out, not as first made.
+TEST_F(SelectionDialog, TheCountdownRunsBesideTheSlmAndStopsOnIt)
+{
+    struct Case {
+        int slmX;
+        bool counting;
+    };
+    for (const Case c : {Case{1920, true}, Case{1980, true}, Case{1800, false}}) {
+        SCOPED_TRACE(testing::Message() << "SLM at " << c.slmX << ",0");
+        Open("", R"(
+adapter gpu0 pci=10DE:2504 luid=0xC6A1:2 vram=12288 desc="NVIDIA GeForce RTX 3060"
+driver  gpu0 nvidia
+monitor desk adapter=gpu0 connector=DP   id=DEL product=0x4123 name="DELL U2720Q" serial=7
+monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
+screen  desk 1920x1080@60 at 0,0 primary
+screen  slm  1920x1080@60 at )" + std::to_string(c.slmX) + ",0\n");
+        InspectedDialog* form = Dialog();
+        const wxRect placed = form->GetScreenRect();
+        ASSERT_EQ(placed.x + placed.width / 2, 1920);
+        // The tick that makes the row decides on the countdown.
+        ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
+        DeviceEntry* row = form->m_rows.front().first;
+        EXPECT_EQ(row->m_hasProblem, !c.counting);
+        EXPECT_EQ(form->m_autoStart, c.counting);
+        EXPECT_EQ(form->m_autoStartTimer.IsRunning(), c.counting);
+        if (!c.counting) {
+            int32_t modeState = 0, connectionState = 0, screenState = 0, overall = 0, connectionClass = 0;
+            row->EvaluateState(-1, true, modeState, connectionState, screenState, overall, connectionClass);
+            EXPECT_EQ(screenState, ScreenStateDialogOnDevice);
+        }
         CloseDialog();
     }
 }

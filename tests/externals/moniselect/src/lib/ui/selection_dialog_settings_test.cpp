@@ -23,7 +23,10 @@ TEST_F(SelectionDialog, StoredSettingsAndWhatIsWrittenBack)
         // The strip knows only whole seconds: closing the page turns the
         // hand-set delay off.
         {"a hand-set 1.5 s", "AutoStart=1500\n", 1500, true, 0, {"AutoStart=0"}, {}},
-        {"a negative delay", "AutoStart=-5\n", -5, false, 0, {"AutoStart=0"}, {}},
+        // Outside what the page offers: the default, written back.
+        {"a negative delay", "AutoStart=-5\n", 3000, true, 3000, {"AutoStart=3000"}, {}},
+        {"a delay longer than the page offers", "AutoStart=5001\n", 3000, true, 3000, {"AutoStart=3000"}, {}},
+        {"a delay that 32 bits cannot hold", "AutoStart=2147483648\n", 3000, true, 3000, {"AutoStart=3000"}, {}},
         {"a stored adapter without the override",
          "OverrideGPU=0\nSelectedAdapter=Old Card\nSelectedAdapterLowPart=77\nSelectedAdapterHighPart=3\n", 3000, true,
          3000, {"OverrideGPU=0", "SelectedAdapter=Old Card", "SelectedAdapterLowPart=77", "SelectedAdapterHighPart=3"},
