@@ -3,6 +3,7 @@
 // bound is admitted alone, once nothing else is reserved. Each wait first
 // asks for the memory kept idle.
 
+#include "data/pixel_block_pool.h"
 #include "data/upload_budget.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,23 @@ TEST(UploadBudgetTest, ALoadLargerThanTheBoundIsAdmittedAloneOnceNothingElseIsRe
     budget.giveBack(10);
     ASSERT_EQ(large.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(budget.reserved(), 150u);
+}
+
+TEST(UploadBudgetTest, TheProcessBudgetShortOfRoomGivesTheIdlePixelBlocksBackFirst)
+{
+    PixelBlockPool& pool = processPixelBlocks();
+    pool.giveBack(pool.take(4096));
+    ASSERT_GT(pool.idleBytes(), 0u);
+    UploadBudget& budget = processUploadBudget();
+    const size_t whole = size_t(512) << 20;
+    budget.reserve(whole);
+    EXPECT_GT(pool.idleBytes(), 0u) << "room to spare keeps them";
+    std::future<void> waiting = std::async(std::launch::async, [&] { budget.reserve(1); });
+    EXPECT_EQ(waiting.wait_for(50ms), std::future_status::timeout);
+    EXPECT_EQ(pool.idleBytes(), 0u);
+    budget.giveBack(whole);
+    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+    budget.giveBack(1);
 }
 
 } // namespace
