@@ -1,5 +1,6 @@
 #include "pixel_block_pool.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -16,6 +17,9 @@ PixelBlockPool::~PixelBlockPool()
 
 void* PixelBlockPool::take(size_t bytes)
 {
+    // malloc refuses these as well; a sanitizer's malloc would end the process.
+    if (bytes > size_t(PTRDIFF_MAX))
+        return nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto found = idleBySize_.find(bytes);
