@@ -2,7 +2,8 @@
 // the deferred pass and the present, beside one frame of a plain textured
 // quad of the same size drawn through the same present path in the same run.
 // The renderer runs in this process, as in the display process, on its own
-// materials at the default deferred mode.
+// materials: at the default deferred mode, then at mode 0 (straight into the
+// window) with the handles' gamma at 1.
 
 #include "bench_support/processor_time.h"
 #include "bench_support/quad_screen.h"
@@ -75,21 +76,27 @@ bool show(SLMRendererBGFX& renderer, const SLMDataRef& handle)
 
 // Shows of two handles of the SLM's size in turn, each for one frame: every
 // frame draws the SLM pass anew.
-bool slmFrame(FrameCost& cost)
+bool showsInTurn(SLMRendererBGFX& renderer, const SLMDataRef (&handles)[2], FrameCost& cost)
+{
+    bool shown = show(renderer, handles[0]) && show(renderer, handles[1]);
+    cost = measure([&] {
+        for (int i = 0; i < kFrames && shown; ++i)
+            shown = show(renderer, handles[i % 2]);
+    });
+    return shown;
+}
+
+// A frame at the default deferred mode, and one at mode 0.
+bool slmFrames(FrameCost& deferred, FrameCost& direct)
 {
     SLMRendererBGFX renderer;
     if (renderer.initialize(SLMRenderer3D::OpenGL, RendererAdapterInfo{}) != SLMRenderer3D::Initialized ||
         !renderer.open(0, 0, kWidth, kHeight, kWidth, kHeight, true))
         return false;
     const SLMDataRef handles[2] = {slmHandle(renderer, 40), slmHandle(renderer, 200)};
-    if (!handles[0] || !handles[1] || !show(renderer, handles[0]) || !show(renderer, handles[1]))
+    if (!handles[0] || !handles[1] || !showsInTurn(renderer, handles, deferred))
         return false;
-    bool shown = true;
-    cost = measure([&] {
-        for (int i = 0; i < kFrames && shown; ++i)
-            shown = show(renderer, handles[i % 2]);
-    });
-    return shown;
+    return renderer.setDeferredMode(0) == 0 && showsInTurn(renderer, handles, direct);
 }
 
 } // namespace
@@ -98,8 +105,8 @@ int main()
 {
     bgfx_gl::prepareX11();
     const FrameCost quad = quadFrame();
-    FrameCost slm;
-    if (quad.stages.frames == 0 || !slmFrame(slm)) {
+    FrameCost slm, direct;
+    if (quad.stages.frames == 0 || !slmFrames(slm, direct)) {
         std::fprintf(stderr, "frame_bench: the rendering layer or the renderer did not start\n");
         return 1;
     }
@@ -107,5 +114,9 @@ int main()
                 "plain 1920x1080 textured quad: %6.2f ms (draw %5.2f, present %5.2f)   ratio %.2f, target: at most 2\n",
                 1000 * slm.total, 1000 * slm.stages.offscreen, 1000 * slm.stages.windows, 1000 * slm.stages.present,
                 1000 * quad.total, 1000 * quad.stages.windows, 1000 * quad.stages.present, slm.total / quad.total);
+    std::printf("mode 0, gamma 1: %6.2f ms processor (SLM pass %5.2f, present %5.2f)   "
+                "plain 1920x1080 textured quad: %6.2f ms   ratio %.2f, target: at most 1.5\n",
+                1000 * direct.total, 1000 * direct.stages.windows, 1000 * direct.stages.present, 1000 * quad.total,
+                direct.total / quad.total);
     return 0;
 }

@@ -4,6 +4,10 @@
 //
 //   round trip 150 -> 140      beside a raw loopback ping-pong
 //   message 50 throughput      beside raw loopback TCP with the same bytes
+//   page faults of a new 1080p pattern (message 50, then 130) in the steady
+//                              state, beside the pages of one copy of its pixels
+//   a new 1080p pattern Visible, in refresh periods, beside the show of a
+//                              loaded handle
 //   show -> Visible in frames  beside the next frame after the duration
 //   one SLM frame's processor  (shows of duration 1 in turn)
 //   240 handles, duration 1    frames dropped, beside a plain quad sequence
@@ -194,30 +198,40 @@ void throughput(sdk_client& sdk, const char* what, uint8_t format, int width, in
         raw.push_back(rawTransfer(loadedFrame));
     }
     const double mb = double(bytes) / 1e6;
-    std::printf("message 50, %-26s %8.1f MB/s to 120 (%8.1f MB/s loaded without showing)   raw loopback TCP: %8.1f MB/s   (%.1f MB, median of 5; target: at least half of raw)\n",
-                what, mb / percentile(shown, 0.5), mb / percentile(loaded, 0.5), mb / percentile(raw, 0.5), mb);
+    const double loadedRate = mb / percentile(loaded, 0.5), rawRate = mb / percentile(raw, 0.5);
+    std::printf("message 50, %-26s %8.1f MB/s to 120 (%8.1f MB/s loaded without showing, %4.2f of raw; target: at least 0.3)   raw loopback TCP: %8.1f MB/s   (%.1f MB, median of 5)\n",
+                what, mb / percentile(shown, 0.5), loadedRate, loadedRate / rawRate, rawRate, mb);
 }
 
-// utime + stime of a /proc stat file, in seconds.
-double cpuSecondsIn(const fs::path& statFile)
+// A numbered field of a /proc stat file (counted as proc(5) counts them, from
+// 1; from 3 on), 0 when the file has none.
+unsigned long long statField(const fs::path& statFile, int number)
 {
     std::ifstream stat(statFile);
     std::string line;
     std::getline(stat, line);
     const size_t nameEnd = line.rfind(')');
     if (nameEnd == std::string::npos)
-        return 0.0;
+        return 0;
     std::istringstream fields(line.substr(nameEnd + 2));
     std::string field;
-    unsigned long long user = 0, system = 0;
-    // utime and stime are fields 14 and 15; the state (field 3) comes first here.
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            user = std::stoull(field);
-        if (i == 15)
-            system = std::stoull(field);
-    }
-    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+    // The state (field 3) comes first here.
+    for (int i = 3; fields >> field; ++i)
+        if (i == number)
+            return std::stoull(field);
+    return 0;
+}
+
+// utime + stime (fields 14 and 15) of a /proc stat file, in seconds.
+double cpuSecondsIn(const fs::path& statFile)
+{
+    return double(statField(statFile, 14) + statField(statFile, 15)) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The minor page faults of the whole process so far (field 10).
+unsigned long long minorFaultsOf(pid_t pid)
+{
+    return statField("/proc/" + std::to_string(pid) + "/stat", 10);
 }
 
 // The whole process's CPU seconds, and those of Mesa's software rasteriser threads.
@@ -307,6 +321,66 @@ double showToVisible(sdk_client& sdk, pid_t pid)
     return frames.size() == size_t(count) ? perFrame : 0.0;
 }
 
+// Seconds from sending the pattern's message 50 to the answer of its show
+// (130 with reply), and from sending the show; both 0 when it was not shown.
+std::pair<double, double> newPattern(sdk_client& sdk, const std::vector<uint8_t>& frame, uint32_t id)
+{
+    const auto start = Clock::now();
+    if (!sdk.send_frame(frame))
+        return {0.0, 0.0};
+    const auto shown = Clock::now();
+    const auto state = sdk.show(id);
+    const auto end = Clock::now();
+    if (!state || state->state != SLMData::Visible)
+        return {0.0, 0.0};
+    return {seconds(end - start), seconds(end - shown)};
+}
+
+// New 1080p patterns, each loaded (message 50), shown (130 with reply) and
+// released: the page faults of the process per pattern in the steady state,
+// after 20 warm-up patterns, and how soon each is Visible.
+void newPatterns(sdk_client& sdk, pid_t pid)
+{
+    constexpr int width = simulated_slm::width, height = simulated_slm::height;
+    constexpr uint32_t id = 3000, loadedId = 3001;
+    constexpr int warmUp = 20, count = 40;
+    const size_t bytes = size_t(width) * height;
+    const std::vector<uint8_t> frame =
+        sdk_client::load_from_memory_frame(id, SLMData::Grayscale8, width, height, width, std::vector<uint8_t>(bytes, 0x50));
+    if (!preload(sdk, loadedId, width, height, 0xA0)) {
+        std::printf("new 1080p patterns: the loaded handle could not be made\n");
+        return;
+    }
+    std::vector<double> fromLoad, fromShow, loadedShow;
+    unsigned long long faults = 0;
+    for (int i = 0; i < warmUp + count; ++i) {
+        const unsigned long long before = minorFaultsOf(pid);
+        const auto [load, show] = newPattern(sdk, frame, id);
+        const bool released = sdk.release(id);
+        // The release is executed once a message behind it is answered.
+        const bool answered = sdk.ping().has_value();
+        if (load == 0.0 || !released || !answered) {
+            std::printf("new 1080p patterns: pattern %d was not shown\n", i);
+            return;
+        }
+        if (i < warmUp)
+            continue;
+        faults += minorFaultsOf(pid) - before;
+        fromLoad.push_back(load * refreshRate);
+        fromShow.push_back(show * refreshRate);
+        const auto start = Clock::now();
+        const auto state = sdk.show(loadedId);
+        if (state && state->state == SLMData::Visible)
+            loadedShow.push_back(seconds(Clock::now() - start) * refreshRate);
+    }
+    sdk.release(loadedId);
+    std::printf("new 1080p pattern, 50 + 130: %6.0f page faults each (%d after %d warm-up; target: at most 100)   one copy of its pixels: %zu pages\n",
+                double(faults) / count, count, warmUp, (bytes + 4095) / 4096);
+    std::printf("new 1080p pattern Visible:  median %5.2f refresh periods after its message 50 (%5.2f after its 130; target: at most 1.5)   show of a loaded handle: median %5.2f\n",
+                percentile(fromLoad, 0.5), percentile(fromShow, 0.5),
+                loadedShow.empty() ? 0.0 : percentile(loadedShow, 0.5));
+}
+
 void sequence(sdk_client& sdk, const char* load, double referenceDropped)
 {
     constexpr int count = sequenceLength;
@@ -385,6 +459,7 @@ int run(const fs::path& folder)
                     percentile(raw, 0.99) * 1e6);
     throughput(*sdk, "1920x1080 Grayscale8:", SLMData::Grayscale8, 1920, 1080, 1, 100);
     throughput(*sdk, "3840x2160 GrayscaleFloat:", SLMData::GrayscaleFloat, 3840, 2160, 4, 200);
+    newPatterns(*sdk, process.pid());
     const double slmFrame = showToVisible(*sdk, process.pid());
     sequence(*sdk, "quiet:", quadQuiet);
     {

@@ -1,30 +1,26 @@
 #include "image_container.h"
 
-#include <cstdlib>
+#include "pixel_block_pool.h"
+
+#include <cstddef>
 
 namespace {
 
-class AlignedImageAllocator : public ImageAllocator {
+// Image blocks come from the pool of pixel blocks, so that converted and
+// padded images of a size in use reuse their memory as the copies do.
+class PooledImageAllocator : public ImageAllocator {
 public:
-    static constexpr size_t alignment = 16;
+    static_assert(alignof(std::max_align_t) >= 16, "malloc's blocks are 16-byte aligned");
 
-    void* allocate(size_t size) override
-    {
-        // aligned_alloc wants a whole number of alignment units.
-        const size_t rounded = (size + alignment - 1) / alignment * alignment;
-        if (rounded < size)
-            return nullptr;
-        return std::aligned_alloc(alignment, rounded ? rounded : alignment);
-    }
-
-    void free(void* block) override { std::free(block); }
+    void* allocate(size_t size) override { return processPixelBlocks().take(size); }
+    void free(void* block) override { processPixelBlocks().giveBack(block); }
 };
 
 } // namespace
 
 ImageAllocator& imageAllocator()
 {
-    static AlignedImageAllocator allocator;
+    static PooledImageAllocator allocator;
     return allocator;
 }
 

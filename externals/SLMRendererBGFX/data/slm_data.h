@@ -111,7 +111,7 @@ public:
     // and nothing is ever given back.
     enum PixelOwner : int32_t {
         CallerOwnsPixels = 0,
-        HandleOwnsPixels = 1,          // freed with free()
+        HandleOwnsPixels = 1,          // to the pixel block pool (free() for blocks it did not lend)
         CallerIsToldOfRelease = 2,     // handed back through pixelReleaseCallback
     };
 

@@ -1,9 +1,9 @@
 #include "slm_data_bgfx.h"
 
+#include "pixel_block_pool.h"
 #include "time_base.h"
 #include "upload_budget.h"
 
-#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -20,7 +20,7 @@ void givePixelsBack(void* pixels, int32_t owner, SLMData::PixelReleaseCallback c
     if (!pixels)
         return;
     if (owner == SLMData::HandleOwnsPixels)
-        std::free(pixels);
+        processPixelBlocks().giveBack(pixels);
     else if (owner == SLMData::CallerIsToldOfRelease && callback)
         callback(pixels, user);
 }

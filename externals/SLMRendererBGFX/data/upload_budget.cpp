@@ -1,5 +1,9 @@
 #include "upload_budget.h"
 
+#include "pixel_block_pool.h"
+
+#include <bgfx_gl/idle_textures.h>
+
 #include <cstdlib>
 
 namespace {
@@ -15,16 +19,24 @@ size_t processBound()
     return mib << 20;
 }
 
+void releaseIdleMemory()
+{
+    processPixelBlocks().releaseIdle();
+    bgfx_gl::releaseIdleTextures();
+}
+
 } // namespace
 
-bool UploadBudget::reserve(size_t bytes)
+void UploadBudget::reserve(size_t bytes)
 {
-    if (!fits(bytes))
-        return false;
     std::unique_lock<std::mutex> lock(mutex_);
-    room_.wait(lock, [&] { return bytes <= bound_ - reserved_; });
+    if (!admits(bytes) && whenShort_) {
+        lock.unlock();
+        whenShort_();
+        lock.lock();
+    }
+    room_.wait(lock, [&] { return admits(bytes); });
     reserved_ += bytes;
-    return true;
 }
 
 void UploadBudget::giveBack(size_t bytes)
@@ -46,6 +58,6 @@ size_t UploadBudget::reserved() const
 
 UploadBudget& processUploadBudget()
 {
-    static UploadBudget budget(processBound());
+    static UploadBudget budget(processBound(), releaseIdleMemory);
     return budget;
 }

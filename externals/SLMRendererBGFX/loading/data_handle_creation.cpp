@@ -1,6 +1,7 @@
 #include "data_handle_creation.h"
 
 #include "data/canvas_binding.h"
+#include "data/pixel_block_pool.h"
 #include "data/render_command_queue.h"
 #include "data/show_data_handles_payload.h"
 #include "data/slm_data_state_waiter.h"
@@ -10,7 +11,6 @@
 #include <bgfx/bgfx.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -64,17 +64,13 @@ size_t heldPixelBytes(const SLMDataBGFX& handle, size_t sourceBytes)
 // The render thread uploads the handle; with ShowAfterLoading it also shows
 // it, and the call waits for that. The answer is in the handle's state and
 // error code. Its pixels wait for the upload within the upload budget: the
-// call waits for room, and pixels that can never fit put the handle into
-// Error with 10.
+// call waits for room.
 void handOver(const SLMDataRef& reference, size_t sourceBytes)
 {
     SLMDataBGFX& handle = bgfxHandle(reference);
     UploadBudget& budget = processUploadBudget();
     const size_t bytes = heldPixelBytes(handle, sourceBytes);
-    if (!budget.reserve(bytes)) {
-        abandon(handle, SLMData::ErrorOutOfSystemMemory);
-        return;
-    }
+    budget.reserve(bytes);
     if (handle.showFlags.load() & SLMData::ShowAfterLoading) {
         SLMDataStateWaiter waiter(&handle);
         std::future<SLMData::ErrorCode> answer = waiter.promise.get_future();
@@ -129,12 +125,8 @@ void createMemoryDataHandle(const TextureSupport& textures, SLMDataRef& out, voi
     const size_t bytes = size_t(height) * size_t(pitch);
     // Pixels the handle gives back after the upload wait for it within the budget.
     const bool held = memoryMode == SLMData::HandleOwnsPixels || memoryMode == SLMData::CallerIsToldOfRelease;
-    if (held && !processUploadBudget().fits(bytes)) {
-        refuse(out, SLMData::ErrorOutOfSystemMemory, pixels, memoryMode, ownerCallback, ownerUser);
-        return;
-    }
     if (memoryMode == SLMData::HandleOwnsPixels) {
-        memory.pixels = std::malloc(bytes);
+        memory.pixels = processPixelBlocks().take(bytes);
         if (!memory.pixels) {
             refuse(out, SLMData::ErrorOutOfSystemMemory, pixels, memoryMode, ownerCallback, ownerUser);
             return;

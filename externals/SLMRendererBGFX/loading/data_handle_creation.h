@@ -11,8 +11,9 @@
 // or bound. Handles in Error are never queued.
 //
 // The pixels of queued uploads are bounded by the process's upload budget
-// (data/upload_budget.h): creating waits for room, and pixels that can never
-// fit the budget give error 10.
+// (data/upload_budget.h): creating waits for room; pixels larger than the
+// whole budget wait until nothing else holds it. Pixels copied by the
+// renderer come from the process's pixel block pool (data/pixel_block_pool.h).
 
 #include "data/slm_data_ref.h"
 #include "pixel_preparation.h"

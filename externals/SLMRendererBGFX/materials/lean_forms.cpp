@@ -28,6 +28,7 @@ uint32_t columnSelection(const float* column)
 
 const char* const kColorMatrixLine = "  vec4 data = mul(color, clrmat);\n";
 const char* const kDeferredGammaLine = "  data = pow1(data, 1.0 / slmdata[slm].SLM_GAMMA);\n";
+const char* const kSlmGammaLine = "  data = pow(data, 1.0 / gamma);\n";
 
 LeanForm colorMatrixSelection(const std::array<float, 16>& matrix)
 {

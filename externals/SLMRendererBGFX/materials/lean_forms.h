@@ -18,9 +18,15 @@ using LeanForm = uint32_t;
 // The lines of the full texts that the lean forms replace.
 extern const char* const kColorMatrixLine;
 extern const char* const kDeferredGammaLine;
+extern const char* const kSlmGammaLine;
 
 // The deferred material's one lean form: no gamma power.
 constexpr LeanForm kWithoutGammaPower = 1;
+
+// The SLM material's forms: a colour selection in the low bits, with or
+// without the gamma power.
+constexpr LeanForm kColorSelectionBits = 0xFFF;
+constexpr LeanForm kWithoutSlmGammaPower = 0x1000;
 
 // The form that picks channels instead of multiplying by `matrix` (column
 // by column, as the shader holds it), or 0 when a column holds anything but

@@ -59,6 +59,14 @@ bool plainColorAtMatrix(MaterialKey key, const SLMDataBGFX& handle, float phaseW
     return !(key & FEAT_PHASEVALUES) || (phaseWrap >= 1e-30f && phaseWrap <= 1e30f);
 }
 
+// The power to 1 / 1 turns each grey level of the byte wrap into itself within
+// far less than the output's step. The deferred output and the wireframe
+// take no power, so a form without it would only be another program.
+bool withoutGammaPower(MaterialKey key, float gamma)
+{
+    return gamma == 1.0f && !(key & (FEAT_DEFERRED | FEAT_WIREFRAME));
+}
+
 QuadSize textureSize(const SLMDataBGFX& handle)
 {
     if (handle.image.width >= 1 && handle.image.height >= 1)
@@ -92,10 +100,12 @@ bool SpriteMaterialSLM::draw(const MaterialRenderState& renderState, SpriteSLMBa
     const float phaseWrap = handle->phaseWrap.load();
     if (key & FEAT_PHASEVALUES)
         setVec4(UniformId::phwrap, splat(phaseWrap));
-    useLeanForm(plainColorAtMatrix(key, *handle, phaseWrap) ? colorMatrixSelection(matrix) : 0);
+    const float gamma = handle->gamma.load();
+    useLeanForm((plainColorAtMatrix(key, *handle, phaseWrap) ? colorMatrixSelection(matrix) : 0) |
+                (withoutGammaPower(key, gamma) ? kWithoutSlmGammaPower : 0));
     setOverlayUniforms(key, *canvas, 1);
     if (!(key & FEAT_DEFERRED))
-        setVec4(UniformId::gamma, splat(handle->gamma.load()));
+        setVec4(UniformId::gamma, splat(gamma));
     setVec4(UniformId::cyclicShift, splat(handle->cyclicShift.load()));
 
     const SLMData::Transform transform = handle->transform.load();

@@ -174,8 +174,9 @@ const char* const kBodyPhase = R"(#if FEAT_BEAMMANIPULATION || FEAT_ZERNIKE
   out_color = data;
 #else
   data = bytemod(data);
-  data = pow(data, 1.0 / gamma);
-  out_color = vec4(data.rgb, 1.0);
+)";
+
+const char* const kBodyEnd = R"(  out_color = vec4(data.rgb, 1.0);
 #endif
 #endif
 }
@@ -240,11 +241,18 @@ bool SpriteMaterialSLM::generateFragment(int kind, const SLMCustomShader* custom
     text.append(kBodyColor);
     if (custom)
         appendCustomShaderCall(key, splice, text);
-    text.append(kBodyScale).append(kColorMatrixLine).append(overlayBody).append(kBodyPhase);
+    text.append(kBodyScale).append(kColorMatrixLine).append(overlayBody).append(kBodyPhase).append(kSlmGammaLine)
+        .append(kBodyEnd);
     return true;
 }
 
 ShaderText SpriteMaterialSLM::leanFragment(LeanForm form) const
 {
-    return replaceLine(fragmentText, kColorMatrixLine, colorSelectionLine(form));
+    ShaderText text = fragmentText;
+    const LeanForm selection = form & kColorSelectionBits;
+    if (selection != 0)
+        text = replaceLine(text, kColorMatrixLine, colorSelectionLine(selection));
+    if (form & kWithoutSlmGammaPower)
+        text = replaceLine(text, kSlmGammaLine, "");
+    return text;
 }

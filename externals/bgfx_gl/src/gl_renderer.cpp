@@ -34,6 +34,7 @@ void GlRenderer::shutdown()
     });
     frameBuffers_.forEach([this](uint16_t idx, GlFrameBuffer&) { destroyFrameBuffer(idx); });
     textures_.forEach([this](uint16_t idx, GlTexture&) { destroyTexture(idx); });
+    idleTextures_.clear();
     vertexBuffers_.forEach([this](uint16_t idx, GlVertexBuffer&) { destroyVertexBuffer(idx); });
     indexBuffers_.forEach([this](uint16_t idx, GlIndexBuffer&) { destroyIndexBuffer(idx); });
     while (!surfaces_.empty())

@@ -4,6 +4,7 @@
 
 #include "glx_context.h"
 #include "handle_pool.h"
+#include "idle_textures.h"
 #include "recorder.h"
 
 #include <bgfx/bgfx.h>
@@ -25,6 +26,8 @@ struct GlTexture {
     uint64_t flags = 0;
     // Render targets and blit destinations hold the image's top row last.
     bool bottomUp = false;
+    // One level, made from pixels: kept for reuse once destroyed.
+    bool reusable = false;
 };
 
 struct GlFrameBuffer {
@@ -156,6 +159,10 @@ private:
     bool bindVertices(const GlProgram& program, const VertexSource& vertices, uint32_t& count);
     GLuint sampler(uint32_t flags);
     void uploadTransients(Recorder& recorder);
+    // A kept texture of that shape, else a new one with its storage; bound.
+    GLuint textureFor(const TextureShape& shape, int levels, bool reuse);
+    // Deletes the kept textures when that was asked for.
+    void giveIdleTexturesBackIfAsked();
 
     GlxContext* glx_ = nullptr;
     GLuint vertexArray_ = 0;
@@ -170,6 +177,10 @@ private:
     uint32_t directHeight_ = 0;
 
     HandlePool<GlTexture> textures_;
+    IdleTextures idleTextures_{size_t(256) << 20, [](uint32_t id) {
+                                   const GLuint texture = id;
+                                   glDeleteTextures(1, &texture);
+                               }};
     HandlePool<GlFrameBuffer> frameBuffers_;
     HandlePool<GlVertexBuffer> vertexBuffers_;
     HandlePool<GlIndexBuffer> indexBuffers_;

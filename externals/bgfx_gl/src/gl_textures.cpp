@@ -59,6 +59,7 @@ TextureHandle GlRenderer::createTexture(uint16_t width, uint16_t height, bool ha
         return kNoTexture;
     }
 
+    giveIdleTexturesBackIfAsked();
     GlTexture texture;
     texture.width = width;
     texture.height = height;
@@ -69,11 +70,10 @@ TextureHandle GlRenderer::createTexture(uint16_t width, uint16_t height, bool ha
     if (hasMips)
         while ((std::max(width, height) >> levels) != 0)
             ++levels;
+    // Every pixel of a reused texture is uploaded anew.
+    texture.reusable = mem && levels == 1 && !texture.bottomUp;
 
-    glGenTextures(1, &texture.id);
-    glBindTexture(GL_TEXTURE_2D, texture.id);
-    glTexStorage2D(GL_TEXTURE_2D, levels, gl.internalFormat, width, height);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    texture.id = textureFor({width, height, format}, levels, texture.reusable);
     if (mem) {
         std::vector<uint8_t> packed;
         const uint8_t* pixels = mem->data;
@@ -147,10 +147,35 @@ TextureHandle GlRenderer::frameBufferTexture(FrameBufferHandle handle)
     return frameBuffer ? frameBuffer->color : kNoTexture;
 }
 
+GLuint GlRenderer::textureFor(const TextureShape& shape, int levels, bool reuse)
+{
+    GLuint id = reuse ? idleTextures_.take(shape) : 0;
+    if (id) {
+        glBindTexture(GL_TEXTURE_2D, id);
+        return id;
+    }
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexStorage2D(GL_TEXTURE_2D, levels, glFormat(shape.format).internalFormat, shape.width, shape.height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    return id;
+}
+
+void GlRenderer::giveIdleTexturesBackIfAsked()
+{
+    if (idleTexturesAskedBack())
+        idleTextures_.clear();
+}
+
 void GlRenderer::destroyTexture(uint16_t idx)
 {
     if (GlTexture* texture = textures_.get(idx)) {
-        glDeleteTextures(1, &texture->id);
+        giveIdleTexturesBackIfAsked();
+        if (texture->reusable)
+            idleTextures_.keep(texture->id, {texture->width, texture->height, texture->format},
+                               size_t(texture->width) * texture->height * glFormat(texture->format).bytesPerPixel);
+        else
+            glDeleteTextures(1, &texture->id);
         textures_.remove(idx);
     }
 }

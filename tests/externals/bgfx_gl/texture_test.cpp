@@ -8,7 +8,20 @@
 
 namespace {
 
-using TextureTest = GlTest;
+class TextureTest : public GlTest {
+protected:
+    // The window after a frame that draws the texture texel for pixel from
+    // the top-left corner.
+    std::vector<Rgb> drawnInPlace(bgfx::ProgramHandle program, bgfx::UniformHandle sampler,
+                                  bgfx::TextureHandle texture, int width, int height)
+    {
+        setPixelProjection(0, kWidth, kHeight);
+        bgfx::setTexture(0, sampler, texture);
+        submitRect(0, program, 0, 0, float(width), float(height));
+        bgfx::frame();
+        return grabWindow();
+    }
+};
 
 uint8_t patternByte(int x, int y, int channel)
 {
@@ -53,11 +66,7 @@ TEST_F(TextureTest, TexturedQuadShowsEveryTexelInPlace)
             bgfx::createTexture2D(uint16_t(each.width), uint16_t(each.height), false, 1, each.format, 0x56A,
                                   bgfx::copy(data.data(), uint32_t(data.size())), each.pitch);
         ASSERT_TRUE(bgfx::isValid(texture));
-        setPixelProjection(0, kWidth, kHeight);
-        bgfx::setTexture(0, sampler, texture);
-        submitRect(0, program, 0, 0, float(each.width), float(each.height));
-        bgfx::frame();
-        const std::vector<Rgb> pixels = grabWindow();
+        const std::vector<Rgb> pixels = drawnInPlace(program, sampler, texture, each.width, each.height);
         for (int y = 0; y < each.height; ++y)
             for (int x = 0; x < each.width; ++x) {
                 const Rgb expected{patternByte(x, y, 0), uint8_t(each.channels > 1 ? patternByte(x, y, 1) : 0),
@@ -65,6 +74,46 @@ TEST_F(TextureTest, TexturedQuadShowsEveryTexelInPlace)
                 ASSERT_EQ(pixels[size_t(y * kWidth + x)], expected) << "texel " << x << ", " << y;
             }
         bgfx::destroy(texture);
+    }
+    bgfx::destroy(sampler);
+    bgfx::destroy(program);
+}
+
+// A texture destroyed and made again at the same size and format reuses the
+// storage of the first (kept by the layer) and must show only the new
+// pixels; one of another size or format is made anew.
+TEST_F(TextureTest, ATextureMadeAgainAfterADestroyShowsOnlyItsOwnPixels)
+{
+    const struct {
+        const char* what;
+        uint16_t width, height;
+        bgfx::TextureFormat::Enum format;
+        uint8_t level;
+    } cases[] = {
+        {"first", 8, 6, bgfx::TextureFormat::R8, 40},
+        {"the same shape again", 8, 6, bgfx::TextureFormat::R8, 200},
+        {"again, after two destroys", 8, 6, bgfx::TextureFormat::R8, 90},
+        {"another width", 6, 6, bgfx::TextureFormat::R8, 120},
+        {"another format", 8, 6, bgfx::TextureFormat::RGBA8, 160},
+    };
+    const bgfx::ProgramHandle program = makeProgram(kQuadVertexShader, kTextureFragmentShader);
+    const bgfx::UniformHandle sampler = bgfx::createUniform("tex", bgfx::UniformType::Sampler);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const uint32_t bytes = uint32_t(each.width) * each.height * (each.format == bgfx::TextureFormat::R8 ? 1 : 4);
+        const std::vector<uint8_t> data(bytes, each.level);
+        const bgfx::TextureHandle texture = bgfx::createTexture2D(each.width, each.height, false, 1, each.format,
+                                                                  0x56A, bgfx::copy(data.data(), bytes));
+        ASSERT_TRUE(bgfx::isValid(texture));
+        const std::vector<Rgb> pixels = drawnInPlace(program, sampler, texture, each.width, each.height);
+        const bool rgba = each.format == bgfx::TextureFormat::RGBA8;
+        const Rgb expected{each.level, uint8_t(rgba ? each.level : 0), uint8_t(rgba ? each.level : 0)};
+        for (int y = 0; y < each.height; ++y)
+            for (int x = 0; x < each.width; ++x)
+                ASSERT_EQ(pixels[size_t(y * kWidth + x)], expected) << "texel " << x << ", " << y;
+        // Destroyed at the end of the next frame.
+        bgfx::destroy(texture);
+        bgfx::frame();
     }
     bgfx::destroy(sampler);
     bgfx::destroy(program);

@@ -1,13 +1,15 @@
 // The real display process on the simulated SLM against careless and hostile
-// clients: loads pipelined faster than the render thread uploads, image files that declare more pixels than any texture takes, a
-// file name with a NUL inside, issue times at the top of the 64 bits, a
-// client that sends and never reads, the console's signals and SIGTERM, and a
-// machine description whose EDID file is a FIFO.
+// clients: loads pipelined faster than the render thread uploads, a load
+// larger than the upload bound, image files that declare more pixels than any
+// texture takes, a file name with a NUL inside, issue times at the top of the
+// 64 bits, a client that sends and never reads, the console's signals and
+// SIGTERM, and a machine description whose EDID file is a FIFO.
 
 #include "end_to_end_fixture.h"
 #include "messages/load_messages.h"
 #include "messages/time_messages.h"
 #include "SLMRendererBGFX/data/slm_data.h"
+#include "SLMRendererBGFX/platform/desktop_capture.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -136,8 +138,9 @@ TEST_F(HostileClients, ImageBombsAreRefusedBeforeDecodingAndANulEndsNoName)
 // Pipelined 1080p loads, each released at once, many times what the upload
 // bound (lowered to 32 MiB) takes: the serving thread waits for room instead
 // of the memory growing, a released handle is not uploaded, and what the
-// releases free goes back to the system. A load larger than the whole bound
-// is refused with 10.
+// releases free goes back to the system. The bound limits the sum, not one
+// load: a load larger than the whole bound is served once nothing else is
+// queued.
 TEST_F(HostileClients, PipelinedLoadsAndReleasesStayWithinTheUploadBound)
 {
     environment = {"PIXOLUNE_UPLOAD_BOUND_MIB=32"};
@@ -170,12 +173,17 @@ TEST_F(HostileClients, PipelinedLoadsAndReleasesStayWithinTheUploadBound)
         EXPECT_LT(status_bytes(run.pid(), "VmRSS:"), 300 * mib);
     }
 
-    // 3072 x 3072 RGBA: 36 MiB.
+    // 3072 x 3072 RGBA: 36 MiB, shown centred over the whole SLM.
     constexpr int side = 3072;
+    constexpr uint8_t level = 100;
     ASSERT_TRUE(sdk->load_from_memory(last + 1, SLMData::RGBA32, side, side, side * 4,
-                                      std::vector<uint8_t>(size_t(side) * side * 4, 100), SLMData::ShowAfterLoading));
-    EXPECT_EQ(describe(sdk->receive<sdk_client::handle_state>()),
-              "id " + std::to_string(last + 1) + " state 13 error 10");
+                                      std::vector<uint8_t>(size_t(side) * side * 4, level), SLMData::ShowAfterLoading));
+    EXPECT_EQ(describe_shown(sdk->receive<sdk_client::handle_state>()),
+              "id " + std::to_string(last + 1) + " shown error 0");
+    std::vector<uint8_t> screen(size_t(simulated_slm::width) * simulated_slm::height * 3);
+    ASSERT_TRUE(captureDesktop(simulated_slm::x, simulated_slm::y, simulated_slm::width, simulated_slm::height, false,
+                               screen.data()));
+    EXPECT_EQ(std::count_if(screen.begin(), screen.end(), [](uint8_t v) { return v != level; }), 0);
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
 }

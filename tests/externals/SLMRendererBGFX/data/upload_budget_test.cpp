@@ -1,10 +1,14 @@
-// The upload budget: pixels that can never fit are refused at once, others
-// wait for the room that uploads give back.
+// The upload budget bounds the sum of the reserved bytes: reservations wait
+// for the room that uploads give back, and a load larger than the whole
+// bound is admitted alone, once nothing else is reserved. Each wait first
+// asks for the memory kept idle.
 
+#include "data/pixel_block_pool.h"
 #include "data/upload_budget.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 
@@ -12,23 +16,57 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(UploadBudgetTest, MoreThanTheBoundIsRefusedAtOnceAndAnythingElseWaitsForRoom)
+TEST(UploadBudgetTest, ReservationsWaitForRoomThatGivingBackMakes)
 {
-    UploadBudget budget(100);
-    EXPECT_FALSE(budget.reserve(101));
-    EXPECT_EQ(budget.reserved(), 0u);
-    ASSERT_TRUE(budget.reserve(60));
-    ASSERT_TRUE(budget.reserve(40));
-    EXPECT_TRUE(budget.reserve(0)) << "nothing always fits";
+    std::atomic<int> short_{0};
+    UploadBudget budget(100, [&] { ++short_; });
+    budget.reserve(60);
+    budget.reserve(40);
+    budget.reserve(0);
+    EXPECT_EQ(short_, 0) << "what fits waits for nothing";
 
-    std::future<bool> waiting = std::async(std::launch::async, [&] { return budget.reserve(50); });
+    std::future<void> waiting = std::async(std::launch::async, [&] { budget.reserve(50); });
     EXPECT_EQ(waiting.wait_for(50ms), std::future_status::timeout) << "no room while 100 of 100 are reserved";
+    EXPECT_EQ(short_, 1) << "the idle memory is asked for before the wait";
     budget.giveBack(40);
     EXPECT_EQ(waiting.wait_for(50ms), std::future_status::timeout) << "40 given back are too few for 50";
     budget.giveBack(60);
     ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
-    EXPECT_TRUE(waiting.get());
     EXPECT_EQ(budget.reserved(), 50u);
+}
+
+TEST(UploadBudgetTest, ALoadLargerThanTheBoundIsAdmittedAloneOnceNothingElseIsReserved)
+{
+    UploadBudget budget(100);
+    budget.reserve(150);
+    EXPECT_EQ(budget.reserved(), 150u) << "nothing else was reserved";
+    std::future<void> small = std::async(std::launch::async, [&] { budget.reserve(10); });
+    EXPECT_EQ(small.wait_for(50ms), std::future_status::timeout) << "the large load holds the whole bound";
+    budget.giveBack(150);
+    ASSERT_EQ(small.wait_for(10s), std::future_status::ready);
+
+    std::future<void> large = std::async(std::launch::async, [&] { budget.reserve(150); });
+    EXPECT_EQ(large.wait_for(50ms), std::future_status::timeout) << "it waits while anything is reserved";
+    budget.giveBack(10);
+    ASSERT_EQ(large.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(budget.reserved(), 150u);
+}
+
+TEST(UploadBudgetTest, TheProcessBudgetShortOfRoomGivesTheIdlePixelBlocksBackFirst)
+{
+    PixelBlockPool& pool = processPixelBlocks();
+    pool.giveBack(pool.take(4096));
+    ASSERT_GT(pool.idleBytes(), 0u);
+    UploadBudget& budget = processUploadBudget();
+    const size_t whole = size_t(512) << 20;
+    budget.reserve(whole);
+    EXPECT_GT(pool.idleBytes(), 0u) << "room to spare keeps them";
+    std::future<void> waiting = std::async(std::launch::async, [&] { budget.reserve(1); });
+    EXPECT_EQ(waiting.wait_for(50ms), std::future_status::timeout);
+    EXPECT_EQ(pool.idleBytes(), 0u);
+    budget.giveBack(whole);
+    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+    budget.giveBack(1);
 }
 
 } // namespace

@@ -218,6 +218,48 @@ TEST_F(LeanFormsPixelsTest, ValuesThatAPickCouldChangeKeepTheFullProgram)
         EXPECT_FALSE(drawSlm(each.handle, true, true).lean) << each.name;
 }
 
+// Forms without the gamma power alone: no colour selection can stand for
+// these matrices and data, so the gamma is the only thing left out.
+TEST_F(LeanFormsPixelsTest, NoGammaPowerInTheSlmOutputGivesTheBitsOfGammaOne)
+{
+    // Every level and its neighbours a hair apart, several wraps up and
+    // down, and zeros of both signs.
+    HandleCase floats;
+    floats.format = SLMData::GrayscaleFloat;
+    floats.width = kWidth;
+    floats.height = kHeight;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const float level = float(i % 1024) / 256.0f - 2.0f;
+        const float values[] = {level, std::nextafter(level, 10.0f), std::nextafter(level, -10.0f), -0.0f};
+        floats.values.push_back(values[i % 4]);
+    }
+    const struct {
+        const char* name;
+        HandleCase handle;
+    } cases[] = {
+        {"float data", floats},
+        {"float phase values", with(floats, [](HandleCase& c) { c.phaseWrap = 0.7f; })},
+        {"a matrix that mixes", with(greyRamp(), [](HandleCase& c) {
+             c.greyMatrix = ref::Matrix{0.5f, 0.25f, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+         })},
+        {"beam, Zernike terms and overlays", with(floats, [](HandleCase& c) {
+             c.beam = {0.3f, -0.2f, 0.7f};
+             c.zernike = {20, 0.3f, -0.2f, 0.15f, 0.4f};
+             c.overlays = {fullOverlay(0, {0.5f, 0.25f, 1, 1})};
+         })},
+    };
+    for (const auto& each : cases) {
+        const Drawing full = drawSlm(each.handle, false, false);
+        const Drawing lean = drawSlm(each.handle, false, true);
+        EXPECT_TRUE(lean.lean) << each.name;
+        sameBits(full, lean, each.name);
+    }
+
+    // A gamma other than 1 keeps the power; the offscreen image has none.
+    EXPECT_FALSE(drawSlm(with(floats, [](HandleCase& c) { c.gamma = 2.2f; }), false, true).lean);
+    EXPECT_FALSE(drawSlm(floats, true, true).lean);
+}
+
 TEST_F(LeanFormsPixelsTest, NoGammaPowerGivesTheBitsOfGammaOne)
 {
     // Every level and its neighbours a hair apart, several wraps up and

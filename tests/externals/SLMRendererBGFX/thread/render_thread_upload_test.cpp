@@ -118,7 +118,7 @@ TEST_F(UploadTest, AHandleReleasedWhileQueuedIsNotUploadedAndTheReservationComes
         givenBack = 0;
         std::vector<uint8_t> image(64 * 64);
         SLMDataRef handle = preparedHandle(image, 64, 64, 64);
-        ASSERT_TRUE(processUploadBudget().reserve(image.size()));
+        processUploadBudget().reserve(image.size());
         static_cast<SLMDataBGFX&>(*handle).holdUploadReservation(image.size());
         const size_t before = recording_layer::textures().size();
         ASSERT_TRUE(thread->queueCommand(
