@@ -70,7 +70,9 @@ int getGlobalProtected(lua_State* state)
 {
     auto& request = *static_cast<GetRequest*>(lua_touserdata(state, 1));
     LuaSandbox::Global& global = *request.global;
-    global.type = lua_getglobal(state, request.name->c_str());
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushlstring(state, request.name->data(), request.name->size());
+    global.type = lua_rawget(state, -2);
     int exact = 0;
     const lua_Integer integer = lua_tointegerx(state, -1, &exact);
     if (exact)
@@ -155,11 +157,13 @@ std::optional<std::string> LuaSandbox::run(const std::string& chunk)
         return std::string("no interpreter");
     executed_ = 0;
     deadline_ = limits_.clock() + limits_.runTime;
+    lua_gc(state_, LUA_GCRESTART, 0);
     lua_sethook(state_, &LuaSandbox::countHook, LUA_MASKCOUNT, hookInterval);
     int result = luaL_loadbufferx(state_, chunk.data(), chunk.size(), "=update", "t");
     if (result == LUA_OK)
         result = lua_pcall(state_, 0, LUA_MULTRET, 0);
     lua_sethook(state_, nullptr, 0, 0);
+    lua_gc(state_, LUA_GCSTOP, 0);
     std::optional<std::string> error;
     if (result != LUA_OK) {
         size_t length = 0;
