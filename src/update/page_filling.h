@@ -17,5 +17,6 @@ inline constexpr size_t maxPageValueBytes = 64 * 1024;
 inline constexpr size_t maxFilledPageBytes = 256 * 1024;
 
 // The filled page in UTF-8 (each value decoded as UTF-8 first); nullopt when
-// the page, a value or the filled page is longer than its cap.
+// the page, a value, or the page with its placeholders filled or with its
+// error text is longer than its cap.
 std::optional<std::string> fillPage(std::string_view html, LuaSandbox& globals, std::string_view errorText);

@@ -78,7 +78,7 @@ ShownPage shownPageOf(const QString& html)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (int(page.paragraphs.size()) == maxShownParagraphs || characters == maxShownCharacters)
             break;
-        ShownPage::Paragraph& paragraph = page.paragraphs.emplace_back();
+        ShownPage::Paragraph paragraph;
         paragraph.alignment = alignmentOf(block.blockFormat().alignment());
         for (auto fragment = block.begin(); !fragment.atEnd() && characters < maxShownCharacters; ++fragment) {
             const QTextCharFormat format = fragment.fragment().charFormat();
@@ -93,6 +93,9 @@ ShownPage shownPageOf(const QString& html)
             if (!run.text.isEmpty())
                 paragraph.runs.push_back(std::move(run));
         }
+        // Tables and frames leave empty blocks behind.
+        if (!paragraph.runs.empty())
+            page.paragraphs.push_back(std::move(paragraph));
     }
     return page;
 }
