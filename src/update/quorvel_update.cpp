@@ -156,8 +156,6 @@ void QuorvelUpdate::sendRequest()
     QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
     request.setSslConfiguration(tlsConfiguration(server));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Asked for as it is: a compressed reply would grow past its cap only after it was read.
-    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = networkManager->get(request);
     // Qt reads no more than this ahead, and one byte more tells that the reply is too long.
     reply->setReadBufferSize(maxReplyBytes + 1);

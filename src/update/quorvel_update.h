@@ -60,6 +60,8 @@ public:
     // The page with every %name% replaced by the parameter's text and every
     // "$error$" by the error text (page_filling.h); empty when over the caps.
     QString fillTemplate(const QString& html, const QString& errorText);
+    // Whether the script program runs now (for tests).
+    bool scriptRunning() const { return !script_.isNull(); }
     // "#showdata" lists the sent facts; http, https and mailto addresses open
     // in the desktop's program; any other link does nothing.
     void openLink(const QString& link);

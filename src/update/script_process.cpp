@@ -47,9 +47,12 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// In the log's language, whatever the user's locale.
 QString systemError(const char* what, int error)
 {
-    return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    const char* description = ::strerrordesc_np(error);
+    return QString::fromLatin1(what) + QStringLiteral(": ") +
+           (description ? QString::fromLatin1(description) : QStringLiteral("error ") + QString::number(error));
 }
 
 QString endOf(int status)

@@ -12,6 +12,7 @@
 #include "script_exchange.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QtGlobal>
 
 #include <sys/resource.h>
@@ -71,13 +72,17 @@ bool writeOutcome(const QByteArray& outcome)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     // At the CPU limit the kernel kills the program; a killed script leaves no core file.
     if (!limit(RLIMIT_CPU, cpuSeconds) || !limitAddressSpace() || !limit(RLIMIT_CORE, 0))
         ::_exit(2);
     // What Qt's HTML parser says of a page is of no use to anyone.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // Qt's HTML parser asks the application for its thread and its palette;
+    // the platform without a screen is enough for that.
+    qputenv("QT_QPA_PLATFORM", "minimal");
+    QGuiApplication application(argc, argv);
 
     QByteArray bytes;
     if (!readRequest(bytes))

@@ -98,8 +98,8 @@ void HttpsTestServer::answerOn(QSslSocket* socket)
     const QByteArray body = answer.status == 304 ? QByteArray() : answer.body;
     const qint64 length = std::max<qint64>(body.size(), answer.streamedLength);
     socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " " + reasonOf(answer.status) +
-                  "\r\nContent-Type: application/json\r\nLocation: https://127.0.0.1/elsewhere\r\n" +
-                  answer.extraHeaders + "Content-Length: " + QByteArray::number(length) +
+                  "\r\nContent-Type: application/json\r\nLocation: https://127.0.0.1/elsewhere\r\n"
+                  "Content-Length: " + QByteArray::number(length) +
                   "\r\nConnection: close\r\n\r\n" + body);
     if (length == body.size()) {
         socket->disconnectFromHost();

@@ -33,7 +33,6 @@ public:
         bool silent = false; // finish the handshake, then never answer
         // A body this long: `body`, then blanks, written as the client takes them in.
         qint64 streamedLength = 0;
-        QByteArray extraHeaders; // lines ending in "\r\n"
     };
 
     explicit HttpsTestServer(const TestCertificates& certificates);

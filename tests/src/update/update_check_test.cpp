@@ -2,6 +2,7 @@
 #include "support/captured_log.h"
 
 #include "https_test_server.h"
+#include "externals/moniselect/src/lib/ui/comma_locale.h"
 #include "link_recorder.h"
 
 #include "update/page_filling.h"
@@ -263,7 +264,7 @@ TEST(ShownPage, LoadsNothing)
 
     const std::string path = folder.string();
     const QString page = QString::fromStdString(
-        "<html><head><link rel=\"stylesheet\" href=\"" + path + "/style.css\"><style>@import url(" + path +
+        "<html><head><link rel=\"stylesheet\" href=\"" + path + "/style.css\"/><style>@import url(" + path +
         "/style.css);</style></head><body background=\"" + path + "/picture.png\">"
         "<p>a<img src=\"" + path + "/picture.png\"><img src=\"file://" + path + "/picture.png\"><img src=\"named/picture.png\">"
         "<img src=\"" + path + "/fifo\"><img src=\"/dev/zero\"></p>"
@@ -362,6 +363,23 @@ TEST_F(UpdateScript, NothingOfAnEarlierScriptIsKept)
     EXPECT_EQ(run(QStringLiteral("error='spoilt' os_name='changed'")), shown(contact));
     EXPECT_EQ(run(QStringLiteral("latest_revision=2 message='m'"), QStringLiteral("%os_name%$error$")),
               shown(QStringLiteral("linux")));
+}
+
+// Under a decimal comma, here and in the script's program, which takes the
+// user's locale from the environment.
+TEST_F(UpdateScript, NumbersHaveADecimalPointWhateverTheLocale)
+{
+    CommaDecimalLocale locale;
+    locale.Enter();
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    update.setParameter("zoom", 8.1f);
+    EXPECT_EQ(update.fillTemplate(QStringLiteral("%zoom%"), QString()), QStringLiteral("8.1000003814697"));
+    EXPECT_EQ(run(QStringLiteral("latest_version=3.5 latest_revision=1 message=tostring(1.5)..string.format(' %.1f', 2)"),
+                  QStringLiteral("%latest_version% %message% %zoom%")),
+              shown(QStringLiteral("3.5 1.5 2.0 8.1000003814697")));
+    EXPECT_EQ(update.latestVersion, QStringLiteral("3.5"));
+    ::unsetenv("LC_ALL");
+    locale.Leave();
 }
 
 // Without its program the script cannot run: the built-in page says so.
