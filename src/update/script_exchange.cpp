@@ -4,6 +4,9 @@
 
 #include <QDataStream>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <type_traits>
 
 namespace {
@@ -123,6 +126,19 @@ ScriptOutcome evaluateScript(const ScriptRequest& request, LuaSandbox& lua)
     if (outcome.filledPage)
         outcome.shown = shownPageOf(QString::fromStdString(*outcome.filledPage));
     return outcome;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t done = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        written += done;
+    }
+    return true;
 }
 
 QByteArray encodeRequest(const ScriptRequest& request)

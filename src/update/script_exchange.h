@@ -40,6 +40,9 @@ LuaLimits limitsOf(const ScriptRequest& request);
 // results and fills the page.
 ScriptOutcome evaluateScript(const ScriptRequest& request, LuaSandbox& lua);
 
+// Writes all the bytes to a descriptor; false when it cannot.
+bool writeAll(int fd, const QByteArray& bytes);
+
 QByteArray encodeRequest(const ScriptRequest& request);
 std::optional<ScriptRequest> decodeRequest(const QByteArray& bytes);
 QByteArray encodeOutcome(const ScriptOutcome& outcome);

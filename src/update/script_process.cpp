@@ -34,19 +34,6 @@ int movedHigh(int fd)
     return high;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t done = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        written += done;
-    }
-    return true;
-}
-
 // In the log's language, whatever the user's locale.
 QString systemError(const char* what, int error)
 {

@@ -57,19 +57,6 @@ bool readRequest(QByteArray& request)
     }
 }
 
-bool writeOutcome(const QByteArray& outcome)
-{
-    for (qsizetype written = 0; written < outcome.size();) {
-        const ssize_t done = ::write(3, outcome.constData() + written, size_t(outcome.size() - written));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        written += done;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,5 +81,5 @@ int main(int argc, char** argv)
     // would run the script's finalizers.
     auto* lua = new LuaSandbox(limitsOf(*request));
     const ScriptOutcome outcome = evaluateScript(*request, *lua);
-    ::_exit(writeOutcome(encodeOutcome(outcome)) ? 0 : 3);
+    ::_exit(writeAll(3, encodeOutcome(outcome)) ? 0 : 3);
 }

@@ -4,6 +4,7 @@
 #include "https_test_server.h"
 #include "externals/moniselect/src/lib/ui/comma_locale.h"
 #include "link_recorder.h"
+#include "opened_files.h"
 
 #include "update/page_filling.h"
 #include "update/quorvel_update.h"
@@ -21,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,35 +216,6 @@ TEST(ShownPage, Caps)
     EXPECT_EQ(shownPageOf(QStringLiteral("<a href=\"") + link + QStringLiteral("\">link</a>")).paragraphs.at(0).runs.at(0).link,
               link);
 }
-
-// Files opened in a folder, seen through inotify.
-class OpenedFiles {
-public:
-    explicit OpenedFiles(const std::filesystem::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ACCESS);
-    }
-    ~OpenedFiles() { ::close(fd_); }
-    OpenedFiles(const OpenedFiles&) = delete;
-    OpenedFiles& operator=(const OpenedFiles&) = delete;
-
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> opened;
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
-            for (char* at = buffer; at < buffer + got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(at);
-                opened.emplace_back(event->len ? event->name : "");
-                at += sizeof(inotify_event) + event->len;
-            }
-        }
-        return opened;
-    }
-
-private:
-    int fd_;
-};
 
 // Neither reading a page nor showing what is shown of it opens a file that
 // the page names, nor a FIFO, which would block whoever opened it.

@@ -5,6 +5,7 @@
 // running while the script does.
 
 #include "https_test_server.h"
+#include "opened_files.h"
 
 #include "support/qt_test_application.h"
 #include "support/ui_shot.h"
@@ -22,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,15 +35,18 @@
 
 namespace {
 
-// The peak resident size of this process in MiB.
-long peakResidentMiB()
+// The process stays below 500 MiB at its peak. Under AddressSanitizer the
+// resident size counts the sanitizer's shadow memory, so it is not looked at.
+void expectPeakBelow500MiB()
 {
+#if !defined(__SANITIZE_ADDRESS__)
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6)) / 1024;
+        if (line.rfind("VmHWM:", 0) == 0) {
+            EXPECT_LT(std::stol(line.substr(6)) / 1024, 500);
+        }
     }
-    return -1;
+#endif
 }
 
 // Serves events until the condition holds, for at most two minutes: a
@@ -58,21 +61,6 @@ bool processEventsFor(Condition condition)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
-}
-
-// Files opened in a folder, seen through inotify.
-std::vector<std::string> openedSince(int watch)
-{
-    std::vector<std::string> opened;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
-        for (char* at = buffer; at < buffer + got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            opened.emplace_back(event->len ? event->name : "");
-            at += sizeof(inotify_event) + event->len;
-        }
-    }
-    return opened;
 }
 
 QByteArray reply(const QString& script, const QString& html)
@@ -127,10 +115,8 @@ protected:
                 ++ticksWhileScriptRan;
         });
         ticker.start(10);
-        watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ::inotify_add_watch(watch, pages.c_str(), IN_OPEN | IN_ACCESS);
+        opened = std::make_unique<OpenedFiles>(pages);
     }
-    void TearDown() override { ::close(watch); }
 
     // One check from a click on the button; the page shown at its end.
     QString check(const QByteArray& body)
@@ -153,7 +139,7 @@ protected:
     QString failurePage;
     QTimer ticker;
     int ticksWhileScriptRan = 0;
-    int watch = -1;
+    std::unique_ptr<OpenedFiles> opened;
 };
 
 TEST_F(HostileServer, EachCheckEndsWithTheFailureTextOrAPageThatLoadedNothing)
@@ -221,10 +207,8 @@ TEST_F(HostileServer, EachCheckEndsWithTheFailureTextOrAPageThatLoadedNothing)
         }
         QTest::qWait(50);
         saveUiShot(dialog.get(), QStringLiteral("update-hostile-") + QLatin1String(c.name));
-        EXPECT_EQ(openedSince(watch), std::vector<std::string>{});
-#if !defined(__SANITIZE_ADDRESS__)
-        EXPECT_LT(peakResidentMiB(), 500);
-#endif
+        EXPECT_EQ(opened->names(), std::vector<std::string>{});
+        expectPeakBelow500MiB();
     }
 }
 
@@ -234,9 +218,7 @@ TEST_F(HostileServer, ALongReplyEndsTheCheck)
     server->answer.streamedLength = 50'000'000;
     EXPECT_EQ(check(reply(answer, QStringLiteral("ok"))).toStdString(), failurePage.toStdString());
     saveUiShot(dialog.get(), QStringLiteral("update-hostile-long-reply"));
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(peakResidentMiB(), 500);
-#endif
+    expectPeakBelow500MiB();
 }
 
 // Closing the dialog while a script loops: the program is killed and
