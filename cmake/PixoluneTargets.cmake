@@ -69,3 +69,19 @@ function(pixolune_test name)
   add_test(NAME ${name} COMMAND ${PIXOLUNE_TEST_HARNESS} ${harness_args} -- $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
 endfunction()
+
+# pixolune_update_script_beside(target): the update check's script program
+# (src/update) is copied next to the executable `target`, where the update
+# check looks for it.
+function(pixolune_update_script_beside target)
+  get_target_property(folder ${target} BINARY_DIR)
+  string(MD5 key ${folder})
+  set(copier update_script_beside_${key})
+  if(NOT TARGET ${copier})
+    add_custom_command(OUTPUT ${folder}/pixolune-update-script
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pixolune-update-script> ${folder}/pixolune-update-script
+      DEPENDS pixolune-update-script)
+    add_custom_target(${copier} DEPENDS ${folder}/pixolune-update-script)
+  endif()
+  add_dependencies(${target} ${copier})
+endfunction()

@@ -1,9 +1,31 @@
 #include "lua_sandbox.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <type_traits>
 
+#include <locale.h>
+
 namespace {
+
+// Lua turns numbers into text and back through the C library, which follows
+// the user's locale ("8,1" under a decimal comma); inside the sandbox a
+// number's text has a decimal point whatever the locale.
+class ClassicNumbers {
+public:
+    ClassicNumbers() : previous_(::uselocale(classic())) {}
+    ~ClassicNumbers() { ::uselocale(previous_); }
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+private:
+    static locale_t classic()
+    {
+        static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        return c;
+    }
+    locale_t previous_;
+};
 
 // The hook runs every this many instructions until the run has used up its
 // limit, and then at every instruction, so that a script catching the
@@ -70,7 +92,9 @@ int getGlobalProtected(lua_State* state)
 {
     auto& request = *static_cast<GetRequest*>(lua_touserdata(state, 1));
     LuaSandbox::Global& global = *request.global;
-    global.type = lua_getglobal(state, request.name->c_str());
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushlstring(state, request.name->data(), request.name->size());
+    global.type = lua_rawget(state, -2);
     int exact = 0;
     const lua_Integer integer = lua_tointegerx(state, -1, &exact);
     if (exact)
@@ -134,6 +158,7 @@ void LuaSandbox::countHook(lua_State* state, lua_Debug*)
 
 bool LuaSandbox::protectedCall(lua_CFunction function, void* request)
 {
+    const ClassicNumbers numbers;
     lua_pushcfunction(state_, function);
     lua_pushlightuserdata(state_, request);
     const bool done = lua_pcall(state_, 1, 0, 0) == LUA_OK;
@@ -153,13 +178,16 @@ std::optional<std::string> LuaSandbox::run(const std::string& chunk)
 {
     if (!state_)
         return std::string("no interpreter");
+    const ClassicNumbers numbers;
     executed_ = 0;
     deadline_ = limits_.clock() + limits_.runTime;
+    lua_gc(state_, LUA_GCRESTART, 0);
     lua_sethook(state_, &LuaSandbox::countHook, LUA_MASKCOUNT, hookInterval);
     int result = luaL_loadbufferx(state_, chunk.data(), chunk.size(), "=update", "t");
     if (result == LUA_OK)
         result = lua_pcall(state_, 0, LUA_MULTRET, 0);
     lua_sethook(state_, nullptr, 0, 0);
+    lua_gc(state_, LUA_GCSTOP, 0);
     std::optional<std::string> error;
     if (result != LUA_OK) {
         size_t length = 0;

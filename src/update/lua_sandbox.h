@@ -41,13 +41,16 @@ public:
     bool setGlobal(const std::string& name, const LuaValue& value);
 
     // Compiles the text chunk and runs it; nullopt when it ran to its end,
-    // else the error message (empty when the error value is no text).
+    // else the error message (empty when the error value is no text). The
+    // collector stays stopped after the run, so that no finalizer of the
+    // script runs outside the run's limits.
     std::optional<std::string> run(const std::string& chunk);
 
     struct Global {
         int type = LUA_TNIL;
         std::string text;                 // strings and numbers: Lua's own text of the value
         std::optional<lua_Integer> integer; // lua_tointegerx's answer when it has one
+        bool isText() const { return type == LUA_TSTRING || type == LUA_TNUMBER; }
     };
     // A global as it is now; nil when it cannot be read.
     Global global(const std::string& name);

@@ -3,6 +3,7 @@
 #include "ui/system_info/narrow_text.h"
 #include "ui/product_facts.h"
 #include "ui/system_info/system_facts.h"
+#include "script_process.h"
 #include "update_page.h"
 #include "update_log.h"
 #include "process/support/utilities.h"
@@ -46,6 +47,9 @@ QSslConfiguration tlsConfiguration(const QuorvelUpdate::Server& server)
     return tls;
 }
 
+// A longer reply ends the check: nothing a server sends costs more than this.
+constexpr qint64 maxReplyBytes = 1 << 20;
+
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
@@ -54,10 +58,10 @@ bool isRedirect(int status)
 } // namespace
 
 QuorvelUpdate::QuorvelUpdate(QObject* parent)
-    : QObject(parent), networkManager(new QNetworkAccessManager(this)),
-      server{QString::fromLatin1(product_facts::updateServerHost), product_facts::updateServerPort, {}, 15000}
+    : QObject(parent), networkManager(new QNetworkAccessManager(this)), lua(std::make_unique<LuaSandbox>()),
+      server{QString::fromLatin1(product_facts::updateServerHost), product_facts::updateServerPort, {}, 15000},
+      scriptProgram(ScriptProcess::besideExecutable())
 {
-    freshInterpreter();
     htmlTemplate = builtInUpdatePage();
     contactText = updateContactFragment();
     logUpdate(QStringLiteral("Init Update Check..."));
@@ -80,13 +84,6 @@ QuorvelUpdate::QuorvelUpdate(QObject* parent)
 }
 
 QuorvelUpdate::~QuorvelUpdate() = default;
-
-void QuorvelUpdate::freshInterpreter()
-{
-    lua = std::make_unique<LuaSandbox>(luaLimits);
-    for (const auto& [name, value] : parameters_)
-        lua->setGlobal(name, value);
-}
 
 void QuorvelUpdate::addParameter(const char* name, LuaValue value, const QString& valueText)
 {
@@ -139,8 +136,10 @@ void QuorvelUpdate::checkForUpdate()
         request_ = nullptr;
         previous->abort();
     }
+    delete script_;
     checking_ = true;
     timedOut_ = false;
+    replyTooLong_ = false;
     state = 1;
     deadline_.start(server.timeoutMilliseconds);
     networkManager->connectToHostEncrypted(server.host, server.port, tlsConfiguration(server));
@@ -157,7 +156,16 @@ void QuorvelUpdate::sendRequest()
     QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
     request.setSslConfiguration(tlsConfiguration(server));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request_ = networkManager->get(request);
+    QNetworkReply* reply = networkManager->get(request);
+    // Qt reads no more than this ahead, and one byte more tells that the reply is too long.
+    reply->setReadBufferSize(maxReplyBytes + 1);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply == request_ && reply->bytesAvailable() > maxReplyBytes) {
+            replyTooLong_ = true;
+            reply->abort(); // its finished signal ends the check
+        }
+    });
+    request_ = reply;
 }
 
 void QuorvelUpdate::downloadFinished(QNetworkReply* reply)
@@ -178,6 +186,12 @@ void QuorvelUpdate::downloadFinished(QNetworkReply* reply)
 
 void QuorvelUpdate::finishRequest(QNetworkReply* reply)
 {
+    if (replyTooLong_ || reply->bytesAvailable() > maxReplyBytes) {
+        logUpdateDebug(QStringLiteral("Failed to read update data: the reply is longer than ") +
+                       QString::number(maxReplyBytes) + QStringLiteral(" bytes"));
+        endCheckWithError(contactText);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         const QString text = timedOut_ ? networkErrorText(QNetworkReply::TimeoutError) : networkErrorText(reply->error());
         const QString error = QStringLiteral("Failed to connect to update server. (") + text + QStringLiteral(")");

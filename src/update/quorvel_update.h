@@ -3,10 +3,13 @@
 // query of one HTTPS GET to the maker's update server and, at the same time,
 // globals of a sandboxed Lua interpreter. The reply's script and page make
 // the HTML that the update dialog shows; every check that gets as far as a
-// request ends in exactly one updateResult. Main thread only.
+// request ends in exactly one updateResult. Main thread only; the server's
+// script runs in a program of its own (script_process.h), so that nothing it
+// does holds up the main loop.
 
 #include "edid_device_library/device_records.h"
 #include "lua_sandbox.h"
+#include "script_exchange.h"
 
 #include <QList>
 #include <QObject>
@@ -50,11 +53,15 @@ public:
     void setDevice(const DeviceInfo* device);
 
     // Runs the server's script in a fresh interpreter that holds the
-    // parameters, and emits updateResult with the page filled.
+    // parameters, and emits updateResult with what is shown of the filled
+    // page (shown_page.h), or with the built-in page and the contact fragment
+    // when the script was stopped or the page is over its caps.
     void runScript(const QString& script, const QString& html);
-    // The page with every %name% replaced by the Lua global's text and every
-    // "$error$" by the error text.
+    // The page with every %name% replaced by the parameter's text and every
+    // "$error$" by the error text (page_filling.h); empty when over the caps.
     QString fillTemplate(const QString& html, const QString& errorText);
+    // Whether the script program runs now (for tests).
+    bool scriptRunning() const { return !script_.isNull(); }
     // "#showdata" lists the sent facts; http, https and mailto addresses open
     // in the desktop's program; any other link does nothing.
     void openLink(const QString& link);
@@ -66,12 +73,16 @@ public:
     int32_t latestRevision = 0;
     QString message;
     int32_t state = 0;
+    // Holds the parameters; no script from outside ever runs in it.
     std::unique_ptr<LuaSandbox> lua;
     QString htmlTemplate;
     QString contactText;
 
     Server server;
+    // The limits inside the script program's interpreter.
     LuaLimits luaLimits;
+    // The script program; beside the executable unless a test moves it.
+    QString scriptProgram;
 
 signals:
     void versionRevisionChanged();
@@ -89,11 +100,13 @@ private:
     void onTimeout();
     void endCheck(const QString& html);
     void endCheckWithError(const QString& errorText);
-    void freshInterpreter();
+    void scriptFinished(const std::optional<ScriptOutcome>& outcome, const QString& failure);
 
     std::vector<std::pair<std::string, LuaValue>> parameters_;
     QPointer<QNetworkReply> request_;
+    QPointer<QObject> script_;
     QTimer deadline_;
     bool checking_ = false;
     bool timedOut_ = false;
+    bool replyTooLong_ = false;
 };

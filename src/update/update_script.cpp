@@ -1,21 +1,22 @@
-// The server's script and page: the script runs in a fresh sandboxed
-// interpreter, its globals fill the page, and the shown page's links open.
+// The server's script and page: the script runs in the script program, in a
+// fresh sandboxed interpreter; its globals fill the page there, and what is
+// shown of it comes back. The shown page's links open here.
 
 #include "quorvel_update.h"
 
+#include "page_filling.h"
 #include "process/message_box.h"
+#include "script_process.h"
 #include "update_log.h"
 
 #include <QDesktopServices>
-#include <QRegExp>
 #include <QUrl>
 
 namespace {
 
-bool isText(const LuaSandbox::Global& global)
-{
-    return global.type == LUA_TSTRING || global.type == LUA_TNUMBER;
-}
+// Long enough for a script that uses its second of run time on a busy
+// machine; the program's CPU limit normally ends a runaway script first.
+constexpr std::chrono::seconds scriptWallClock(10);
 
 } // namespace
 
@@ -24,49 +25,65 @@ void QuorvelUpdate::runScript(const QString& script, const QString& html)
     latestVersion = QStringLiteral("unknown");
     latestRevision = 0;
     message.clear();
-    // Nothing of an earlier script is kept.
-    freshInterpreter();
-    if (const auto error = lua->run(script.toUtf8().toStdString())) {
-        logUpdateDebug(QStringLiteral("  LUA error:") + QString::fromUtf8(error->data(), int(error->size())));
-    } else {
-        if (isText(lua->global("error"))) {
-            emit updateResult(fillTemplate(html, contactText));
-            return;
-        }
-        const LuaSandbox::Global version = lua->global("latest_version");
-        if (isText(version))
-            latestVersion = QString::fromStdString(version.text);
-        const LuaSandbox::Global revision = lua->global("latest_revision");
-        if (revision.type != LUA_TNIL)
-            latestRevision = int32_t(revision.integer.value_or(0));
-        const LuaSandbox::Global text = lua->global("message");
-        if (isText(text))
-            message = QString::fromStdString(text.text);
+    ScriptRequest request;
+    request.script = script.toUtf8().toStdString();
+    request.html = html.toUtf8().toStdString();
+    request.contactText = contactText.toUtf8().toStdString();
+    request.parameters = parameters_;
+    request.memoryBytes = luaLimits.memoryBytes;
+    request.runTimeNanoseconds = std::chrono::nanoseconds(luaLimits.runTime).count();
+    request.instructionBudget = luaLimits.instructionBudget;
+    delete script_;
+    ScriptProcess* run = new ScriptProcess(
+        scriptProgram, encodeRequest(request), scriptWallClock,
+        [this](std::optional<ScriptOutcome> outcome, const QString& failure) {
+            script_->deleteLater();
+            script_ = nullptr;
+            scriptFinished(outcome, failure);
+        },
+        this);
+    script_ = run;
+}
+
+void QuorvelUpdate::scriptFinished(const std::optional<ScriptOutcome>& outcome, const QString& failure)
+{
+    if (!outcome) {
+        logUpdateDebug(QStringLiteral("  LUA error:") + failure);
+        emit updateResult(fillTemplate(htmlTemplate, contactText));
+        return;
+    }
+    if (outcome->luaError) {
+        logUpdateDebug(QStringLiteral("  LUA error:") + QString::fromStdString(*outcome->luaError));
+    } else if (!outcome->errorSet) {
+        if (outcome->latestVersion)
+            latestVersion = QString::fromStdString(*outcome->latestVersion);
+        latestRevision = outcome->latestRevision;
+        message = QString::fromStdString(outcome->message);
         logUpdateDebug(QStringLiteral("  VAR error:"));
-        logUpdateDebug(QStringLiteral("  VAR latest_version:") + (isText(version) ? latestVersion : QString()));
+        logUpdateDebug(QStringLiteral("  VAR latest_version:") +
+                       QString::fromStdString(outcome->latestVersion.value_or(std::string())));
         logUpdateDebug(QStringLiteral("  VAR latest_revision:") + QString::number(latestRevision));
         logUpdateDebug(QStringLiteral("  VAR message:") + message);
     }
-    const bool answered = !latestVersion.isEmpty() && latestRevision > 0 && !message.isEmpty();
-    emit updateResult(fillTemplate(html, answered ? QString() : contactText));
+    if (!outcome->filledPage) {
+        logUpdateDebug(QStringLiteral("  HTML: over its caps (page ") + QString::number(maxPageTemplateBytes) +
+                       QStringLiteral(", value ") + QString::number(maxPageValueBytes) +
+                       QStringLiteral(", filled page ") + QString::number(maxFilledPageBytes) +
+                       QStringLiteral(" bytes)"));
+        emit updateResult(fillTemplate(htmlTemplate, contactText));
+        return;
+    }
+    logUpdateDebug(QStringLiteral("  HTML:\r\n") + QString::fromStdString(*outcome->filledPage));
+    emit updateResult(shownPageHtml(outcome->shown));
 }
 
 QString QuorvelUpdate::fillTemplate(const QString& html, const QString& errorText)
 {
-    QString page = html;
-    const QRegExp placeholder(QStringLiteral("(%[a-z_]+%)"));
-    int position = 0;
-    while ((position = placeholder.indexIn(page, position)) != -1) {
-        const int length = placeholder.matchedLength();
-        const LuaSandbox::Global global = lua->global(page.mid(position + 1, length - 2).toStdString());
-        const QString value = isText(global) ? QString::fromStdString(global.text) : QString();
-        page.replace(position, length, value);
-        // What a value brings is never expanded again.
-        position += value.size();
-    }
-    page.replace(QStringLiteral("$error$"), errorText);
-    logUpdateDebug(QStringLiteral("  HTML:\r\n") + page);
-    return page;
+    const std::optional<std::string> page =
+        fillPage(html.toUtf8().toStdString(), *lua, errorText.toUtf8().toStdString());
+    const QString filled = page ? QString::fromStdString(*page) : QString();
+    logUpdateDebug(QStringLiteral("  HTML:\r\n") + filled);
+    return filled;
 }
 
 void QuorvelUpdate::openLink(const QString& link)

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -86,13 +87,40 @@ void HttpsTestServer::startTls(qintptr descriptor)
         const QList<QByteArray> requestLine = received->left(received->indexOf("\r\n")).split(' ');
         targets.append(requestLine.value(1));
         received->clear();
-        if (answer.silent)
-            return;
-        const QByteArray body = answer.status == 304 ? QByteArray() : answer.body;
-        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " " + reasonOf(answer.status) +
-                      "\r\nContent-Type: application/json\r\nLocation: https://127.0.0.1/elsewhere\r\n"
-                      "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
+        if (!answer.silent)
+            answerOn(socket);
     });
     socket->startServerEncryption();
+}
+
+void HttpsTestServer::answerOn(QSslSocket* socket)
+{
+    const QByteArray body = answer.status == 304 ? QByteArray() : answer.body;
+    const qint64 length = std::max<qint64>(body.size(), answer.streamedLength);
+    socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " " + reasonOf(answer.status) +
+                  "\r\nContent-Type: application/json\r\nLocation: https://127.0.0.1/elsewhere\r\n"
+                  "Content-Length: " + QByteArray::number(length) +
+                  "\r\nConnection: close\r\n\r\n" + body);
+    if (length == body.size()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    // The rest in pieces whenever little is left to send, so that a client
+    // that stops reading also stops the server.
+    auto* left = new qint64(length - body.size());
+    connect(socket, &QObject::destroyed, [left] { delete left; });
+    auto more = [socket, left] {
+        if (socket->encryptedBytesToWrite() + socket->bytesToWrite() > 256 * 1024)
+            return;
+        const qint64 piece = std::min<qint64>(*left, 64 * 1024);
+        *left -= piece;
+        socket->write(QByteArray(int(piece), ' '));
+        if (*left == 0)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QSslSocket::encryptedBytesWritten, socket, [left, more] {
+        if (*left > 0)
+            more();
+    });
+    more();
 }

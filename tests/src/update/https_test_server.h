@@ -9,6 +9,8 @@
 #include <QSslKey>
 #include <QTcpServer>
 
+class QSslSocket;
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +31,8 @@ public:
         int status = 200;
         QByteArray body;
         bool silent = false; // finish the handshake, then never answer
+        // A body this long: `body`, then blanks, written as the client takes them in.
+        qint64 streamedLength = 0;
     };
 
     explicit HttpsTestServer(const TestCertificates& certificates);
@@ -44,5 +48,6 @@ protected:
 
 private:
     void startTls(qintptr descriptor);
+    void answerOn(QSslSocket* socket);
     TestCertificates certificates_;
 };

@@ -2,17 +2,30 @@
 #include "support/captured_log.h"
 
 #include "https_test_server.h"
+#include "externals/moniselect/src/lib/ui/comma_locale.h"
+#include "link_recorder.h"
+#include "opened_files.h"
 
+#include "update/page_filling.h"
 #include "update/quorvel_update.h"
+#include "update/shown_page.h"
 #include "update/update_dialog.h"
 #include "src/ui/system_info/system_info_machine.h"
 #include "support/qt_test_application.h"
+#include "support/ui_shot.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMetaMethod>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 namespace {
 
@@ -29,6 +42,12 @@ QString builtInPage(const QString& error)
 
 const QString contact =
     QStringLiteral("Please <a href=\"mailto:software-support@veltrano.example\">contact support</a>.");
+
+// What the dialog is given of a filled server page.
+QString shown(const QString& filledPage)
+{
+    return shownPageHtml(shownPageOf(filledPage));
+}
 
 const char* const machineQuery = "?os_name=linux&os_version=6.1&os_dist=Debian%20GNU%2FLinux%2012%20%28bookworm%29"
                                  "&os_release=12&os_bitness=64&version_string=3.1&version_major=3&version_minor=1"
@@ -78,6 +97,162 @@ TEST_F(UpdateFacts, DevicesAndMissingSystemFacts)
     EXPECT_TRUE(update.query.startsWith(QStringLiteral("?os_name=linux&os_version=5.15&os_dist=&os_release=0&")));
 }
 
+// Filling a page from an interpreter's globals.
+class PageFilling : public ::testing::Test {
+protected:
+    PageFilling()
+    {
+        globals.setGlobal("os_name", std::string("linux"));
+        globals.setGlobal("message", std::string("new"));
+        globals.setGlobal("count", lua_Integer(3));
+        globals.setGlobal("zoom", double(8.1f));
+        globals.setGlobal("looped", std::string("%os_name%$error$"));
+        globals.setGlobal("broken", std::string("a\xFF" "b"));
+    }
+    std::optional<std::string> fill(const std::string& html, const std::string& error = "E")
+    {
+        return fillPage(html, globals, error);
+    }
+    LuaSandbox globals;
+};
+
+TEST_F(PageFilling, PlaceholdersAndTheErrorText)
+{
+    const struct {
+        std::string html;
+        std::string page;
+    } cases[] = {
+        {"no placeholders $error$|$error$", "no placeholders E|E"},
+        {"%Os_name% %os1% %% %os_name% %message%", "%Os_name% %os1% %% linux new"},
+        {"%%os_name%%|50% %os_name|%os_name", "%linux%|50% %os_name|%os_name"},
+        {"%count%/%zoom%/[%missing%][%print%]", "3/8.1000003814697/[][]"},
+        // What a value brings is not expanded again, but its "$error$" is replaced.
+        {"%looped%", "%os_name%E"},
+        {"%broken%", "a\xEF\xBF\xBD" "b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fill(c.html), c.page) << c.html;
+}
+
+TEST_F(PageFilling, Caps)
+{
+    const std::string value(maxPageValueBytes, 'v');
+    globals.setGlobal("full", value);
+    globals.setGlobal("over", value + "v");
+    const struct {
+        std::string html;
+        std::string error;
+        bool filled;
+    } cases[] = {
+        {std::string(maxPageTemplateBytes, 't'), "", true},
+        {std::string(maxPageTemplateBytes + 1, 't'), "", false},
+        {"%full%", "", true},
+        {"%over%", "", false},
+        // Four values make the longest page, with its placeholders filled and with its
+        // error text; one byte more at either step is too long.
+        {"%full%%full%%full%%full%", "", true},
+        {"%full%%full%%full%%full%x", "", false},
+        {"%full%%full%%full%%full%$error$", "", false},
+        {"%full%%full%%full%$error$", value, true},
+        {"%full%%full%%full%$error$", value + "e", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fill(c.html, c.error).has_value(), c.filled) << c.html.substr(0, 40) << " error " << c.error.size();
+    EXPECT_EQ(fill("%full%%full%%full%%full%")->size(), maxFilledPageBytes);
+}
+
+// What is shown of a page: its text, links and look, in flat paragraphs.
+TEST(ShownPage, TextLinksAndLook)
+{
+    const QString paragraph = QStringLiteral("<p style=\"white-space:pre-wrap;text-align:");
+    const struct {
+        QString html;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("<p style=\"text-align:center;color:red\">Please <a href=\"mailto:s@x.example\">contact</a>.</p>"),
+         paragraph + QStringLiteral("center\"><span style=\"color:#ff0000;\">Please </span>"
+                                    "<a href=\"mailto:s@x.example\">contact</a><span style=\"color:#ff0000;\">.</span></p>")},
+        {QStringLiteral("<b>b</b><i>i</i><u>u</u> a&lt;b&gt;&amp;<br>next <a href=\"x&quot;y\"><b>l</b></a>"),
+         paragraph + QStringLiteral("left\"><span style=\"font-weight:600;\">b</span><span style=\"font-style:italic;\">"
+                                    "i</span><span style=\"text-decoration:underline;\">u</span> a&lt;b&gt;&amp;<br/>"
+                                    "next <a href=\"x&quot;y\"><span style=\"font-weight:600;\">l</span></a></p>")},
+        // Images, their links and tables leave their text only, empty paragraphs nothing.
+        {QStringLiteral("<p align=right>a<img src=\"/dev/zero\" width=10><a href=\"https://x.example\"><img src=\"i.png\"></a>b</p>"
+                        "<table><tr><td><table><tr><td>c</td></tr></table></td><td>d</td></tr></table><p></p>"),
+         paragraph + QStringLiteral("right\">ab</p>") + paragraph + QStringLiteral("left\">c</p>") + paragraph +
+             QStringLiteral("left\">d</p>")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shownPageHtml(shownPageOf(c.html)).toStdString(), c.shown.toStdString()) << c.html.toStdString();
+}
+
+TEST(ShownPage, Caps)
+{
+    const auto characters = [](const ShownPage& page) {
+        int count = 0;
+        for (const ShownPage::Paragraph& paragraph : page.paragraphs) {
+            for (const ShownPage::Run& run : paragraph.runs)
+                count += run.text.size() + run.link.size();
+        }
+        return count;
+    };
+    QString paragraphs;
+    for (int i = 0; i < 100; ++i)
+        paragraphs += QStringLiteral("<p>%1</p>").arg(i);
+    const ShownPage many = shownPageOf(paragraphs);
+    ASSERT_EQ(int(many.paragraphs.size()), maxShownParagraphs);
+    EXPECT_EQ(many.paragraphs.back().runs.at(0).text, QString::number(maxShownParagraphs - 1));
+
+    const ShownPage longText = shownPageOf(QString(maxShownCharacters + 10, QLatin1Char('t')));
+    EXPECT_EQ(characters(longText), maxShownCharacters);
+
+    // An address that does not fit any more is left out, not cut.
+    const QString link = QStringLiteral("https://x.example/") + QString(100, QLatin1Char('p'));
+    const ShownPage cut = shownPageOf(QString(maxShownCharacters - 50, QLatin1Char('t')) + QStringLiteral("<a href=\"") +
+                                      link + QStringLiteral("\">link</a>"));
+    ASSERT_EQ(cut.paragraphs.at(0).runs.size(), 2u);
+    EXPECT_EQ(cut.paragraphs.at(0).runs[1].text, QStringLiteral("link"));
+    EXPECT_TRUE(cut.paragraphs.at(0).runs[1].link.isEmpty());
+    EXPECT_EQ(shownPageOf(QStringLiteral("<a href=\"") + link + QStringLiteral("\">link</a>")).paragraphs.at(0).runs.at(0).link,
+              link);
+}
+
+// Neither reading a page nor showing what is shown of it opens a file that
+// the page names, nor a FIFO, which would block whoever opened it.
+TEST(ShownPage, LoadsNothing)
+{
+    const std::filesystem::path folder = std::filesystem::current_path() / "named";
+    std::filesystem::create_directories(folder);
+    QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString((folder / "picture.png").string()));
+    {
+        std::ofstream(folder / "style.css") << "p { color: red; }";
+    }
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    // Held open for writing, so that an open for reading would not block this test.
+    const int fifo = ::open((folder / "fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
+    OpenedFiles opened(folder);
+
+    const std::string path = folder.string();
+    const QString page = QString::fromStdString(
+        "<html><head><link rel=\"stylesheet\" href=\"" + path + "/style.css\"/><style>@import url(" + path +
+        "/style.css);</style></head><body background=\"" + path + "/picture.png\">"
+        "<p>a<img src=\"" + path + "/picture.png\"><img src=\"file://" + path + "/picture.png\"><img src=\"named/picture.png\">"
+        "<img src=\"" + path + "/fifo\"><img src=\"/dev/zero\"></p>"
+        "<table background=\"" + path + "/picture.png\"><tr><td style=\"background-image:url(" + path +
+        "/picture.png)\">b</td></tr></table><p style=\"background-image:url(named/picture.png)\">c</p></body></html>");
+    const QString html = shownPageHtml(shownPageOf(page));
+    EXPECT_FALSE(html.contains(QStringLiteral("picture"))) << html.toStdString();
+    QLabel label;
+    label.setTextFormat(Qt::RichText);
+    label.setText(html);
+    label.show();
+    const QImage drawn = label.grab().toImage();
+    EXPECT_LT(darkestGrey(drawn, drawn.rect()), 100) << "the text is drawn";
+    EXPECT_EQ(opened.names(), std::vector<std::string>{});
+    ::close(fifo);
+}
+
 // The server's script and page, run directly.
 class UpdateScript : public ::testing::Test {
 protected:
@@ -85,10 +260,13 @@ protected:
     {
         QObject::connect(&update, &QuorvelUpdate::updateResult, [this](const QString& html) { results << html; });
     }
+    // The one result of a run of the script program.
     QString run(const QString& script, const QString& html = QStringLiteral("$error$"))
     {
         results.clear();
         update.runScript(script, html);
+        EXPECT_TRUE(processEventsUntil([&] { return !results.isEmpty(); })) << script.toStdString();
+        QTest::qWait(20);
         EXPECT_EQ(results.size(), 1) << script.toStdString();
         EXPECT_EQ(update.lua->stackSize(), 0) << script.toStdString();
         return results.value(0);
@@ -126,15 +304,64 @@ TEST_F(UpdateScript, ContractAndPageFilling)
         {answered + QStringLiteral("missing=nil"), QStringLiteral("[%missing%][%print%]$error$"),
          QStringLiteral("[][]")},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(run(c.script, c.html), c.page) << c.script.toStdString() << " | " << c.html.toStdString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.script, c.html).toStdString(), shown(c.page).toStdString())
+            << c.script.toStdString() << " | " << c.html.toStdString();
+    }
+}
+
+TEST_F(UpdateScript, ResultsAndLogLines)
+{
+    captured_log log("update_script_results");
+    run(QStringLiteral("latest_version=3.5 latest_revision='12' message='new'"), QStringLiteral("<b>$error$</b>"));
+    EXPECT_EQ(update.latestVersion, QStringLiteral("3.5"));
+    EXPECT_EQ(update.latestRevision, 12);
+    EXPECT_EQ(update.message, QStringLiteral("new"));
+    EXPECT_NE(log.text().find("  VAR error:\n"), std::string::npos);
+    EXPECT_NE(log.text().find("  VAR latest_version:3.5\n"), std::string::npos);
+    EXPECT_NE(log.text().find("  VAR latest_revision:12\n"), std::string::npos);
+    EXPECT_NE(log.text().find("  VAR message:new\n"), std::string::npos);
+    EXPECT_NE(log.text().find("  HTML:\r\n<b></b>\n"), std::string::npos) << log.text();
+
+    run(QStringLiteral("latest_revision=1 message='m' error('raised')"));
+    EXPECT_EQ(update.latestVersion, QStringLiteral("unknown"));
+    EXPECT_EQ(update.latestRevision, 0);
+    EXPECT_NE(log.text().find("  LUA error:update:1: raised\n"), std::string::npos) << log.text();
 }
 
 TEST_F(UpdateScript, NothingOfAnEarlierScriptIsKept)
 {
-    EXPECT_EQ(run(QStringLiteral("error='spoilt' os_name='changed'")), contact);
+    EXPECT_EQ(run(QStringLiteral("error='spoilt' os_name='changed'")), shown(contact));
     EXPECT_EQ(run(QStringLiteral("latest_revision=2 message='m'"), QStringLiteral("%os_name%$error$")),
-              QStringLiteral("linux"));
+              shown(QStringLiteral("linux")));
+}
+
+// Under a decimal comma, here and in the script's program, which takes the
+// user's locale from the environment.
+TEST_F(UpdateScript, NumbersHaveADecimalPointWhateverTheLocale)
+{
+    CommaDecimalLocale locale;
+    locale.Enter();
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    update.setParameter("zoom", 8.1f);
+    EXPECT_EQ(update.fillTemplate(QStringLiteral("%zoom%"), QString()), QStringLiteral("8.1000003814697"));
+    EXPECT_EQ(run(QStringLiteral("latest_version=3.5 latest_revision=1 message=tostring(1.5)..string.format(' %.1f', 2)"),
+                  QStringLiteral("%latest_version% %message% %zoom%")),
+              shown(QStringLiteral("3.5 1.5 2.0 8.1000003814697")));
+    EXPECT_EQ(update.latestVersion, QStringLiteral("3.5"));
+    ::unsetenv("LC_ALL");
+    locale.Leave();
+}
+
+// Without its program the script cannot run: the built-in page says so.
+TEST_F(UpdateScript, WithoutItsProgramTheCheckEndsWithTheContactFragment)
+{
+    captured_log log("update_script_missing");
+    update.scriptProgram = QStringLiteral("/nonexistent/pixolune-update-script");
+    EXPECT_EQ(run(QStringLiteral("latest_revision=1 message='m'"), QStringLiteral("page")), builtInPage(contact));
+    EXPECT_NE(log.text().find("  LUA error:the script program could not be started: No such file or directory"),
+              std::string::npos)
+        << log.text();
 }
 
 // What a script from outside may not do: each ends in the contact fragment,
@@ -182,16 +409,16 @@ TEST_F(UpdateScript, Sandbox)
         "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 64) .. i end" + answer,
     };
     for (const std::string& script : scripts) {
-        EXPECT_EQ(run(QString::fromStdString(script)), contact) << script;
+        EXPECT_EQ(run(QString::fromStdString(script)), shown(contact)) << script;
         EXPECT_FALSE(std::filesystem::exists(made)) << script;
     }
     // A script that is a binary chunk is refused before it runs.
-    EXPECT_EQ(run(QString::fromLatin1(binary.data(), int(binary.size()))), contact);
+    EXPECT_EQ(run(QString::fromLatin1(binary.data(), int(binary.size()))), shown(contact));
     LuaSandbox sandbox;
     EXPECT_NE(sandbox.run(binary), std::nullopt);
     EXPECT_EQ(sandbox.global("latest_revision").type, LUA_TNIL);
     // The sandbox is still usable after all of it.
-    EXPECT_EQ(run(QStringLiteral("latest_revision=3 message='m'")), QString());
+    EXPECT_EQ(run(QStringLiteral("latest_revision=3 message='m'")), shown(QString()));
     std::filesystem::remove_all(scratch);
 }
 
@@ -248,29 +475,19 @@ TEST(UpdateMetaObjects, MethodOrder)
                                         "OnLinkClicked(QString)"}));
 }
 
-class LinkRecorder : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { opened << url.toString(); }
-
-public:
-    QStringList opened;
-};
-
 TEST(UpdateLinks, ShowDataAndAddresses)
 {
     QuorvelUpdate update;
-    LinkRecorder recorder;
-    const char* schemes[] = {"http", "https", "mailto", "file", "smb", "pixolune", "javascript"};
-    for (const char* scheme : schemes)
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
-    for (const char* link : {"https://www.quorvel.example/a", "http://x.example/", "mailto:a@b.example",
-                             "file:///etc/passwd", "smb://host/share", "pixolune:run", "javascript:alert(1)", "#x",
-                             "HTTPS://upper.example/"})
-        update.openLink(QString::fromLatin1(link));
-    for (const char* scheme : schemes)
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    EXPECT_EQ(recorder.opened, (QStringList{"https://www.quorvel.example/a", "http://x.example/", "mailto:a@b.example",
+    QStringList opened;
+    {
+        LinkRecorder recorder{"http", "https", "mailto", "file", "smb", "pixolune", "javascript"};
+        for (const char* link : {"https://www.quorvel.example/a", "http://x.example/", "mailto:a@b.example",
+                                 "file:///etc/passwd", "smb://host/share", "pixolune:run", "javascript:alert(1)", "#x",
+                                 "HTTPS://upper.example/"})
+            update.openLink(QString::fromLatin1(link));
+        opened = recorder.opened;
+    }
+    EXPECT_EQ(opened, (QStringList{"https://www.quorvel.example/a", "http://x.example/", "mailto:a@b.example",
                                             "https://upper.example/"}));
 
     captured_log log("update_links");
@@ -326,6 +543,15 @@ protected:
         return std::string("{\"code\":") + code + ",\"script\":\"" + script + "\",\"html\":\"" + html + "\"}";
     }
 
+    // An answering reply of exactly `length` bytes, its script padded with a comment.
+    static std::string replyOfLength(size_t length)
+    {
+        const std::string reply = jsonReply("\"success\"", "--\\nlatest_revision=1 message='m'", "page");
+        std::string padded = reply;
+        padded.insert(reply.find("--") + 2, length - reply.size(), 'x');
+        return padded;
+    }
+
     static inline std::filesystem::path folder;
     static inline TestCertificates trusted;
     static inline TestCertificates rogue;
@@ -357,11 +583,16 @@ TEST_F(UpdateServer, Replies)
         {200, jsonReply("\"SUCCESS\"", "latest_revision=1 message='m'", "page $error$"), builtInPage(contact)},
         {200, jsonReply("1", "latest_revision=1 message='m'", "page $error$"), builtInPage(contact)},
         {200, jsonReply("\"success\"", "latest_revision=1 message='m'", "page %os_name% [$error$]"),
-         QStringLiteral("page linux []")},
+         shown(QStringLiteral("page linux []"))},
+        // The longest reply read, and one byte more.
+        {200, replyOfLength(1 << 20), shown(QStringLiteral("page"))},
+        {200, replyOfLength((1 << 20) + 1), builtInPage(contact)},
     };
     for (const auto& c : cases) {
-        server->answer = {c.status, QByteArray::fromStdString(c.body), false};
-        EXPECT_EQ(check(), c.page) << c.status << " " << c.body;
+        server->answer = {};
+        server->answer.status = c.status;
+        server->answer.body = QByteArray::fromStdString(c.body);
+        EXPECT_EQ(check().toStdString(), c.page.toStdString()) << c.status << " " << c.body.substr(0, 100);
     }
     // Every request asked for the update file with the whole query, over TLS.
     ASSERT_EQ(server->targets.size(), int(std::size(cases)));
@@ -403,10 +634,9 @@ TEST_F(UpdateServer, ConnectionFailures)
 
 TEST_F(UpdateServer, TwoChecksSendTheSameQueryAndADeletedCheckStaysSilent)
 {
-    server->answer = {200, QByteArray::fromStdString(jsonReply("\"success\"", "latest_revision=1 message='m'", "ok$error$")),
-                      false};
-    EXPECT_EQ(check(), QStringLiteral("ok"));
-    EXPECT_EQ(check(), QStringLiteral("ok"));
+    server->answer.body = QByteArray::fromStdString(jsonReply("\"success\"", "latest_revision=1 message='m'", "ok$error$"));
+    EXPECT_EQ(check(), shown(QStringLiteral("ok")));
+    EXPECT_EQ(check(), shown(QStringLiteral("ok")));
     ASSERT_EQ(server->targets.size(), 2);
     EXPECT_EQ(server->targets[0], server->targets[1]);
 
@@ -419,5 +649,3 @@ TEST_F(UpdateServer, TwoChecksSendTheSameQueryAndADeletedCheckStaysSilent)
 }
 
 } // namespace
-
-#include "update_check_test.moc"

@@ -1,4 +1,5 @@
 #include "https_test_server.h"
+#include "link_recorder.h"
 
 #include "update/quorvel_update.h"
 #include "src/ui/system_info/system_info_machine.h"
@@ -26,8 +27,10 @@ protected:
         ASSERT_FALSE(certificates.server.isNull());
         server = std::make_unique<HttpsTestServer>(certificates);
         ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
-        server->answer.body = R"({"code":"success","script":"latest_revision=6000 message='new'",)"
-                              R"("html":"<p>Server page for %device_type%</p>$error$"})";
+        server->answer.body =
+            R"({"code":"success","script":"latest_version='3.2' latest_revision=6000 message='new'",)"
+            R"("html":"<p>Server page for %device_type%</p><p align=\"center\">)"
+            R"(<a href=\"https://downloads.example/pixolune-%latest_version%.deb\">Download %latest_version%</a></p>$error$"})";
         detectSimulatedDisplays();
         tray = std::make_unique<TrayIcon>(QStringLiteral("Pixolune 3.1 r5664"));
         tray->deviceDetection = detection;
@@ -74,9 +77,32 @@ TEST_F(UpdateTray, CheckForUpdatesOpensChecksOnEnterAndClosesOnTheSecondTrigger)
     dialog->updater->server = {QStringLiteral("127.0.0.1"), server->serverPort(), {certificates.authority}, 15000};
     QTest::keyClick(dialog, Qt::Key_Return);
     EXPECT_FALSE(ui.checkButton->isEnabled());
-    ASSERT_TRUE(processEventsUntil([&] { return ui.htmlLabel->text().startsWith("<p>Server page"); }));
-    EXPECT_EQ(ui.htmlLabel->text(), "<p>Server page for tarvo2.1</p>");
+    ASSERT_TRUE(processEventsUntil([&] { return ui.htmlLabel->text().contains("Server page"); }))
+        << ui.htmlLabel->text().toStdString();
+    EXPECT_TRUE(ui.htmlLabel->text().contains(">Server page for tarvo2.1<")) << ui.htmlLabel->text().toStdString();
+    EXPECT_TRUE(ui.htmlLabel->text().contains(
+        "<a href=\"https://downloads.example/pixolune-3.2.deb\">Download 3.2</a>"));
     EXPECT_TRUE(ui.checkButton->isEnabled());
+    QTest::qWait(50);
+    const QImage page = saveUiShot(dialog, QStringLiteral("update-dialog-server-page"));
+
+    // A click on the link's text opens its address.
+    const QColor linkColour = ui.htmlLabel->palette().color(QPalette::Link);
+    const QRect area = ui.htmlLabel->geometry();
+    QPoint onLink(-1, -1);
+    for (int y = area.top(); y <= area.bottom() && onLink.x() < 0; ++y) {
+        for (int x = area.left(); x <= area.right() && onLink.x() < 0; ++x) {
+            const QColor pixel = page.pixelColor(x, y);
+            if (std::abs(pixel.red() - linkColour.red()) + std::abs(pixel.green() - linkColour.green()) +
+                    std::abs(pixel.blue() - linkColour.blue()) < 60)
+                onLink = QPoint(x, y) - area.topLeft();
+        }
+    }
+    ASSERT_GE(onLink.x(), 0) << "the link is drawn in the link colour";
+    LinkRecorder links{"https"};
+    QTest::mouseClick(ui.htmlLabel, Qt::LeftButton, {}, onLink);
+    ASSERT_TRUE(processEventsUntil([&] { return !links.opened.isEmpty(); }));
+    EXPECT_EQ(links.opened, QStringList{"https://downloads.example/pixolune-3.2.deb"});
     ASSERT_EQ(server->targets.size(), 1);
     EXPECT_TRUE(server->targets[0].endsWith("&device_type=tarvo2.1&device_serial=123&sdk_api=C&sdk_apiname=C%20API"))
         << server->targets[0].toStdString();

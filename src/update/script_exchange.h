@@ -1,0 +1,49 @@
+#pragma once
+// What the update check hands to the program that runs the server's script
+// (update_script_main.cpp), and what that program hands back: the script's
+// results, the filled page and what of it is shown.
+
+#include "lua_sandbox.h"
+#include "shown_page.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ScriptRequest {
+    std::string script;      // UTF-8
+    std::string html;        // UTF-8
+    std::string contactText; // the error text of a page without a usable answer
+    std::vector<std::pair<std::string, LuaValue>> parameters;
+    uint64_t memoryBytes = 0;
+    int64_t runTimeNanoseconds = 0;
+    uint64_t instructionBudget = 0;
+};
+
+struct ScriptOutcome {
+    std::optional<std::string> luaError;      // the script did not compile or raised an error
+    bool errorSet = false;                    // it set "error" to a string or a number
+    std::optional<std::string> latestVersion; // "latest_version" when it is a string or a number
+    int32_t latestRevision = 0;
+    std::string message;
+    std::optional<std::string> filledPage;    // nullopt: the page was over its caps
+    ShownPage shown;
+};
+
+LuaLimits limitsOf(const ScriptRequest& request);
+
+// Runs the script in the interpreter, which holds nothing yet, reads its
+// results and fills the page.
+ScriptOutcome evaluateScript(const ScriptRequest& request, LuaSandbox& lua);
+
+// Writes all the bytes to a descriptor; false when it cannot.
+bool writeAll(int fd, const QByteArray& bytes);
+
+QByteArray encodeRequest(const ScriptRequest& request);
+std::optional<ScriptRequest> decodeRequest(const QByteArray& bytes);
+QByteArray encodeOutcome(const ScriptOutcome& outcome);
+std::optional<ScriptOutcome> decodeOutcome(const QByteArray& bytes);

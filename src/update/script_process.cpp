@@ -1,0 +1,197 @@
+#include "script_process.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+constexpr char programName[] = "pixolune-update-script";
+
+// An outcome holds a filled page of at most 256 KiB and what is shown of it;
+// a program that sends more is no longer the one we started.
+constexpr int maxOutcomeBytes = 4 << 20;
+
+// The same descriptor at 10 or above, so that placing the program's
+// descriptors 0, 1 and 3 never overwrites another of them.
+int movedHigh(int fd)
+{
+    if (fd < 0)
+        return fd;
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+    return high;
+}
+
+// In the log's language, whatever the user's locale.
+QString systemError(const char* what, int error)
+{
+    const char* description = ::strerrordesc_np(error);
+    return QString::fromLatin1(what) + QStringLiteral(": ") +
+           (description ? QString::fromLatin1(description) : QStringLiteral("error ") + QString::number(error));
+}
+
+QString endOf(int status)
+{
+    if (WIFSIGNALED(status))
+        return QStringLiteral("the script program was stopped by signal ") + QString::number(WTERMSIG(status));
+    return QStringLiteral("the script program ended without an answer (exit code ") +
+           QString::number(WEXITSTATUS(status)) + QStringLiteral(")");
+}
+
+} // namespace
+
+ScriptProcess::ScriptProcess(const QString& program, const QByteArray& request, std::chrono::milliseconds wallClock,
+                             Finished finished, QObject* parent)
+    : QObject(parent), finished_(std::move(finished))
+{
+    wallClock_.setSingleShot(true);
+    connect(&wallClock_, &QTimer::timeout, this, [this] { finish(QStringLiteral("the script ran too long")); });
+    if (!start(program, request)) {
+        QTimer::singleShot(0, this, [this] { finish(startFailure_); });
+        return;
+    }
+    wallClock_.start(wallClock);
+}
+
+ScriptProcess::~ScriptProcess()
+{
+    stopProgram();
+}
+
+QString ScriptProcess::besideExecutable()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    const QString executable = length > 0 ? QFile::decodeName(QByteArray(path, int(length))) : QString();
+    return executable.left(executable.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String(programName);
+}
+
+bool ScriptProcess::start(const QString& program, const QByteArray& request)
+{
+    const int requestFd = movedHigh(::memfd_create("update-script-request", MFD_CLOEXEC));
+    if (requestFd < 0 || !writeAll(requestFd, request) || ::lseek(requestFd, 0, SEEK_SET) != 0) {
+        startFailure_ = systemError("the script request could not be written", errno);
+        if (requestFd >= 0)
+            ::close(requestFd);
+        return false;
+    }
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        startFailure_ = systemError("no pipe for the script's answer", errno);
+        ::close(requestFd);
+        return false;
+    }
+    const int readEnd = movedHigh(ends[0]);
+    const int writeEnd = movedHigh(ends[1]);
+
+    // The request on standard input, the answer on descriptor 3; standard
+    // output, where the script's print writes, goes nowhere.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, requestFd, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    // Signals as a fresh program has them: this process ignores some and blocks others.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    const QByteArray path = QFile::encodeName(program);
+    char* arguments[] = {const_cast<char*>(path.constData()), nullptr};
+    const int error = ::posix_spawn(&pid_, path.constData(), &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(requestFd);
+    ::close(writeEnd);
+    if (error != 0 || readEnd < 0) {
+        pid_ = -1;
+        if (readEnd >= 0)
+            ::close(readEnd);
+        startFailure_ = systemError("the script program could not be started", error != 0 ? error : EMFILE);
+        return false;
+    }
+    ::fcntl(readEnd, F_SETFL, O_NONBLOCK);
+    outcomeFd_ = readEnd;
+    notifier_ = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &ScriptProcess::readOutcome);
+    return true;
+}
+
+void ScriptProcess::readOutcome()
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(outcomeFd_, buffer, sizeof buffer);
+        if (got > 0) {
+            received_.append(buffer, int(got));
+            if (received_.size() > maxOutcomeBytes) {
+                finish(QStringLiteral("the script program's answer is too long"));
+                return;
+            }
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            return;
+        finish(QString()); // the program has closed its end
+        return;
+    }
+}
+
+void ScriptProcess::finish(const QString& failure)
+{
+    const int status = stopProgram();
+    std::optional<ScriptOutcome> outcome;
+    QString reason = failure;
+    if (reason.isEmpty()) {
+        outcome = decodeOutcome(received_);
+        if (!outcome)
+            reason = endOf(status);
+    }
+    received_.clear();
+    const Finished finished = std::move(finished_);
+    finished_ = nullptr;
+    if (finished)
+        finished(std::move(outcome), reason);
+}
+
+int ScriptProcess::stopProgram()
+{
+    wallClock_.stop();
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        notifier_->deleteLater();
+        notifier_ = nullptr;
+    }
+    if (outcomeFd_ >= 0) {
+        ::close(outcomeFd_);
+        outcomeFd_ = -1;
+    }
+    int status = 0;
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+    return status;
+}
