@@ -153,10 +153,13 @@ std::optional<Rect> dialogWithARow()
     return shown ? dialog : std::nullopt;
 }
 
-// The countdown's text drawn in the title bar, below the title.
-bool countingDown(const Rect& dialog)
+// The countdown's text drawn in the title bar, below the title, in a
+// picture of the dialog.
+bool countingDown(const QImage& dialog)
 {
-    const QImage strip = capture({dialog.x + dialog.width / 2 - 300, dialog.y + 90, 600, 35});
+    if (dialog.isNull() || dialog.pixel(8, 8) != titleBarBlue)
+        return false;
+    const QImage strip = dialog.copy(dialog.width() / 2 - 300, 90, 600, 35);
     for (int y = 0; y < strip.height(); ++y)
         for (int x = 0; x < strip.width(); ++x)
             if (strip.pixel(x, y) != titleBarBlue)
@@ -247,14 +250,16 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmBesideTheDesktopAndThePro
         ASSERT_TRUE(dialog) << "no dialog with a device row came up";
         // The compact form, counting down since the row came. The dialog
         // hides before it takes the device, and the device block is written
-        // after that: a screenshot that shows it was taken before the block.
-        EXPECT_TRUE(within(patience, [&] { return countingDown(*dialog); }));
-        const QImage screen = capture({0, 0, screenWidth, screenHeight});
+        // after that: a picture that shows it was taken before the block.
+        // The check and the saved picture are one capture, so a slow run
+        // cannot see the dialog gone between them.
+        QImage shown;
+        EXPECT_TRUE(within(patience, [&] {
+            shown = capture(*dialog);
+            return countingDown(shown);
+        }));
         EXPECT_EQ(dialog->height, compactHeight);
-        EXPECT_EQ(screen.pixel(dialog->x + 8, dialog->y + 8), titleBarBlue);
-        // The dialog as the screen shows it; the rest of the screen is empty.
-        saveShot(screen.copy(dialog->x, dialog->y, dialog->width, dialog->height),
-                 c.shot.isEmpty() ? QStringLiteral("device-selection-countdown-at-%1").arg(c.slmX) : c.shot);
+        saveShot(shown, c.shot.isEmpty() ? QStringLiteral("device-selection-countdown-at-%1").arg(c.slmX) : c.shot);
 
         const std::string block = deviceBlockText(run);
         EXPECT_NE(block.find("TARVO-2.1"), std::string::npos) << block;
