@@ -207,31 +207,60 @@ TEST_F(HostileClients, IssueTimesAtTheTopOfTheirBitsAreAnsweredNormally)
     EXPECT_EQ(exitCode(), 0);
 }
 
-TEST_F(HostileClients, AClientThatReadsNothingLosesItsLinkWithoutTheProcessGrowing)
+// The lines of the ordered shut-down, in their order, from the end of serving on.
+const char* const orderedShutDown[] = {"connection::serve(): stopped.", "Quitting process, waiting for message loop.",
+                                       "Close preview window.", "Close SLM.", "Release devices."};
+
+// True when `lines` occur in `log` in this order.
+bool inOrder(const std::string& log, const std::vector<std::string>& lines)
 {
-    pixolune_process& run = startOnSlm();
-    auto sdk = configuredClient();
-    ASSERT_TRUE(sdk);
-    // Pings by the ten thousand; the answers are never read. Writing blocks
-    // once the process's queue and the sockets are full, until the process
-    // ends.
+    std::vector<size_t> at;
+    for (const std::string& line : lines)
+        at.push_back(log.find(line));
+    return std::is_sorted(at.begin(), at.end()) && at.back() != std::string::npos;
+}
+
+// A million pings whose answers are never read: once an answer waited 10 s,
+// nothing more is sent, while every ping is still executed and the memory
+// stays bounded. A quit behind them ends the process in order; without one
+// the process serves on as for a client that left.
+TEST_F(HostileClients, AClientThatReadsNothingIsServedWithoutAnswersAndItsQuitEndsTheProcess)
+{
     std::vector<uint8_t> pings;
     const std::vector<uint8_t> ping = sdk_client::frame_of(message_sync_time_request_v1());
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 1000000; ++i)
         pings.insert(pings.end(), ping.begin(), ping.end());
-    sdk->set_patience(2 * patience);
-    auto sending = std::async(std::launch::async, [&sdk, &pings] {
-        size_t sent = 0;
-        while (sdk->send_frame(pings))
-            ++sent;
-        return sent;
-    });
-    EXPECT_TRUE(run.logged("; ending the link.", patience));
-    EXPECT_LT(status_bytes(run.pid(), "VmHWM:"), 1024 * mib);
-    EXPECT_TRUE(run.running());
-    run.signal(SIGTERM);
-    EXPECT_EQ(exitCode(), 0);
-    EXPECT_GE(sending.get(), 10u) << "a hundred thousand pings at least went out";
+    const std::string timed_out = "for 10000 ms; nothing more is sent to it.";
+    for (const bool quits : {true, false}) {
+        SCOPED_TRACE(quits ? "with a quit" : "leaving");
+        pixolune_process& run = startOnSlm();
+        auto sdk = configuredClient();
+        ASSERT_TRUE(sdk);
+        // Written while the process reads: blocks while it waits for the
+        // answers to be taken.
+        sdk->set_patience(3 * patience);
+        auto sending = std::async(std::launch::async, [&] { return sdk->send_frame(pings) && (!quits || sdk->quit()); });
+        ASSERT_EQ(sending.wait_for(3 * patience), std::future_status::ready);
+        EXPECT_TRUE(sending.get());
+        if (quits) {
+            EXPECT_EQ(exitCode(), 0);
+        } else {
+            EXPECT_TRUE(run.logged(timed_out, patience));
+            sdk.reset();
+            EXPECT_TRUE(run.logged("connection::serve(): listen failed.", patience));
+            EXPECT_TRUE(run.running());
+            if (residentSizeMeasuresTheProcess) {
+                EXPECT_LT(status_bytes(run.pid(), "VmHWM:"), 1024 * mib);
+            }
+            run.signal(SIGTERM);
+            EXPECT_EQ(exitCode(), 0);
+        }
+        const std::string log = run.log();
+        EXPECT_EQ(log.find(timed_out), log.rfind(timed_out)) << "one time-out line";
+        std::vector<std::string> lines{timed_out};
+        lines.insert(lines.end(), std::begin(orderedShutDown), std::end(orderedShutDown));
+        EXPECT_TRUE(inOrder(log, lines)) << log;
+    }
 }
 
 // A client's Ctrl+C or a closed terminal must not close the display under
@@ -250,13 +279,9 @@ TEST_F(HostileClients, SigintAndSighupLeaveItServingSigtermEndsItInOrder)
         run.signal(SIGTERM);
         EXPECT_TRUE(sdk->sees_end());
         EXPECT_EQ(exitCode(), 0);
-        const std::string log = run.log();
-        std::vector<size_t> at;
-        for (const char* line : {"Start the server...", "SIGTERM", "connection::serve(): stopped.",
-                                 "Quitting process, waiting for message loop.", "Close preview window.",
-                                 "Close SLM.", "Release devices."})
-            at.push_back(log.find(line));
-        EXPECT_TRUE(std::is_sorted(at.begin(), at.end()) && at.back() != std::string::npos) << log;
+        std::vector<std::string> lines{"Start the server...", "SIGTERM"};
+        lines.insert(lines.end(), std::begin(orderedShutDown), std::end(orderedShutDown));
+        EXPECT_TRUE(inOrder(run.log(), lines)) << run.log();
     }
     const struct {
         const char* name;
@@ -276,6 +301,24 @@ TEST_F(HostileClients, SigintAndSighupLeaveItServingSigtermEndsItInOrder)
         run.signal(SIGTERM);
         EXPECT_EQ(exitCode(), c.exit_code);
     }
+}
+
+// SIGTERM as serving begins: the seam makes serving begin 2 s after the quit
+// hook is installed, and the quit reach the connection 4 s after it was asked
+// for, when serving has accepted the client. The quit is not lost.
+TEST_F(HostileClients, AQuitAskedForAsServingBeginsEndsTheProcess)
+{
+    environment = {"PIXOLUNE_QUIT_RACE_PAUSE_MS=2000"};
+    pixolune_process& run = startOnSlm();
+    ASSERT_TRUE(run.logged("Start the server...", patience));
+    run.signal(SIGTERM);
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk);
+    EXPECT_TRUE(sdk->sees_end());
+    EXPECT_EQ(exitCode(), 0);
+    std::vector<std::string> lines{"Start the server...", "SIGTERM", "connection::serve(): Starting read thread."};
+    lines.insert(lines.end(), std::begin(orderedShutDown), std::end(orderedShutDown));
+    EXPECT_TRUE(inOrder(run.log(), lines)) << run.log();
 }
 
 TEST_F(HostileClients, AnEdidFileThatIsAFifoLeavesTheMachineWithoutMonitors)
