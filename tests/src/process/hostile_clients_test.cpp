@@ -263,6 +263,55 @@ TEST_F(HostileClients, AClientThatReadsNothingIsServedWithoutAnswersAndItsQuitEn
     }
 }
 
+// Twenty configurations with an API name of 16 MiB: each name is logged cut
+// at 1 KiB, with its length, and the log stays small.
+TEST_F(HostileClients, AClientsTextsAreLoggedCut)
+{
+    pixolune_process& run = startOnSlm();
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk);
+    const std::string name(size_t(16) << 20, 'n');
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(describe(sdk->configure(0, 2, 64, name)), "1920x1080 60Hz 8e-06") << i;
+    const std::string log = run.log();
+    EXPECT_LT(log.size(), mib);
+    const std::string cut = "  API Name: " + name.substr(0, 1024) + "... (16777216 bytes in all)\n";
+    size_t lines = 0;
+    for (size_t at = log.find(cut); at != std::string::npos; at = log.find(cut, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 20u);
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// A million frames of an unknown id, two error lines each while debug
+// logging is on: the log file stops at 64 MiB with a line saying so, the
+// errors that follow go to stderr, and serving goes on.
+TEST_F(HostileClients, TheLogFileStopsGrowingAt64MiB)
+{
+    pixolune_process& run = startOnSlm();
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk);
+    const std::vector<uint8_t> unknown{15, 0, 0, 0, 8, 0, 0, 0};
+    std::vector<uint8_t> frames;
+    for (int i = 0; i < 1000000; ++i)
+        frames.insert(frames.end(), unknown.begin(), unknown.end());
+    ASSERT_TRUE(sdk->send_frame(frames));
+    // Answered once every frame before it was served.
+    EXPECT_TRUE(sdk->ping());
+    const std::string log = run.log();
+    EXPECT_LE(log.size(), 64 * mib);
+    EXPECT_GT(log.size(), 63 * mib);
+    const std::string notice = "[WRN] The log file has reached its limit of 67108864 bytes; "
+                               "further lines are not written, errors go to stderr.\n";
+    ASSERT_GE(log.size(), notice.size());
+    EXPECT_EQ(log.substr(log.size() - notice.size()), notice);
+    EXPECT_NE(run.output().find("[ERR] connection::listen: Unknown message ID: [15]."), std::string::npos);
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(run.log().size(), log.size());
+}
+
 // A client's Ctrl+C or a closed terminal must not close the display under
 // it; SIGTERM ends the process in order, with the code that road gives.
 TEST_F(HostileClients, SigintAndSighupLeaveItServingSigtermEndsItInOrder)
