@@ -192,6 +192,45 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmAndTheProcessServesIt)
     }
 }
 
+// A settings file of 256 MiB that says "no countdown": too large to be
+// ours, it is not read (the dialog counts down from the default 3 s), not
+// overwritten, and the process serves the device it took.
+TEST_F(DeviceSelectionEndToEnd, ASettingsFileOverOneMiBIsNeitherReadNorOverwritten)
+{
+    const std::string first = "AutoStart=0\n";
+    fs::remove(ini);
+    fs::create_directories(ini.parent_path());
+    std::ofstream(ini) << first;
+    // The rest is a hole of zeros: no disk space is taken.
+    constexpr uintmax_t size = uintmax_t(256) << 20;
+    fs::resize_file(ini, size);
+    const fs::file_time_type written = fs::last_write_time(ini);
+    pixolune_process& run = start({"-port", std::to_string(port)}, false, machine);
+
+    const std::optional<Rect> dialog = dialogWithARow();
+    ASSERT_TRUE(dialog) << "no dialog with a device row came up";
+    EXPECT_EQ(dialog->height, compactHeight);
+    const std::string block = deviceBlockText(run);
+    EXPECT_NE(block.find("TARVO-2.1"), std::string::npos) << block;
+    auto sdk = connect(port);
+    ASSERT_TRUE(sdk);
+    EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+    if (residentSizeMeasuresTheProcess) {
+        EXPECT_LT(status_bytes(run.pid(), "VmHWM:"), 500 * mib);
+    }
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+
+    EXPECT_NE(run.log().find("Pixolune.ini\" has 268435456 bytes, more than 1048576: it is neither read nor "
+                             "written, the defaults are used."),
+              std::string::npos);
+    EXPECT_EQ(fs::file_size(ini), size);
+    EXPECT_EQ(fs::last_write_time(ini), written);
+    std::string start(first.size(), '\0');
+    std::ifstream(ini).read(start.data(), std::streamsize(start.size()));
+    EXPECT_EQ(start, first);
+}
+
 TEST_F(DeviceSelectionEndToEnd, WithoutAutoStartTheFullDialogWaitsForTheUser)
 {
     pixolune_process& run = startAsking("AutoStart=0\n");
