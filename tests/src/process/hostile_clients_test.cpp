@@ -1,8 +1,10 @@
 // The real display process on the simulated SLM against careless and hostile
-// clients: loads pipelined faster than the render thread uploads, image files that declare more pixels than any texture takes, a
-// file name with a NUL inside, issue times at the top of the 64 bits, a
-// client that sends and never reads, the console's signals and SIGTERM, and a
-// machine description whose EDID file is a FIFO.
+// clients: loads pipelined faster than the render thread uploads, image files
+// that declare more pixels than any texture takes, a file name with a NUL
+// inside, issue times at the top of the 64 bits, a client that sends and
+// never reads, texts of megabytes and a flood of log lines, the console's
+// signals, SIGTERM as serving begins, and a machine description whose EDID
+// file is a FIFO.
 
 #include "end_to_end_fixture.h"
 #include "messages/load_messages.h"
