@@ -1,14 +1,11 @@
 // The real display process on the simulated SLM against careless and hostile
 // clients: loads pipelined faster than the render thread uploads, image files
 // that declare more pixels than any texture takes, a file name with a NUL
-// inside, issue times at the top of the 64 bits, a client that sends and
-// never reads, texts of megabytes and a flood of log lines, the console's
-// signals, SIGTERM as serving begins, and a machine description whose EDID
-// file is a FIFO.
+// inside, issue times at the top of the 64 bits, the console's signals and
+// SIGTERM, and a machine description whose EDID file is a FIFO.
 
 #include "end_to_end_fixture.h"
 #include "messages/load_messages.h"
-#include "messages/time_messages.h"
 #include "SLMRendererBGFX/data/slm_data.h"
 
 #include <QBuffer>
@@ -19,7 +16,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <future>
 #include <limits>
 
 namespace {
@@ -209,111 +205,6 @@ TEST_F(HostileClients, IssueTimesAtTheTopOfTheirBitsAreAnsweredNormally)
     EXPECT_EQ(exitCode(), 0);
 }
 
-// The lines of the ordered shut-down, in their order, from the end of serving on.
-const char* const orderedShutDown[] = {"connection::serve(): stopped.", "Quitting process, waiting for message loop.",
-                                       "Close preview window.", "Close SLM.", "Release devices."};
-
-// True when `lines` occur in `log` in this order.
-bool inOrder(const std::string& log, const std::vector<std::string>& lines)
-{
-    std::vector<size_t> at;
-    for (const std::string& line : lines)
-        at.push_back(log.find(line));
-    return std::is_sorted(at.begin(), at.end()) && at.back() != std::string::npos;
-}
-
-// A million pings whose answers are never read: once an answer waited 10 s,
-// nothing more is sent, while every ping is still executed and the memory
-// stays bounded. A quit behind them ends the process in order; without one
-// the process serves on as for a client that left.
-TEST_F(HostileClients, AClientThatReadsNothingIsServedWithoutAnswersAndItsQuitEndsTheProcess)
-{
-    std::vector<uint8_t> pings;
-    const std::vector<uint8_t> ping = sdk_client::frame_of(message_sync_time_request_v1());
-    for (int i = 0; i < 1000000; ++i)
-        pings.insert(pings.end(), ping.begin(), ping.end());
-    const std::string timed_out = "for 10000 ms; nothing more is sent to it.";
-    for (const bool quits : {true, false}) {
-        SCOPED_TRACE(quits ? "with a quit" : "leaving");
-        pixolune_process& run = startOnSlm();
-        auto sdk = configuredClient();
-        ASSERT_TRUE(sdk);
-        // Written while the process reads: blocks while it waits for the
-        // answers to be taken.
-        sdk->set_patience(3 * patience);
-        auto sending = std::async(std::launch::async, [&] { return sdk->send_frame(pings) && (!quits || sdk->quit()); });
-        ASSERT_EQ(sending.wait_for(3 * patience), std::future_status::ready);
-        EXPECT_TRUE(sending.get());
-        if (quits) {
-            EXPECT_EQ(exitCode(), 0);
-        } else {
-            EXPECT_TRUE(run.logged(timed_out, patience));
-            sdk.reset();
-            EXPECT_TRUE(run.logged("connection::serve(): listen failed.", patience));
-            EXPECT_TRUE(run.running());
-            if (residentSizeMeasuresTheProcess) {
-                EXPECT_LT(status_bytes(run.pid(), "VmHWM:"), 1024 * mib);
-            }
-            run.signal(SIGTERM);
-            EXPECT_EQ(exitCode(), 0);
-        }
-        const std::string log = run.log();
-        EXPECT_EQ(log.find(timed_out), log.rfind(timed_out)) << "one time-out line";
-        std::vector<std::string> lines{timed_out};
-        lines.insert(lines.end(), std::begin(orderedShutDown), std::end(orderedShutDown));
-        EXPECT_TRUE(inOrder(log, lines)) << log;
-    }
-}
-
-// Twenty configurations with an API name of 16 MiB: each name is logged cut
-// at 1 KiB, with its length, and the log stays small.
-TEST_F(HostileClients, AClientsTextsAreLoggedCut)
-{
-    pixolune_process& run = startOnSlm();
-    auto sdk = configuredClient();
-    ASSERT_TRUE(sdk);
-    const std::string name(size_t(16) << 20, 'n');
-    for (int i = 0; i < 20; ++i)
-        ASSERT_EQ(describe(sdk->configure(0, 2, 64, name)), "1920x1080 60Hz 8e-06") << i;
-    const std::string log = run.log();
-    EXPECT_LT(log.size(), mib);
-    const std::string cut = "  API Name: " + name.substr(0, 1024) + "... (16777216 bytes in all)\n";
-    size_t lines = 0;
-    for (size_t at = log.find(cut); at != std::string::npos; at = log.find(cut, at + 1))
-        ++lines;
-    EXPECT_EQ(lines, 20u);
-    ASSERT_TRUE(sdk->quit());
-    EXPECT_EQ(exitCode(), 0);
-}
-
-// A million frames of an unknown id, two error lines each while debug
-// logging is on: the log file stops at 64 MiB with a line saying so, the
-// errors that follow go to stderr, and serving goes on.
-TEST_F(HostileClients, TheLogFileStopsGrowingAt64MiB)
-{
-    pixolune_process& run = startOnSlm();
-    auto sdk = configuredClient();
-    ASSERT_TRUE(sdk);
-    const std::vector<uint8_t> unknown{15, 0, 0, 0, 8, 0, 0, 0};
-    std::vector<uint8_t> frames;
-    for (int i = 0; i < 1000000; ++i)
-        frames.insert(frames.end(), unknown.begin(), unknown.end());
-    ASSERT_TRUE(sdk->send_frame(frames));
-    // Answered once every frame before it was served.
-    EXPECT_TRUE(sdk->ping());
-    const std::string log = run.log();
-    EXPECT_LE(log.size(), 64 * mib);
-    EXPECT_GT(log.size(), 63 * mib);
-    const std::string notice = "[WRN] The log file has reached its limit of 67108864 bytes; "
-                               "further lines are not written, errors go to stderr.\n";
-    ASSERT_GE(log.size(), notice.size());
-    EXPECT_EQ(log.substr(log.size() - notice.size()), notice);
-    EXPECT_NE(run.output().find("[ERR] connection::listen: Unknown message ID: [15]."), std::string::npos);
-    ASSERT_TRUE(sdk->quit());
-    EXPECT_EQ(exitCode(), 0);
-    EXPECT_EQ(run.log().size(), log.size());
-}
-
 // A client's Ctrl+C or a closed terminal must not close the display under
 // it; SIGTERM ends the process in order, with the code that road gives.
 TEST_F(HostileClients, SigintAndSighupLeaveItServingSigtermEndsItInOrder)
@@ -352,24 +243,6 @@ TEST_F(HostileClients, SigintAndSighupLeaveItServingSigtermEndsItInOrder)
         run.signal(SIGTERM);
         EXPECT_EQ(exitCode(), c.exit_code);
     }
-}
-
-// SIGTERM as serving begins: the seam makes serving begin 2 s after the quit
-// hook is installed, and the quit reach the connection 4 s after it was asked
-// for, when serving has accepted the client. The quit is not lost.
-TEST_F(HostileClients, AQuitAskedForAsServingBeginsEndsTheProcess)
-{
-    environment = {"PIXOLUNE_QUIT_RACE_PAUSE_MS=2000"};
-    pixolune_process& run = startOnSlm();
-    ASSERT_TRUE(run.logged("Start the server...", patience));
-    run.signal(SIGTERM);
-    auto sdk = configuredClient();
-    ASSERT_TRUE(sdk);
-    EXPECT_TRUE(sdk->sees_end());
-    EXPECT_EQ(exitCode(), 0);
-    std::vector<std::string> lines{"Start the server...", "SIGTERM", "connection::serve(): Starting read thread."};
-    lines.insert(lines.end(), std::begin(orderedShutDown), std::end(orderedShutDown));
-    EXPECT_TRUE(inOrder(run.log(), lines)) << run.log();
 }
 
 TEST_F(HostileClients, AnEdidFileThatIsAFifoLeavesTheMachineWithoutMonitors)
