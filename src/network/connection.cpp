@@ -214,6 +214,10 @@ uint8_t connection::send(const ::message& message)
         log_message_failure(L"connection::send Failed to send message [", message.id, L", socket is not open.");
         return result::send_failed;
     }
+    // Said once, when the client stopped taking replies; what it sends is
+    // still executed.
+    if (client_deaf_)
+        return result::send_failed;
     buffer out = buffer::for_vector(message_buffer);
     if (!out.write_u32(message.id) || !out.write_u32(0)) {
         log_message_failure(L"connection::send Failed to send message [", message.id, L", writing info header.");
@@ -225,9 +229,6 @@ uint8_t connection::send(const ::message& message)
         return code;
     }
     store_u32_le(out.data + 4, static_cast<uint32_t>(out.size));
-    // The client has been told so once; what it sends is still executed.
-    if (client_deaf_)
-        return result::send_failed;
     const platform::write_outcome written =
         platform::write_with_patience(socket_.native_handle(), out.data, out.size, send_patience_);
     if (written.written < out.size) {

@@ -57,7 +57,9 @@ wxFileConfig* OpenSettings(const wxString& file)
         .append(file.ToStdWstring())
         .append(L"\" has ")
         .append(size)
-        .append(L" bytes, more than 1048576: it is neither read nor written, the defaults are used.");
+        .append(L" bytes, more than ")
+        .append(largestSettingsFile)
+        .append(L": it is neither read nor written, the defaults are used.");
     // Without a file name there is nothing to write to.
     wxMemoryInputStream nothing("", 0);
     return new wxFileConfig(nothing, wxConvAuto());
