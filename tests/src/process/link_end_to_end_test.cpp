@@ -24,6 +24,8 @@ TEST_F(LinkEndToEnd, AClientThatReadsNothingIsServedWithoutAnswersAndItsQuitEnds
     for (int i = 0; i < 1000000; ++i)
         pings.insert(pings.end(), ping.begin(), ping.end());
     const std::string timed_out = "for 10000 ms; nothing more is sent to it.";
+    // Executing a million pings takes minutes under the sanitizers.
+    constexpr auto executing = 5 * patience;
     for (const bool quits : {true, false}) {
         SCOPED_TRACE(quits ? "with a quit" : "leaving");
         pixolune_process& run = startOnSlm();
@@ -31,16 +33,16 @@ TEST_F(LinkEndToEnd, AClientThatReadsNothingIsServedWithoutAnswersAndItsQuitEnds
         ASSERT_TRUE(sdk);
         // Written while the process reads: blocks while it waits for the
         // answers to be taken.
-        sdk->set_patience(3 * patience);
+        sdk->set_patience(executing);
         auto sending = std::async(std::launch::async, [&] { return sdk->send_frame(pings) && (!quits || sdk->quit()); });
-        ASSERT_EQ(sending.wait_for(3 * patience), std::future_status::ready);
+        ASSERT_EQ(sending.wait_for(executing), std::future_status::ready);
         EXPECT_TRUE(sending.get());
         if (quits) {
-            EXPECT_EQ(exitCode(), 0);
+            EXPECT_EQ(run.wait_exit(executing), 0);
         } else {
-            EXPECT_TRUE(run.logged(timed_out, patience));
+            EXPECT_TRUE(run.logged(timed_out, executing));
             sdk.reset();
-            EXPECT_TRUE(run.logged("connection::serve(): listen failed.", patience));
+            EXPECT_TRUE(run.logged("connection::serve(): listen failed.", executing));
             EXPECT_TRUE(run.running());
             if (residentSizeMeasuresTheProcess) {
                 EXPECT_LT(status_bytes(run.pid(), "VmHWM:"), 1024 * mib);
