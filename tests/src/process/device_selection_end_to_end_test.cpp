@@ -109,6 +109,14 @@ std::optional<Rect> dialogWithARow()
     return std::nullopt;
 }
 
+// The dialog as the screen shows it, saved among the window tests' pictures.
+void saveDialogShot(const QImage& screen, const Rect& dialog, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR));
+    const QImage shot = screen.copy(dialog.x, dialog.y, dialog.width, dialog.height);
+    EXPECT_TRUE(shot.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/") + name + QStringLiteral(".png")));
+}
+
 class DeviceSelectionEndToEnd : public EndToEnd {
 protected:
     void SetUp() override
@@ -168,12 +176,9 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmAndTheProcessServesIt)
         const QImage screen = capture({0, 0, screenWidth, screenHeight});
         EXPECT_EQ(dialog->height, compactHeight);
         EXPECT_EQ(screen.pixel(dialog->x + 8, dialog->y + 8), titleBarBlue);
-        if (!c.shot.isEmpty()) {
-            QDir().mkpath(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR));
-            // The dialog as the screen shows it; the rest of the screen is empty.
-            const QImage shot = screen.copy(dialog->x, dialog->y, dialog->width, dialog->height);
-            EXPECT_TRUE(shot.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/") + c.shot + QStringLiteral(".png")));
-        }
+        // The rest of the screen is empty.
+        if (!c.shot.isEmpty())
+            saveDialogShot(screen, *dialog, c.shot);
 
         const std::string block = deviceBlockText(run);
         EXPECT_NE(block.find("TARVO-2.1"), std::string::npos) << block;
@@ -210,6 +215,22 @@ TEST_F(DeviceSelectionEndToEnd, ASettingsFileOverOneMiBIsNeitherReadNorOverwritt
     const std::optional<Rect> dialog = dialogWithARow();
     ASSERT_TRUE(dialog) << "no dialog with a device row came up";
     EXPECT_EQ(dialog->height, compactHeight);
+    // The countdown's line under the title (the buttons beside it have white edges).
+    const auto countingDown = [&] {
+        const QImage line = capture({dialog->x + 300, dialog->y + 100, 600, 24});
+        for (int y = 0; y < line.height(); ++y)
+            for (int x = 0; x < line.width(); ++x)
+                if (line.pixel(x, y) != titleBarBlue)
+                    return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    bool shown = false;
+    while (!(shown = countingDown()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(shown) << "no countdown";
+    saveDialogShot(capture({0, 0, screenWidth, screenHeight}), *dialog,
+                   QStringLiteral("device-selection-oversized-settings"));
     const std::string block = deviceBlockText(run);
     EXPECT_NE(block.find("TARVO-2.1"), std::string::npos) << block;
     auto sdk = connect(port);
