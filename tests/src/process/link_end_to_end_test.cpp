@@ -34,7 +34,8 @@ TEST_F(LinkEndToEnd, AClientThatReadsNothingIsServedWithoutAnswersAndItsQuitEnds
         // Written while the process reads: blocks while it waits for the
         // answers to be taken.
         sdk->set_patience(executing);
-        auto sending = std::async(std::launch::async, [&] { return sdk->send_frame(pings) && (!quits || sdk->quit()); });
+        auto sending =
+            std::async(std::launch::async, [&] { return sdk->send_frame(pings) && (!quits || sdk->quit()); });
         ASSERT_EQ(sending.wait_for(executing), std::future_status::ready);
         EXPECT_TRUE(sending.get());
         if (quits) {

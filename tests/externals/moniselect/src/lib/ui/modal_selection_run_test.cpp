@@ -110,7 +110,8 @@ TEST_F(ModalSelectionRun, ASettingsFileOverOneMiBIsNeitherReadNorWritten)
             EXPECT_EQ(log.contents().find(notRead), std::string::npos);
         } else {
             EXPECT_EQ(afterwards, ini);
-            EXPECT_NE(log.contents().find("Pixolune.ini\" has 1048577 " + notRead), std::string::npos) << log.contents();
+            EXPECT_NE(log.contents().find("Pixolune.ini\" has 1048577 " + notRead), std::string::npos)
+                << log.contents();
         }
         DeviceDetectionRelease(&result.detection, 1);
         result = DeviceSelectionResult{};
