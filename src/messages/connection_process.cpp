@@ -5,12 +5,24 @@
 #include "ui/tray_icon.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace {
 
 // How often the quit hook asks again while serving does not listen yet.
 constexpr std::chrono::milliseconds quit_retry_interval{1};
+
+// Test seam: with PIXOLUNE_QUIT_RACE_PAUSE_MS, serving begins that long
+// after the quit hook is installed and the hook reaches the connection twice
+// as late, so that a quit asked for before serving began meets an accepted
+// client.
+std::chrono::milliseconds quit_race_pause()
+{
+    const char* seam = std::getenv("PIXOLUNE_QUIT_RACE_PAUSE_MS");
+    const long value = seam ? std::strtol(seam, nullptr, 10) : 0;
+    return std::chrono::milliseconds(value > 0 && value <= 60000 ? value : 0);
+}
 
 } // namespace
 
@@ -25,6 +37,7 @@ bool connection_process::serve_with_quit_hook(int32_t port, const handler& handl
 {
     serving_ended_ = false;
     tray.quitHook.install([this] { quit_from_tray(); });
+    std::this_thread::sleep_for(quit_race_pause());
     const bool failed = serve(port, handle, -1);
     serving_ended_ = true;
     // Waits for a quit that is running, so none reaches this connection later.
@@ -34,12 +47,11 @@ bool connection_process::serve_with_quit_hook(int32_t port, const handler& handl
 
 void connection_process::quit_from_tray()
 {
-    // serve() clears `quit` when it starts and has nothing that stop() could
-    // interrupt until its acceptor is set up: a quit in between would be lost
-    // and serving would wait for a client. Ask until stop() reaches serving or
-    // serving has returned; serving is never more than a few steps away.
+    std::this_thread::sleep_for(2 * quit_race_pause());
+    // Until serving has set up its acceptor, stop() has nothing to interrupt
+    // and sets nothing. Ask until it reaches serving or serving has returned;
+    // serving is never more than a few steps away.
     for (;;) {
-        quit = 1;
         if (stop() || serving_ended_)
             return;
         std::this_thread::sleep_for(quit_retry_interval);

@@ -16,6 +16,10 @@ namespace {
 // The short names of API ids 1 to 6.
 constexpr std::array<const char*, 6> api_short_names = {"ansic", "cpp", "python", "matlab", "octave", "labview"};
 
+// How much of a text that a client chose is logged: a name of megabytes
+// would fill the log.
+constexpr size_t logged_client_text_bytes = 1024;
+
 const char* api_short_name(uint8_t api_id)
 {
     return api_id >= 1 && api_id <= api_short_names.size() ? api_short_names[api_id - 1] : "unknown";
@@ -28,7 +32,7 @@ bool message_config_slm_v1::execute(connection_process& link, std::atomic<uint8_
     // Written whatever the debug switch says.
     log_entry(log_level::information).append(L"Configuration:");
     log_entry(log_level::information).append(L"  API ID:   ").append(int(api_id));
-    log_entry(log_level::information).append(L"  API Name: ").append(api_name);
+    log_entry(log_level::information).append(L"  API Name: ").append_cut(api_name, logged_client_text_bytes);
     log_entry(log_level::information).append(L"  API Bits: ").append(int(bits));
     // The tray's fields belong to the main thread: handed over there.
     link.tray.setClientFacts(instance, api_id, api_short_name(api_id), api_name);

@@ -51,7 +51,6 @@ connection::~connection()
 
 bool connection::serve(int32_t port, const handler& handle, int32_t timeout_ms)
 {
-    quit = 0;
     // Whichever way serving ends, stop() must not reach the acceptor after it.
     struct acceptor_scope {
         connection& owner;
@@ -76,13 +75,11 @@ bool connection::accept_client(tcp::acceptor& acceptor, uint16_t port)
     boost::system::error_code error;
     {
         // Set up under the lock, so that stop() either finds no acceptor or
-        // one it can interrupt.
+        // one it can interrupt, and a quit that stop() sets is never cleared.
         std::lock_guard<std::mutex> lock(link_mutex_);
+        quit = 0;
         current_acceptor_ = &acceptor;
-        if (quit)
-            error = boost::asio::error::operation_aborted;
-        if (!error)
-            acceptor.open(tcp::v4(), error);
+        acceptor.open(tcp::v4(), error);
         if (!error)
             acceptor.set_option(tcp::acceptor::reuse_address(true), error);
         // The client library always runs on this PC: nobody else may connect.
@@ -217,6 +214,10 @@ uint8_t connection::send(const ::message& message)
         log_message_failure(L"connection::send Failed to send message [", message.id, L", socket is not open.");
         return result::send_failed;
     }
+    // Said once, when the client stopped taking replies; what it sends is
+    // still executed.
+    if (client_deaf_)
+        return result::send_failed;
     buffer out = buffer::for_vector(message_buffer);
     if (!out.write_u32(message.id) || !out.write_u32(0)) {
         log_message_failure(L"connection::send Failed to send message [", message.id, L", writing info header.");
@@ -233,28 +234,21 @@ uint8_t connection::send(const ::message& message)
     if (written.written < out.size) {
         log_message_failure(L"connection::send: Failed to write message [", message.id, L".");
         if (written.timed_out)
-            end_link_of_deaf_client(message.id);
+            stop_answering_deaf_client(message.id);
         return result::send_failed;
     }
     return result::ok;
 }
 
-void connection::end_link_of_deaf_client(uint32_t id)
+void connection::stop_answering_deaf_client(uint32_t id)
 {
     log_debug(log_level::error, L"connection::send: The client took nothing of message [", id, L"] for ",
-              static_cast<int64_t>(send_patience_.count()), L" ms; ending the link.");
-    {
-        // The read thread then sees the end, as when the client leaves.
-        std::lock_guard<std::mutex> lock(link_mutex_);
-        boost::system::error_code ignored;
-        socket_.shutdown(tcp::socket::shutdown_both, ignored);
-    }
-    // Nobody would take the answers to what is still queued.
-    std::lock_guard<std::mutex> lock(queue_mutex);
-    frame_queue.clear();
-    queued_bytes_ = 0;
-    reader_.frame_count = 0;
-    room_ready_.notify_all();
+              static_cast<int64_t>(send_patience_.count()), L" ms; nothing more is sent to it.");
+    client_deaf_ = true;
+    // Its requests, and a quit among them, are still received and executed.
+    std::lock_guard<std::mutex> lock(link_mutex_);
+    boost::system::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
 }
 
 void connection::set_limits(size_t queue_bound, std::chrono::milliseconds send_patience)
@@ -270,6 +264,9 @@ bool connection::stop()
         std::lock_guard<std::mutex> lock(link_mutex_);
         if (!current_acceptor_)
             return false;
+        // Under the lock under which serving clears it as it begins: a quit
+        // that finds serving begun is never lost.
+        quit = 1;
         if (current_acceptor_->is_open())
             platform::interrupt_accept(current_acceptor_->native_handle());
         // Only the receiving side: a last reply may still go out.
@@ -306,6 +303,7 @@ void connection::start_reader()
     reading_ = true;
     receiver_ = receiver::nobody;
     serving_may_receive_ = true;
+    client_deaf_ = false;
     received_.clear();
     received_.reserve(receive_reserve);
     reader_.start(threadex::normal);
@@ -320,8 +318,9 @@ void connection::join_reader()
 void connection::append_to_queue(std::vector<std::vector<uint8_t>>& frames)
 {
     for (auto& frame : frames) {
-        queued_bytes_ += queued_size(frame);
+        const size_t size = queued_size(frame);
         frame_queue.push_back(std::move(frame));
+        queued_bytes_ += size;
         reader_.frame_count = static_cast<int32_t>(frame_queue.size());
     }
     frames.clear();

@@ -43,7 +43,8 @@ public:
     // client wait.
     static constexpr size_t default_queue_bound = 64u << 20;
     // A client that takes no byte of a reply for this long has stopped
-    // reading: the link ends as if it had left.
+    // reading: nothing more is sent to it, while what it sends is still
+    // executed.
     static constexpr std::chrono::milliseconds default_send_patience{10000};
 
     explicit connection(size_t message_buffer_length);
@@ -65,8 +66,9 @@ public:
     uint64_t wait(int32_t timeout_ms);
     // Serializes and writes one frame. Serving thread only.
     uint8_t send(const ::message& message);
-    // From another thread while serving: wakes a pending accept, stops
-    // receiving and joins the read thread. False when not serving.
+    // From another thread while serving: sets `quit`, wakes a pending
+    // accept, stops receiving and joins the read thread. False, with nothing
+    // set, when serving has not begun or has ended.
     bool stop();
     // Shuts the peer socket down, joins the read thread and closes the socket.
     void close();
@@ -81,8 +83,8 @@ public:
     // on port 0 and read the port chosen by the system here).
     uint16_t listening_port() const { return listening_port_; }
 
-    // The serving loop's stop flag: set by the handler, or by the tray's quit
-    // from another thread just before stop().
+    // The serving loop's stop flag: set by the handler, or by stop() from
+    // another thread; cleared as serving begins.
     std::atomic<uint8_t> quit{0};
 
 private:
@@ -125,7 +127,7 @@ private:
     void receive_while_idle(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds limit);
     // The link cannot be resynchronised: ends it so that the client sees it ended.
     void end_link_out_of_sync();
-    void end_link_of_deaf_client(uint32_t id);
+    void stop_answering_deaf_client(uint32_t id);
     // Read thread: room for the whole frame of `length` bytes that
     // `received` starts with, in the spare frame buffer when that is large
     // enough.
@@ -166,6 +168,8 @@ private:
     // Cleared once the serving thread met the end of the stream: the read
     // thread tells the end. Serving thread only.
     bool serving_may_receive_ = true;
+    // Set when a reply waited out the send patience. Serving thread only.
+    bool client_deaf_ = false;
 
     std::vector<uint8_t> message_buffer;
     // The largest frame buffer served so far, kept for the read thread to

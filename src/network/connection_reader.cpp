@@ -196,6 +196,23 @@ bool connection::take_receiving_turn()
 void connection::receive_while_idle(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds limit)
 {
     receiver_ = receiver::serving_thread;
+    // However this ends, an allocation failure included, the turn goes back:
+    // the beginning of a frame is the read thread's to complete (it also
+    // reads ahead while the frames execute), otherwise it is anybody's.
+    struct turn_return {
+        connection& owner;
+        std::unique_lock<std::mutex>& lock;
+        ~turn_return()
+        {
+            if (!lock.owns_lock())
+                lock.lock();
+            owner.receiver_ = owner.received_.empty() ? receiver::nobody : receiver::read_thread;
+            // Woken outside the lock, which the serving thread needs again at once.
+            lock.unlock();
+            owner.room_ready_.notify_one();
+            lock.lock();
+        }
+    } give_back{*this, lock};
     lock.unlock();
     std::vector<std::vector<uint8_t>> frames;
     bool in_sync = true;
@@ -219,13 +236,6 @@ void connection::receive_while_idle(std::unique_lock<std::mutex>& lock, std::chr
     }
     lock.lock();
     append_to_queue(frames);
-    // The beginning of a frame is the read thread's to complete; it also
-    // reads ahead while the frames execute.
-    receiver_ = received_.empty() ? receiver::nobody : receiver::read_thread;
-    // Woken outside the lock, which the serving thread needs again at once.
-    lock.unlock();
-    room_ready_.notify_one();
-    lock.lock();
 }
 
 void connection::make_room_for_frame(std::vector<uint8_t>& received, uint32_t length)

@@ -20,13 +20,6 @@ std::mutex& stream_mutex()
     return mutex;
 }
 
-// Guarded by stream_mutex().
-FILE*& log_stream()
-{
-    static FILE* stream = nullptr;
-    return stream;
-}
-
 const char* level_tag(log_level level)
 {
     switch (level) {
@@ -44,6 +37,78 @@ void append_decimal(std::wstring& text, T value)
 {
     const std::string digits = std::to_string(value);
     text.append(digits.begin(), digits.end());
+}
+
+// What a line adds to its text: the time, the level tag and the line feed.
+constexpr size_t line_frame_bytes = 16;
+
+// "12:34:56 [ERR] text" and a line feed, the time left out when it cannot be had.
+std::string format_line(log_level level, const std::string& text)
+{
+    std::string line;
+    line.reserve(text.size() + line_frame_bytes);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char clock[16];
+    if (localtime_r(&now, &local) && std::strftime(clock, sizeof clock, "%H:%M:%S ", &local))
+        line += clock;
+    line += level_tag(level);
+    line += text;
+    if (line.back() != '\n')
+        line += '\n';
+    return line;
+}
+
+// The open log file. Guarded by stream_mutex().
+struct log_file {
+    FILE* stream = nullptr;
+    size_t written = 0;
+    size_t limit = default_log_file_limit;
+    bool full = false;
+};
+
+log_file& current_file()
+{
+    static log_file file;
+    return file;
+}
+
+void write_to(const log_file& file, const std::string& line)
+{
+    std::fwrite(line.data(), 1, line.size(), file.stream);
+    std::fflush(file.stream);
+}
+
+std::string full_notice(size_t limit)
+{
+    return "The log file has reached its limit of " + std::to_string(limit) +
+           " bytes; further lines are not written, errors go to stderr.";
+}
+
+// Under stream_mutex(): into the file while it has room for the line and
+// for the line that says it is full; later errors go to stderr.
+void write_line(const std::string& line, log_level level)
+{
+    log_file& file = current_file();
+    if (file.stream && !file.full) {
+        const std::string notice = full_notice(file.limit);
+        if (file.written + line.size() + notice.size() + line_frame_bytes <= file.limit) {
+            write_to(file, line);
+            file.written += line.size();
+            return;
+        }
+        write_to(file, format_line(log_level::warning, notice));
+        file.full = true;
+    }
+    if (file.full && level == log_level::error)
+        std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void close_current_file()
+{
+    if (current_file().stream)
+        std::fclose(current_file().stream);
+    current_file() = log_file{};
 }
 
 } // namespace
@@ -86,6 +151,21 @@ log_entry& log_entry::append(std::string_view text)
     return *this;
 }
 
+log_entry& log_entry::append_cut(std::string_view text, size_t most_bytes)
+{
+    if (text.size() <= most_bytes)
+        return append(text);
+    size_t cut = most_bytes;
+    // Not inside a character: continuation bytes are 10xxxxxx.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    append(text.substr(0, cut));
+    text_ += L"... (";
+    append_decimal(text_, text.size());
+    text_ += L" bytes in all)";
+    return *this;
+}
+
 log_entry& log_entry::append(int value) { append_decimal(text_, value); return *this; }
 log_entry& log_entry::append(unsigned value) { append_decimal(text_, value); return *this; }
 log_entry& log_entry::append(long value) { append_decimal(text_, value); return *this; }
@@ -107,23 +187,9 @@ void log_entry::emit()
         return;
     open_ = false;
 
-    std::string line;
-    line.reserve(text_.size() + 16);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    char clock[16];
-    if (localtime_r(&now, &local) && std::strftime(clock, sizeof clock, "%H:%M:%S ", &local))
-        line += clock;
-    line += level_tag(level_);
-    line += wide_to_utf8(text_);
-    if (line.back() != '\n')
-        line += '\n';
-
+    const std::string line = format_line(level_, wide_to_utf8(text_));
     std::lock_guard<std::mutex> lock(stream_mutex());
-    if (FILE* stream = log_stream()) {
-        std::fwrite(line.data(), 1, line.size(), stream);
-        std::fflush(stream);
-    }
+    write_line(line, level_);
 }
 
 void log_line(uint32_t level, bool debug, const char* text)
@@ -132,22 +198,19 @@ void log_line(uint32_t level, bool debug, const char* text)
         log_entry(static_cast<log_level>(level)).append(text);
 }
 
-bool open_log_file(const std::wstring& path)
+bool open_log_file(const std::wstring& path, size_t limit)
 {
     FILE* stream = std::fopen(wide_to_utf8(path).c_str(), "wb");
     std::lock_guard<std::mutex> lock(stream_mutex());
-    if (log_stream())
-        std::fclose(log_stream());
-    log_stream() = stream;
+    close_current_file();
+    current_file() = log_file{stream, 0, limit, false};
     return stream != nullptr;
 }
 
 void close_log_file()
 {
     std::lock_guard<std::mutex> lock(stream_mutex());
-    if (log_stream())
-        std::fclose(log_stream());
-    log_stream() = nullptr;
+    close_current_file();
 }
 
 namespace {

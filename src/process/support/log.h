@@ -35,6 +35,10 @@ public:
     log_entry& append(const char* text);
     log_entry& append(std::string_view text);
     log_entry& append(const std::string& text) { return append(std::string_view(text)); }
+    // At most the first `most_bytes` of UTF-8 text, cut before a character
+    // that does not fit whole; a cut text is followed by its length, as in
+    // "abc... (5000 bytes in all)".
+    log_entry& append_cut(std::string_view text, size_t most_bytes);
     log_entry& append(int value);
     log_entry& append(unsigned value);
     log_entry& append(long value);
@@ -68,10 +72,14 @@ void log_debug(log_level level, const Parts&... parts)
 // while debug logging is on.
 void log_line(uint32_t level, bool debug, const char* text);
 
+// A log file takes at most this many bytes, its last line saying that it is
+// full; lines of level error that come later go to stderr.
+constexpr size_t default_log_file_limit = size_t(64) << 20;
+
 // Replaces the process-wide log stream with a new file (replaced when it
-// exists; written as UTF-8). Lines logged while no stream is open are dropped.
-// Returns false when the file cannot be created.
-bool open_log_file(const std::wstring& path);
+// exists; written as UTF-8) of at most `limit` bytes. Lines logged while no
+// stream is open are dropped. Returns false when the file cannot be created.
+bool open_log_file(const std::wstring& path, size_t limit = default_log_file_limit);
 void close_log_file();
 
 // Decides debug_logging from the switch file `name` (or `name` + ".txt"):

@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "failing_allocation.h"
 #include "process/support/log.h"
 #include "result_codes.h"
 #include "support/captured_log.h"
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -26,6 +28,7 @@ constexpr auto patience = loopback_client::patience;
 constexpr uint32_t value_id = 7;
 constexpr uint32_t empty_id = 8;
 constexpr uint32_t oversized_id = 9;
+constexpr uint32_t bulky_id = 10;
 // Values from here on are sent back; quit_value ends serving.
 constexpr uint32_t first_echoed = 1000;
 constexpr uint32_t quit_value = 0xDEAD;
@@ -33,7 +36,7 @@ constexpr uint32_t quit_value = 0xDEAD;
 // Carries one u32.
 class value_message : public ::message {
 public:
-    value_message() : message(value_id) {}
+    explicit value_message(uint32_t id = value_id) : message(id) {}
     uint8_t serialize(buffer& out) const override { return out.write_u32(value) ? result::ok : result::write_failed; }
     uint8_t deserialize(uint32_t, const buffer& in) override
     {
@@ -41,6 +44,17 @@ public:
     }
     bool execute(connection_process&, std::atomic<uint8_t>&) override { return true; }
     uint32_t value = 0;
+};
+
+// Carries one u32 in; echoed, it carries 64 KiB more.
+class bulky_message : public value_message {
+public:
+    bulky_message() : value_message(bulky_id) {}
+    uint8_t serialize(buffer& out) const override
+    {
+        const bytes bulk(64 << 10, 0x42);
+        return out.write_u32(value) && out.write_bytes(bulk.data(), bulk.size()) ? result::ok : result::write_failed;
+    }
 };
 
 class empty_message : public ::message {
@@ -69,6 +83,8 @@ public:
             return &empty;
         case oversized_id:
             return &oversized;
+        case bulky_id:
+            return &bulky;
         default:
             return nullptr;
         }
@@ -76,6 +92,7 @@ public:
     value_message value;
     empty_message empty;
     oversized_message oversized;
+    bulky_message bulky;
 };
 
 bytes frame(uint32_t id, const bytes& payload, uint32_t length)
@@ -116,10 +133,11 @@ using client = loopback_client;
 class session {
 public:
     explicit session(std::function<void(uint32_t)> on_serve = {},
-                     size_t queue_bound = quorvel::network::connection::default_queue_bound)
+                     size_t queue_bound = quorvel::network::connection::default_queue_bound,
+                     std::chrono::milliseconds send_patience = quorvel::network::connection::default_send_patience)
         : on_serve_(std::move(on_serve))
     {
-        link.set_limits(queue_bound, quorvel::network::connection::default_send_patience);
+        link.set_limits(queue_bound, send_patience);
         server_ = std::async(std::launch::async, [this] {
             const bool failed =
                 link.serve(0, [this](auto& connection, auto& message, auto& quit) { handle(connection, message, quit); }, -1);
@@ -143,18 +161,14 @@ public:
     bool finish()
     {
         if (server_.wait_for(patience) != std::future_status::ready) {
-            ADD_FAILURE() << "serve did not return";
+            ADD_FAILURE() << "serve did not return; served " << served().size();
             std::_Exit(1);
         }
         return server_.get();
     }
 
-    // The tray's quit: set quit, then stop.
-    bool quit_from_another_thread()
-    {
-        link.quit = 1;
-        return link.stop();
-    }
+    // The tray's quit: stop() sets quit itself.
+    bool quit_from_another_thread() { return link.stop(); }
 
     bool wait_served(size_t count)
     {
@@ -168,21 +182,29 @@ public:
         return served_;
     }
 
+    // How many echoes send() answered with each code.
+    std::map<uint8_t, size_t> echo_results()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return echo_results_;
+    }
+
     test_connection link;
     uint16_t port = 0;
 
 private:
     void handle(quorvel::network::connection& connection, ::message& message, std::atomic<uint8_t>& quit)
     {
-        const uint32_t value = message.id == value_id ? static_cast<value_message&>(message).value : 0;
+        const bool has_value = message.id == value_id || message.id == bulky_id;
+        const uint32_t value = has_value ? static_cast<value_message&>(message).value : 0;
         if (on_serve_)
             on_serve_(value);
-        if (value >= first_echoed) {
-            EXPECT_EQ(connection.send(message), result::ok);
-        }
+        const uint8_t echoed = value >= first_echoed ? connection.send(message) : result::ok;
         if (value == quit_value)
             quit = 1;
         std::lock_guard<std::mutex> lock(mutex_);
+        if (value >= first_echoed)
+            ++echo_results_[echoed];
         served_.push_back(value);
         served_changed_.notify_all();
     }
@@ -192,6 +214,7 @@ private:
     std::mutex mutex_;
     std::condition_variable served_changed_;
     std::vector<uint32_t> served_;
+    std::map<uint8_t, size_t> echo_results_;
 };
 
 // Every test logs into a fresh file.
@@ -329,6 +352,99 @@ TEST_F(ConnectionTest, AFullQueueStopsReadingSoTheClientWaits)
     EXPECT_EQ(served.back(), 1 + count);
 }
 
+// Reads and drops what comes until the end of the stream; false when
+// nothing more came for the client's patience first.
+bool drained_to_end(const client& peer)
+{
+    uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::recv(peer.fd(), chunk, sizeof chunk, 0);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return false;
+    }
+}
+
+// A client that sends without reading: once a reply waited out the send
+// patience nothing more is sent, while everything it sent is still served,
+// a quit among it included; without a quit, serving waits for one after the
+// client has gone.
+TEST_F(ConnectionTest, AClientThatReadsNothingIsServedWithoutAnswers)
+{
+    // Echoes of 64 KiB, far more than the sockets' buffers hold.
+    constexpr uint32_t first = first_echoed, echoes = 1000;
+    bytes requests;
+    for (uint32_t value = first; value < first + echoes; ++value) {
+        bytes one = value_frame(value);
+        one[0] = bulky_id;
+        requests.insert(requests.end(), one.begin(), one.end());
+    }
+    const std::string timed_out = "for 300 ms; nothing more is sent to it.";
+    for (const bool quits : {true, false}) {
+        SCOPED_TRACE(quits ? "a quit at the end" : "the client leaves");
+        ASSERT_TRUE(log.restart());
+        session s({}, quorvel::network::connection::default_queue_bound, 300ms);
+        ASSERT_NE(s.port, 0);
+        client peer(s.port);
+        ASSERT_TRUE(peer.connected());
+        ASSERT_TRUE(peer.write(requests));
+        if (quits) {
+            ASSERT_TRUE(peer.write(value_frame(quit_value)));
+            EXPECT_FALSE(s.finish());
+        } else {
+            peer.finish_writing();
+            ASSERT_TRUE(s.wait_served(echoes));
+            EXPECT_TRUE(log.eventually_logged("connection::serve(): listen failed."));
+            EXPECT_TRUE(s.quit_from_another_thread());
+            EXPECT_FALSE(s.finish());
+        }
+        const std::vector<uint32_t> served = s.served();
+        ASSERT_EQ(served.size(), echoes + (quits ? 1u : 0u));
+        EXPECT_EQ(served[echoes - 1], first + echoes - 1);
+        EXPECT_EQ(log.count(timed_out), 1u);
+        // Every echo after the one that waited out the patience fails at once.
+        const std::map<uint8_t, size_t> results = s.echo_results();
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_GT(results.at(result::send_failed), echoes / 2);
+        // What was sent before ends with the end of the stream.
+        EXPECT_TRUE(drained_to_end(peer));
+    }
+}
+
+// The serving thread, waiting with nothing queued, receives the next frame
+// itself; when queueing it fails for want of memory, the frame is dropped and
+// the turn to receive goes back, so that later frames are still served.
+TEST_F(ConnectionTest, AnAllocationFailureWhileServingReceivesDropsOneFrameOnly)
+{
+    // The queue (libstdc++'s deque) takes a new block of 512 bytes' worth
+    // of frames after so many frames.
+    constexpr size_t queue_block = 512 / sizeof(bytes) * sizeof(bytes);
+    session s([](uint32_t value) {
+        if (value == 1)
+            fail_next_allocation_of(queue_block);
+    });
+    ASSERT_NE(s.port, 0);
+    client peer(s.port);
+    ASSERT_TRUE(peer.connected());
+    const std::string dropped = "[ERR] connection::serve(): Out of memory, frame dropped.";
+    // One frame at a time, mostly received by the serving thread, until it
+    // has queued a new block (the read thread queues some, without the failure).
+    uint32_t value = 0;
+    while (log.count(dropped) == 0 && value < 2000) {
+        ASSERT_TRUE(peer.write(value_frame(++value)));
+        ASSERT_TRUE(eventually([&] { return s.served().size() + log.count(dropped) >= value; })) << value;
+    }
+    ASSERT_EQ(log.count(dropped), 1u);
+    for (uint32_t more = 0; more < 3; ++more) {
+        ASSERT_TRUE(peer.write(value_frame(++value)));
+        ASSERT_TRUE(s.wait_served(value - 1)) << value;
+    }
+    const std::vector<uint32_t> served = s.served();
+    EXPECT_EQ(served.size(), value - 1);
+    EXPECT_EQ(served.back(), value);
+}
+
 TEST_F(ConnectionTest, LengthFieldOutOfRangeEndsTheLink)
 {
     const uint32_t cap = quorvel::network::connection::max_frame_length;
@@ -395,6 +511,7 @@ TEST_F(ConnectionTest, ReplyIsFramedAndCloseEndsABlockedRead)
     EXPECT_FALSE(s.finish());
     EXPECT_EQ(peer.read(12), value_frame(quit_value));
     EXPECT_TRUE(peer.sees_end());
+    EXPECT_EQ(s.echo_results(), (std::map<uint8_t, size_t>{{result::ok, 1}}));
     EXPECT_EQ(s.link.send(s.link.value), result::send_failed);
 }
 

@@ -197,13 +197,17 @@ protected:
     // The process asked for the port alone on the machine with the SLM at
     // `slmX`, in a fresh home without ".config", its settings folder a
     // folder that does not exist yet, or holding `settings` as its ini file.
-    pixolune_process& startAsking(int slmX, const std::optional<std::string>& settings)
+    // `paddedTo` makes the ini file that long, the rest a hole of zeros
+    // that takes no disk space.
+    pixolune_process& startAsking(int slmX, const std::optional<std::string>& settings, uintmax_t paddedTo = 0)
     {
         config = folder / ("config" + std::to_string(starts + 1)) / "xdg";
         ini = config / "Veltrano" / "EDID Device Detection" / "Pixolune.ini";
         if (settings) {
             fs::create_directories(ini.parent_path());
             std::ofstream(ini) << *settings;
+            if (paddedTo)
+                fs::resize_file(ini, paddedTo);
         }
         environment = {"XDG_CONFIG_HOME=" + config.string()};
         pixolune_process& run = start({"-port", std::to_string(port)}, false, machine(slmX));
@@ -289,6 +293,46 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmBesideTheDesktopAndThePro
         ASSERT_TRUE(sdk->quit());
         EXPECT_EQ(exitCode(), 0);
     }
+}
+
+// A settings file of 256 MiB that says "no countdown": too large to be
+// ours, it is not read (the dialog counts down from the default 3 s), not
+// overwritten, and the process serves the device it took.
+TEST_F(DeviceSelectionEndToEnd, ASettingsFileOverOneMiBIsNeitherReadNorOverwritten)
+{
+    const std::string first = "AutoStart=0\n";
+    constexpr uintmax_t size = uintmax_t(256) << 20;
+    pixolune_process& run = startAsking(1980, first, size);
+    const fs::file_time_type written = fs::last_write_time(ini);
+
+    const std::optional<Rect> dialog = dialogWithARow();
+    ASSERT_TRUE(dialog) << "no dialog with a device row came up";
+    EXPECT_EQ(dialog->height, compactHeight);
+    QImage shown;
+    EXPECT_TRUE(within(patience, [&] {
+        shown = capture(*dialog);
+        return countingDown(shown);
+    })) << "no countdown";
+    saveShot(shown, QStringLiteral("device-selection-oversized-settings"));
+    const std::string block = deviceBlockText(run);
+    EXPECT_NE(block.find("TARVO-2.1"), std::string::npos) << block;
+    auto sdk = connect(port);
+    ASSERT_TRUE(sdk);
+    EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+    if (residentSizeMeasuresTheProcess) {
+        EXPECT_LT(status_bytes(run.pid(), "VmHWM:"), 500 * mib);
+    }
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+
+    EXPECT_NE(run.log().find("Pixolune.ini\" has 268435456 bytes, more than 1048576: it is neither read nor "
+                             "written, the defaults are used."),
+              std::string::npos);
+    EXPECT_EQ(fs::file_size(ini), size);
+    EXPECT_EQ(fs::last_write_time(ini), written);
+    std::string start(first.size(), '\0');
+    std::ifstream(ini).read(start.data(), std::streamsize(start.size()));
+    EXPECT_EQ(start, first);
 }
 
 TEST_F(DeviceSelectionEndToEnd, WithoutAutoStartTheFullDialogWaitsForTheUser)

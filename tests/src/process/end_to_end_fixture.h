@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -156,6 +157,20 @@ inline size_t status_bytes(pid_t pid, const std::string& key)
 }
 
 inline constexpr size_t mib = size_t(1) << 20;
+
+// The lines of the ordered shut-down, in their order, from the end of serving on.
+inline const char* const orderedShutDown[] = {"connection::serve(): stopped.",
+                                              "Quitting process, waiting for message loop.", "Close preview window.",
+                                              "Close SLM.", "Release devices."};
+
+// True when `lines` occur in `log` in this order.
+inline bool inOrder(const std::string& log, const std::vector<std::string>& lines)
+{
+    std::vector<size_t> at;
+    for (const std::string& line : lines)
+        at.push_back(log.find(line));
+    return std::is_sorted(at.begin(), at.end()) && !at.empty() && at.back() != std::string::npos;
+}
 
 // Under AddressSanitizer the process's memory is the sanitizer's (shadow
 // memory, freed blocks held back to catch late uses): its resident size says

@@ -2,12 +2,11 @@
 // clients: loads pipelined faster than the render thread uploads, a load
 // larger than the upload bound, image files that declare more pixels than any
 // texture takes, a file name with a NUL inside, issue times at the top of the
-// 64 bits, a client that sends and never reads, the console's signals and
-// SIGTERM, and a machine description whose EDID file is a FIFO.
+// 64 bits, the console's signals and SIGTERM, and a machine description whose
+// EDID file is a FIFO.
 
 #include "end_to_end_fixture.h"
 #include "messages/load_messages.h"
-#include "messages/time_messages.h"
 #include "SLMRendererBGFX/data/slm_data.h"
 #include "SLMRendererBGFX/platform/desktop_capture.h"
 
@@ -19,7 +18,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <future>
 #include <limits>
 
 namespace {
@@ -215,33 +213,6 @@ TEST_F(HostileClients, IssueTimesAtTheTopOfTheirBitsAreAnsweredNormally)
     EXPECT_EQ(exitCode(), 0);
 }
 
-TEST_F(HostileClients, AClientThatReadsNothingLosesItsLinkWithoutTheProcessGrowing)
-{
-    pixolune_process& run = startOnSlm();
-    auto sdk = configuredClient();
-    ASSERT_TRUE(sdk);
-    // Pings by the ten thousand; the answers are never read. Writing blocks
-    // once the process's queue and the sockets are full, until the process
-    // ends.
-    std::vector<uint8_t> pings;
-    const std::vector<uint8_t> ping = sdk_client::frame_of(message_sync_time_request_v1());
-    for (int i = 0; i < 10000; ++i)
-        pings.insert(pings.end(), ping.begin(), ping.end());
-    sdk->set_patience(2 * patience);
-    auto sending = std::async(std::launch::async, [&sdk, &pings] {
-        size_t sent = 0;
-        while (sdk->send_frame(pings))
-            ++sent;
-        return sent;
-    });
-    EXPECT_TRUE(run.logged("; ending the link.", patience));
-    EXPECT_LT(status_bytes(run.pid(), "VmHWM:"), 1024 * mib);
-    EXPECT_TRUE(run.running());
-    run.signal(SIGTERM);
-    EXPECT_EQ(exitCode(), 0);
-    EXPECT_GE(sending.get(), 10u) << "a hundred thousand pings at least went out";
-}
-
 // A client's Ctrl+C or a closed terminal must not close the display under
 // it; SIGTERM ends the process in order, with the code that road gives.
 TEST_F(HostileClients, SigintAndSighupLeaveItServingSigtermEndsItInOrder)
@@ -258,13 +229,9 @@ TEST_F(HostileClients, SigintAndSighupLeaveItServingSigtermEndsItInOrder)
         run.signal(SIGTERM);
         EXPECT_TRUE(sdk->sees_end());
         EXPECT_EQ(exitCode(), 0);
-        const std::string log = run.log();
-        std::vector<size_t> at;
-        for (const char* line : {"Start the server...", "SIGTERM", "connection::serve(): stopped.",
-                                 "Quitting process, waiting for message loop.", "Close preview window.",
-                                 "Close SLM.", "Release devices."})
-            at.push_back(log.find(line));
-        EXPECT_TRUE(std::is_sorted(at.begin(), at.end()) && at.back() != std::string::npos) << log;
+        std::vector<std::string> lines{"Start the server...", "SIGTERM"};
+        lines.insert(lines.end(), std::begin(orderedShutDown), std::end(orderedShutDown));
+        EXPECT_TRUE(inOrder(run.log(), lines)) << run.log();
     }
     const struct {
         const char* name;

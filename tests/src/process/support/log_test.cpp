@@ -97,6 +97,72 @@ TEST_F(LogTest, NothingIsWrittenWithoutAStream)
     EXPECT_EQ(contents(), "");
 }
 
+TEST_F(LogTest, ACutTextEndsWhereItFitsAndNamesItsLength)
+{
+    const std::string e_acute = "\xc3\xa9";
+    const struct {
+        std::string text;
+        size_t most;
+        std::string logged;
+    } cases[] = {
+        {"abcdef", 6, "abcdef"},
+        {"abcdef", 4, "abcd... (6 bytes in all)"},
+        // The character across the cut is left out whole.
+        {"abc" + e_acute + "d", 4, "abc... (6 bytes in all)"},
+        {"abc" + e_acute + "d", 5, "abc" + e_acute + "... (6 bytes in all)"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases)
+        log_entry(log_level::information).append(L"[").append_cut(c.text, c.most).append(L"]");
+    std::istringstream lines(contents());
+    for (const auto& c : cases) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_EQ(line.substr(line.find("[INF] ") + 6), "[" + c.logged + "]") << c.text;
+    }
+}
+
+TEST_F(LogTest, AFullFileEndsWithALineSayingSoAndErrorsGoToStderr)
+{
+    constexpr size_t limit = 1000;
+    ASSERT_TRUE(open_log_file(path.wstring(), limit));
+    const std::string body(50, 'x');
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 40; ++i)
+        log_entry(i % 2 ? log_level::error : log_level::information).append(body).append(i);
+    const std::string to_stderr = ::testing::internal::GetCapturedStderr();
+
+    const std::string text = contents();
+    EXPECT_LE(text.size(), limit);
+    const std::string notice = "[WRN] The log file has reached its limit of 1000 bytes; "
+                               "further lines are not written, errors go to stderr.\n";
+    ASSERT_GE(text.size(), notice.size());
+    EXPECT_EQ(text.substr(text.size() - notice.size()), notice);
+    // Lines are whole: every line but the notice is one of the 40.
+    std::istringstream lines(text);
+    std::string line;
+    int written = 0;
+    while (std::getline(lines, line) && line.find(body) != std::string::npos)
+        EXPECT_NE(line.find(body + std::to_string(written++)), std::string::npos) << line;
+    EXPECT_GT(written, 5);
+    // The errors after the last line written, each whole, and nothing else.
+    int errors = 0;
+    for (int i = written; i < 40; ++i)
+        errors += i % 2;
+    std::istringstream err(to_stderr);
+    int seen = 0;
+    while (std::getline(err, line)) {
+        EXPECT_NE(line.find("[ERR] " + body), std::string::npos) << line;
+        ++seen;
+    }
+    EXPECT_EQ(seen, errors);
+
+    // A new file starts empty and with room again.
+    ASSERT_TRUE(open_log_file(path.wstring(), limit));
+    log_entry(log_level::information).append(L"again");
+    EXPECT_NE(contents().find("[INF] again\n"), std::string::npos) << contents();
+}
+
 struct SwitchCase {
     const char* name;
     const char* file_name;        // the switch file that exists

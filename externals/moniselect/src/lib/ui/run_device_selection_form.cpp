@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/mstream.h>
 #include <wx/stdpaths.h>
 #include <wx/weakref.h>
 
@@ -29,6 +30,30 @@ wxString SettingsFile(const wxString& productName)
     const wxString file = folder + separator + productName + ".ini";
     log_debug(log_level::information, L"Creating ini file \"", file.ToStdWstring(), L"\"");
     return file;
+}
+
+// The settings take a few lines. A file of more than 1 MiB is not ours as it
+// stands: reading it would take the memory many times over, so it is
+// neither read nor overwritten, and the dialog starts from its defaults.
+constexpr std::uintmax_t largestSettingsFile = 1 << 20;
+
+wxFileConfig* OpenSettings(const wxString& file)
+{
+    std::error_code unknownSize;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(file.ToStdWstring()), unknownSize);
+    if (unknownSize || size <= largestSettingsFile)
+        return new wxFileConfig("", "", file, "", wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
+    log_entry(log_level::warning)
+        .append(L"The settings file \"")
+        .append(file.ToStdWstring())
+        .append(L"\" has ")
+        .append(size)
+        .append(L" bytes, more than ")
+        .append(largestSettingsFile)
+        .append(L": it is neither read nor written, the defaults are used.");
+    // Without a file name there is nothing to write to.
+    wxMemoryInputStream nothing("", 0);
+    return new wxFileConfig(nothing, wxConvAuto());
 }
 
 // Deletes the dialog now when its loop has ended before wx deleted it (a
@@ -72,8 +97,7 @@ bool RunDeviceSelectionForm(const wchar_t* productName, const wchar_t* version, 
     PrivateFontState font;
     InstallPrivateFont(montserratFontId, font);
 
-    auto* config = new wxFileConfig("", "", SettingsFile(productName), "",
-                                    wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvAuto());
+    wxFileConfig* config = OpenSettings(SettingsFile(productName));
     log_debug(log_level::information, L"Creating form.");
     auto* form = new DeviceSelectionForm(config, productName, version, build, fullVersion);
     SetOpenDeviceSelectionDialog(form);

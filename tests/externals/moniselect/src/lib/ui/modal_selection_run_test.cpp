@@ -1,6 +1,7 @@
 // The dialog run modally inside a wx application that already runs: the
-// auto-start hands back a complete result, the settings file is written,
-// and the tray's close ends the dialog through its finish step.
+// auto-start hands back a complete result, the settings file is written
+// unless it is too large to be ours, and the tray's close ends the dialog
+// through its finish step.
 
 #include "device_selection.h"
 #include "device_selection_state.h"
@@ -74,6 +75,47 @@ TEST_F(ModalSelectionRun, TheAutoStartHandsBackACompleteResult)
     const std::string ini = IniText();
     EXPECT_NE(ini.find("AutoStart=1000"), std::string::npos) << ini;
     EXPECT_NE(ini.find("GraphicsAPI=Direct3D11"), std::string::npos) << ini;
+}
+
+// A settings file of up to 1 MiB is read and written back; one larger is
+// neither: the dialog counts down from the default 3 s.
+TEST_F(ModalSelectionRun, ASettingsFileOverOneMiBIsNeitherReadNorWritten)
+{
+    const std::string setting = "AutoStart=1000\n";
+    const struct {
+        size_t size;
+        bool read;
+    } cases[] = {{size_t(1) << 20, true}, {(size_t(1) << 20) + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        // Comment lines fill the file up to its size.
+        std::string ini = setting;
+        while (ini.size() < c.size) {
+            const size_t line = std::min<size_t>(100, c.size - ini.size());
+            ini += line == 1 ? std::string("\n") : ";" + std::string(line - 2, 'x') + "\n";
+        }
+        ASSERT_EQ(ini.size(), c.size);
+        // The dialog's own member, reached through the inspecting class.
+        int32_t DeviceSelectionForm::*const autoStartDelay = &InspectedDialog::m_autoStartDelay;
+        int32_t delay = 0;
+        ASSERT_EQ(Run(ini, TarvoMachine(1),
+                      [&](wxDialog& open) { delay = dynamic_cast<DeviceSelectionForm&>(open).*autoStartDelay; }),
+                  1);
+        EXPECT_EQ(delay, c.read ? 1000 : 3000);
+        const std::string afterwards = IniText();
+        const std::string notRead = "bytes, more than 1048576: it is neither read nor written, the defaults are used.";
+        if (c.read) {
+            EXPECT_NE(afterwards.find("GraphicsAPI=Direct3D11"), std::string::npos);
+            EXPECT_NE(afterwards.find(setting), std::string::npos);
+            EXPECT_EQ(log.contents().find(notRead), std::string::npos);
+        } else {
+            EXPECT_EQ(afterwards, ini);
+            EXPECT_NE(log.contents().find("Pixolune.ini\" has 1048577 " + notRead), std::string::npos)
+                << log.contents();
+        }
+        DeviceDetectionRelease(&result.detection, 1);
+        result = DeviceSelectionResult{};
+    }
 }
 
 TEST_F(ModalSelectionRun, TheTraysCloseEndsItWithTheListHandedOver)
