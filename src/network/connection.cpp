@@ -242,8 +242,14 @@ uint8_t connection::send(const ::message& message)
 
 void connection::stop_answering_deaf_client(uint32_t id)
 {
-    log_debug(log_level::error, L"connection::send: The client took nothing of message [", id, L"] for ",
-              static_cast<int64_t>(send_patience_.count()), L" ms; nothing more is sent to it.");
+    // Written whatever the debug switch says: the client gets no answer from
+    // here on, and only this line tells why.
+    log_entry(log_level::warning)
+        .append(L"connection::send: The client took nothing of message [")
+        .append(id)
+        .append(L"] for ")
+        .append(static_cast<long long>(send_patience_.count()))
+        .append(L" ms; nothing more is sent to it.");
     client_deaf_ = true;
     // Its requests, and a quit among them, are still received and executed.
     std::lock_guard<std::mutex> lock(link_mutex_);
