@@ -27,7 +27,7 @@ public:
     explicit SLMRendererOpenGLPreviewDialog(QWidget* parent = nullptr);
     ~SLMRendererOpenGLPreviewDialog() override;
 
-    // Binds the preview and puts the window on top, which shows it.
+    // Binds the preview and puts the window on top; a hidden window stays hidden.
     void setRenderer(SLMManager* manager, SLMRenderer* renderer);
     void setOnTop(bool onTop);
 
