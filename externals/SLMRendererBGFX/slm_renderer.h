@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -184,6 +185,9 @@ public:
     virtual bool updatePreview() = 0;
     virtual bool setPreviewSettings(const PreviewSettings* settings) = 0;
     virtual bool setPreviewVisible(bool visible) = 0;
+    // Draws the SLM window again and waits, at most `bound`, until that frame
+    // is on the screen; false when the window is not shown or the bound passed.
+    virtual bool presentSlmWindow(std::chrono::milliseconds bound) = 0;
     // Frame capture is not provided: false.
     virtual bool captureWithRenderDoc();
 

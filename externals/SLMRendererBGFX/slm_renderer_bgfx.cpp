@@ -642,3 +642,8 @@ bool SLMRendererBGFX::setPreviewVisible(bool visible)
 {
     return impl_->thread.setPreviewVisible(visible);
 }
+
+bool SLMRendererBGFX::presentSlmWindow(std::chrono::milliseconds bound)
+{
+    return impl_->thread.presentSlmWindow(bound);
+}

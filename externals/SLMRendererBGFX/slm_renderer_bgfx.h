@@ -89,6 +89,7 @@ public:
     bool updatePreview() override;
     bool setPreviewSettings(const PreviewSettings* settings) override;
     bool setPreviewVisible(bool visible) override;
+    bool presentSlmWindow(std::chrono::milliseconds bound) override;
 
 private:
     std::unique_ptr<Impl> impl_;

@@ -1,3 +1,6 @@
+// Before any Qt header: the log entry has a member that Qt's "emit" keyword would hide.
+#include "process/support/log.h"
+
 #include "preview_dialog.h"
 
 #include "preview_widget.h"
@@ -5,7 +8,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -13,6 +18,29 @@ namespace {
 
 // After the first show, once the window has its place.
 constexpr int kDefaultSizeDelayMs = 500;
+
+// A client's size, limited to the desktop's: a window larger than every
+// screen together shows nothing more, and its buffers would take gigabytes.
+QSize withinDesktop(const QSize& asked)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return asked;
+    const QSize desktop = screen->virtualSize();
+    const QSize limited = asked.boundedTo(desktop);
+    if (limited != asked)
+        log_entry(log_level::warning)
+            .append("Preview window size ")
+            .append(asked.width())
+            .append("x")
+            .append(asked.height())
+            .append(" limited to the desktop's ")
+            .append(desktop.width())
+            .append("x")
+            .append(desktop.height())
+            .append(".");
+    return limited;
+}
 
 } // namespace
 
@@ -100,7 +128,7 @@ void SLMRendererOpenGLPreviewDialog::showEvent(QShowEvent*)
 void SLMRendererOpenGLPreviewDialogSDK::setPreviewGeometry(const QRect& rect)
 {
     if (rect.width() > 0 && rect.height() > 0) {
-        setGeometry(rect);
+        setGeometry(QRect(rect.topLeft(), withinDesktop(rect.size())));
         defaultSizeScheduled = true;
         previewWidget->setHasInitialSize();
         return;

@@ -27,7 +27,7 @@ public:
     explicit SLMRendererOpenGLPreviewDialog(QWidget* parent = nullptr);
     ~SLMRendererOpenGLPreviewDialog() override;
 
-    // Binds the preview and puts the window on top, which shows it.
+    // Binds the preview and puts the window on top; a hidden window stays hidden.
     void setRenderer(SLMManager* manager, SLMRenderer* renderer);
     void setOnTop(bool onTop);
 
@@ -53,7 +53,8 @@ class SLMRendererOpenGLPreviewDialogSDK : public SLMRendererOpenGLPreviewDialog 
 public:
     using SLMRendererOpenGLPreviewDialog::SLMRendererOpenGLPreviewDialog;
 
-    // A rectangle with a size is the client area; without one only the frame's position.
+    // A rectangle with a size is the client area, its size limited to the
+    // desktop's; without one only the frame's position.
     void setPreviewGeometry(const QRect& rect);
     // Bits 0x1 no border, 0x2 on top, 0x4 Zernike radius, 0x8 wavefront
     // compensation; a zoom of 0 or less fits, within 0.001 of 1 is 1:1.

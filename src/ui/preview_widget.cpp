@@ -111,6 +111,9 @@ void SLMRendererOpenGLPreviewWidget::connectControls()
     connect(f.wavefrontCompensationButton, SIGNAL(toggled(bool)), this, SLOT(onWavefrontCompensationChanged(bool)));
     connect(f.clearColorComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(onClearColorChanged(int)));
     connect(f.scaleComboBox, SIGNAL(currentIndexChanged(QString)), this, SLOT(onScaleChanged(QString)));
+    // A pick of the item that is current already, under a typed or the
+    // client's scale, changes no index but is meant all the same.
+    connect(f.scaleComboBox, SIGNAL(activated(QString)), this, SLOT(onScaleChanged(QString)));
     connect(f.horizontalScrollBar, SIGNAL(valueChanged(int)), this, SLOT(onScrollbarChanged(int)));
     connect(f.verticalScrollBar, SIGNAL(valueChanged(int)), this, SLOT(onScrollbarChanged(int)));
     connect(f.fitButton, SIGNAL(toggled(bool)), this, SLOT(onFitChanged(bool)));
@@ -441,7 +444,9 @@ void SLMRendererOpenGLPreviewWidget::setWindowFlag(Qt::WindowType flag, bool on)
     // keeps it, except for the stays-on-top hint, which Qt's X11 layer
     // applies by making the window anew too: that one is asked of the
     // window manager directly.
+    // The window is shown again only when it was shown: a closed preview stays closed.
     QWidget* top = window();
+    const bool shown = top->isVisible();
     top->hide();
     Qt::WindowFlags flags = top->windowFlags();
     flags.setFlag(flag, on);
@@ -452,7 +457,8 @@ void SLMRendererOpenGLPreviewWidget::setWindowFlag(Qt::WindowType flag, bool on)
         handleFlags.setFlag(Qt::WindowStaysOnTopHint, handle->flags().testFlag(Qt::WindowStaysOnTopHint));
         handle->setFlags(handleFlags);
     }
-    top->show();
+    if (shown)
+        top->show();
     if (flag == Qt::WindowStaysOnTopHint && handle)
         askToKeepNativeWindowAbove(reinterpret_cast<NativeWindowHandle>(top->winId()), on);
 }

@@ -8,9 +8,19 @@
 #include "SLMRendererBGFX/slm_renderer.h"
 #include "SLMRendererBGFX/data/time_base.h"
 
+#include <QGuiApplication>
 #include <QImage>
 
+#include <chrono>
 #include <vector>
+
+namespace {
+
+// How long the grab waits for the SLM window to be drawn again: a few frames
+// of a software renderer on a loaded machine.
+constexpr std::chrono::milliseconds kPresentBound{2000};
+
+} // namespace
 
 QString SLMRendererOpenGLPreviewWidget::screenshotFileName() const
 {
@@ -27,6 +37,11 @@ void SLMRendererOpenGLPreviewWidget::onSaveClicked()
     const QString file = seams.saveFileName(previewWidgetText("Save Image Data"), screenshotFileName(), previewWidgetText("PNG Image (*.png)"));
     if (file.isEmpty() || !renderer_)
         return;
+    // The file dialog may have covered the SLM screen, which then shows a
+    // hole until the SLM window is drawn again: the grab waits until the X
+    // server has taken the dialog away and the SLM window has been presented since.
+    QGuiApplication::sync();
+    renderer_->presentSlmWindow(kPresentBound);
     const SLMRenderer::ScreenRect screen = renderer_->screenRect();
     const uint64_t size = uint64_t(std::max(screen.width, 0)) * uint64_t(std::max(screen.height, 0)) * 3;
     std::vector<uint8_t> buffer(size);

@@ -1,10 +1,32 @@
 // The tray's preview slots. Without a renderer (no device) they only
-// remember what was asked and create nothing.
+// remember what was asked and create nothing. The "Preview Window" entry is
+// checked exactly while the preview is shown.
 
 #include "tray_icon.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QEvent>
+
+namespace {
+
+// The entry's check follows the preview window, whoever shows or hides it.
+class CheckFollowsVisibility : public QObject {
+public:
+    CheckFollowsVisibility(QAction* action, QWidget* window) : QObject(window), action_(action) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            action_->setChecked(static_cast<QWidget*>(watched)->isVisible());
+        return false;
+    }
+
+private:
+    QAction* action_;
+};
+
+} // namespace
 
 void TrayIcon::showPreviewWindow()
 {
@@ -19,8 +41,9 @@ void TrayIcon::showPreviewWindow()
         previewAction->setChecked(false);
         return;
     }
-    previewDialog->dialog()->show();
-    previewAction->setChecked(true);
+    QDialog* window = previewDialog->dialog();
+    window->installEventFilter(new CheckFollowsVisibility(previewAction, window));
+    window->show();
     previewDialog->setPropertiesButtonVisible(propertiesButtonVisible);
     previewDialog->setZernikeButtonVisible(zernikeButtonVisible);
     previewDialog->setWavefrontCompensationButtonVisible(wavefrontCompensationButtonVisible);

@@ -306,3 +306,9 @@ bool RecordingRenderer::setPreviewVisible(bool visible)
     record("setPreviewVisible " + std::to_string(visible));
     return true;
 }
+
+bool RecordingRenderer::presentSlmWindow(std::chrono::milliseconds)
+{
+    record("presentSlmWindow");
+    return true;
+}

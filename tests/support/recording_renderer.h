@@ -97,6 +97,7 @@ public:
     bool updatePreview() override { return true; }
     bool setPreviewSettings(const PreviewSettings* settings) override;
     bool setPreviewVisible(bool visible) override;
+    bool presentSlmWindow(std::chrono::milliseconds bound) override;
 
     using SLMRenderer3D::getZernikeValues;
     using SLMRenderer3D::repaint;

@@ -23,6 +23,7 @@ struct RenderCommand {
         GetShownDataHandle = 14,  // promise of a handle pointer, then the canvas id
         OverlaysChanged = 16,     // the overlay id in the payload word
         OverlayDataChanged = 17,  // the overlay id in the payload word
+        PresentSlmWindow = 18,    // a std::promise<bool> the command owns, answered once the frame is shown
     };
 
     void* payload = nullptr;

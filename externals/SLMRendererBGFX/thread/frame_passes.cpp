@@ -37,6 +37,34 @@ SpriteRect wholeOf(const SpriteRect& rect)
     return SpriteRect{0, 0, rect.width, rect.height};
 }
 
+// The view's rectangle cut to its target, the most the graphics layer draws
+// into (a canvas may be far larger than the SLM image, and than any viewport
+// the layer takes), with the projection cut alike: the content keeps its
+// place, and the part of it that lies on the target is drawn. The projection
+// shows `width` x `height` of the content from `left`, `top` over the whole view.
+void setViewInTarget(bgfx::ViewId id, const SpriteRect& view, int32_t targetWidth, int32_t targetHeight, double left,
+                     double top, double width, double height)
+{
+    const int64_t x0 = std::max<int64_t>(view.x, 0);
+    const int64_t y0 = std::max<int64_t>(view.y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(view.x) + view.width, targetWidth);
+    const int64_t y1 = std::min<int64_t>(int64_t(view.y) + view.height, targetHeight);
+    if (x1 <= x0 || y1 <= y0) {
+        bgfx::setViewRect(id, 0, 0, 0, 0);
+        return;
+    }
+    bgfx::setViewRect(id, uint16_t(x0), uint16_t(y0), uint16_t(x1 - x0), uint16_t(y1 - y0));
+    const double perPixelX = width / view.width, perPixelY = height / view.height;
+    const double cutLeft = left + double(x0 - view.x) * perPixelX;
+    const double cutRight = left + double(x1 - view.x) * perPixelX;
+    const double cutTop = top + double(y0 - view.y) * perPixelY;
+    const double cutBottom = top + double(y1 - view.y) * perPixelY;
+    float projection[16];
+    bx::mtxOrtho(projection, float(cutLeft), float(cutRight), float(cutBottom), float(cutTop), 0.0f, 1000.0f, 0.0f,
+                 bgfx::getCaps()->homogeneousDepth, bx::Handedness::Left);
+    bgfx::setViewTransform(id, nullptr, projection);
+}
+
 } // namespace
 
 FramePasses::FramePasses(SLMThreadRender& thread, FrameMaterials materials, FactsSink facts)
@@ -78,29 +106,30 @@ bool FramePasses::draw(const Placement& placement, SpriteSLMBase& sprite, SLMDat
     const SpriteRect& view = placement.viewRect;
     const SpriteRect& frame = placement.frame;
     if (view.width > 0 && view.height > 0 && frame.width > 0 && frame.height > 0) {
-        const float scale = placement.scale > 0.0f ? placement.scale : 1.0f;
-        float visibleWidth = float(view.width) / scale;
-        float visibleHeight = float(view.height) / scale;
+        const double scale = placement.scale > 0.0f ? placement.scale : 1.0;
+        double visibleWidth = view.width / scale;
+        double visibleHeight = view.height / scale;
         if (placement.fit) {
-            const float r = float(view.height) / float(view.width);
-            const float c = float(frame.height) / float(frame.width);
-            if (std::fabs(r - c) <= 0.0001f) {
-                visibleWidth = float(frame.width);
-                visibleHeight = float(frame.height);
+            const double r = double(view.height) / view.width;
+            const double c = double(frame.height) / frame.width;
+            if (std::fabs(r - c) <= 0.0001) {
+                visibleWidth = frame.width;
+                visibleHeight = frame.height;
             } else if (r > c) {
-                visibleWidth = float(frame.width);
-                visibleHeight = float(frame.width) * r;
+                visibleWidth = frame.width;
+                visibleHeight = frame.width * r;
             } else {
-                visibleWidth = float(frame.height) / r;
-                visibleHeight = float(frame.height);
+                visibleWidth = frame.height / r;
+                visibleHeight = frame.height;
             }
         }
-        const float left = frame.x + frame.width * 0.5f - visibleWidth * 0.5f - float(placement.offsetX);
-        const float top = frame.y + frame.height * 0.5f - visibleHeight * 0.5f - float(placement.offsetY);
-        float projection[16];
-        bx::mtxOrtho(projection, left, left + visibleWidth, top + visibleHeight, top, 0.0f, 1000.0f, 0.0f,
-                     bgfx::getCaps()->homogeneousDepth, bx::Handedness::Left);
-        bgfx::setViewTransform(placement.view, nullptr, projection);
+        // The offset moves the view by view pixels, so by what one of them shows.
+        const double offsetX = placement.offsetX * visibleWidth / view.width;
+        const double offsetY = placement.offsetY * visibleHeight / view.height;
+        const double left = frame.x + frame.width * 0.5 - visibleWidth * 0.5 - offsetX;
+        const double top = frame.y + frame.height * 0.5 - visibleHeight * 0.5 - offsetY;
+        setViewInTarget(placement.view, view, placement.targetWidth, placement.targetHeight, left, top, visibleWidth,
+                        visibleHeight);
     }
     bgfx::setViewClear(placement.view, BGFX_CLEAR_COLOR, placement.clearColor, 1.0f, 0);
     if (sprite.material)
@@ -109,10 +138,25 @@ bool FramePasses::draw(const Placement& placement, SpriteSLMBase& sprite, SLMDat
     return true;
 }
 
-bool FramePasses::drawSprite(SpriteSLMBase& sprite, SLMDataBGFX* handle)
+bool FramePasses::drawSprite(SpriteSLMBase& sprite, SLMDataBGFX* handle, int32_t targetWidth, int32_t targetHeight)
 {
-    Placement placement{sprite.view, sprite.viewRect(), wholeOf(sprite.content)};
+    Placement placement{sprite.view, sprite.viewRect(), targetWidth, targetHeight, wholeOf(sprite.content)};
     return draw(placement, sprite, handle);
+}
+
+FramePasses::Placement FramePasses::previewPlacement(const SpriteRect& window, const SpriteRect& frame,
+                                                     const PreviewSettings& settings, bool fit)
+{
+    return Placement{SLMThreadRender::PreviewView,
+                     window,
+                     window.width,
+                     window.height,
+                     frame,
+                     settings.clearColor,
+                     settings.scale,
+                     settings.scrollX,
+                     settings.scrollY,
+                     fit};
 }
 
 void FramePasses::renderDataHandles(bool offscreen, bool& continuous)
@@ -127,6 +171,9 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
 {
     const bgfx::FrameBufferHandle target = offscreen ? thread_.offscreen.frameBuffer
                                                      : bgfx::FrameBufferHandle BGFX_INVALID_HANDLE;
+    const NativeRect window = thread_.slmWindow.rect();
+    const int32_t targetWidth = offscreen ? thread_.offscreen.width : window.width;
+    const int32_t targetHeight = offscreen ? thread_.offscreen.height : window.height;
     SLMDataRef reference;
     bool same = false;
     if (!canvas.nextDataHandle(reference, same, continuous)) {
@@ -134,7 +181,7 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
         if (canvas.lastDrawnChangeCount.load() != -1 || !offscreen) {
             canvas.lastDrawnChangeCount.store(-1);
             bgfx::setViewFrameBuffer(canvas.view, target);
-            drawSprite(canvas, nullptr);
+            drawSprite(canvas, nullptr, targetWidth, targetHeight);
         }
         return;
     }
@@ -185,7 +232,7 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
     bgfx::setViewFrameBuffer(canvas.view, target);
     if (!redraw && offscreen)
         return;
-    drawSprite(canvas, &handle);
+    drawSprite(canvas, &handle, targetWidth, targetHeight);
     if (!same)
         canvas.makePendingCurrent();
     if (offscreen)
@@ -200,7 +247,8 @@ bool FramePasses::drawSlmWindow()
     SpriteSLMDeferred* sprite = thread_.slmWindowSprite.get();
     if (!sprite)
         return false;
-    return drawDeferred(sprite, Placement{sprite->view, sprite->viewRect(), wholeOf(sprite->content)}, {});
+    const SpriteRect& view = sprite->viewRect();
+    return drawDeferred(sprite, Placement{sprite->view, view, view.width, view.height, wholeOf(sprite->content)}, {});
 }
 
 bool FramePasses::drawDeferred(SpriteSLMDeferred* sprite, Placement placement, const DeferredLook& look)
@@ -249,9 +297,8 @@ void FramePasses::drawPreview(bool offscreen)
         bgfx::touch(view);
         return;
     }
-    const Placement placement{view,           sprite->viewRect(), wholeOf(sprite->content), settings.clearColor,
-                              settings.scale, settings.scrollX,   settings.scrollY,
-                              (settings.flags & PreviewFlagFit) != 0};
+    const Placement placement =
+        previewPlacement(sprite->viewRect(), wholeOf(sprite->content), settings, (settings.flags & PreviewFlagFit) != 0);
     const DeferredLook look{(settings.flags & PreviewFlagColorize) != 0,
                             (settings.flags & PreviewFlagZernikeRadius) != 0,
                             std::fabs(settings.scale - 1.0f) >= 0.001f};
@@ -261,14 +308,8 @@ void FramePasses::drawPreview(bool offscreen)
 void FramePasses::drawCanvasToPreview(SLMCanvas& canvas, bool offscreen, const PreviewSettings& settings)
 {
     const NativeRect window = thread_.preview.rect();
-    Placement placement{SLMThreadRender::PreviewView,
-                        SpriteRect{0, 0, window.width, window.height},
-                        canvas.content,
-                        settings.clearColor,
-                        settings.scale,
-                        settings.scrollX,
-                        settings.scrollY,
-                        true};
+    Placement placement =
+        previewPlacement(SpriteRect{0, 0, window.width, window.height}, canvas.content, settings, true);
     SpriteSLMDeferred* sprite = thread_.previewSprite.get();
     if (offscreen && sprite) {
         // The canvas's part of the offscreen image.

@@ -45,11 +45,15 @@ public:
 
 private:
     // The part of the SLM image (`frame`, in the sprite's coordinates) that
-    // `view` shows over `viewRect`, scaled or fitted, then the sprite's
-    // material drawn there (the view only cleared without one).
+    // `view` shows over `viewRect` in a target of `targetWidth` x
+    // `targetHeight`, scaled or fitted and moved by the offset (in view
+    // pixels), then the sprite's material drawn there (the view only cleared
+    // without one).
     struct Placement {
         bgfx::ViewId view;
         SpriteRect viewRect;
+        int32_t targetWidth = 0;
+        int32_t targetHeight = 0;
         SpriteRect frame;
         uint32_t clearColor = kBlack;
         float scale = 1.0f;
@@ -65,7 +69,10 @@ private:
 
     bool draw(const Placement& placement, SpriteSLMBase& sprite, SLMDataBGFX* handle);
     // In the sprite's own view, its whole content, unscaled.
-    bool drawSprite(SpriteSLMBase& sprite, SLMDataBGFX* handle);
+    bool drawSprite(SpriteSLMBase& sprite, SLMDataBGFX* handle, int32_t targetWidth, int32_t targetHeight);
+    // A preview placement: the preview's view over the whole preview window.
+    static Placement previewPlacement(const SpriteRect& window, const SpriteRect& frame,
+                                      const PreviewSettings& settings, bool fit);
     void drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous);
     bool drawDeferred(SpriteSLMDeferred* sprite, Placement placement, const DeferredLook& look);
     void drawCanvasToPreview(SLMCanvas& canvas, bool offscreen, const PreviewSettings& settings);

@@ -215,6 +215,10 @@ void SLMThreadRender::runPass(const RenderCommand* command, bool redraw, bool& c
 
     if (frameGrab_)
         answerGrab(*std::exchange(frameGrab_, nullptr));
+    if (framePresent_) {
+        std::unique_ptr<std::promise<bool>> present(std::exchange(framePresent_, nullptr));
+        present->set_value(slmWindowDrawn);
+    }
     bool previewWithoutFrameBuffer;
     {
         std::lock_guard<std::mutex> lock(preview.windowMutex);
@@ -272,6 +276,9 @@ void SLMThreadRender::answerUnexecuted(const RenderCommand& command)
         break;
     case RenderCommand::GetShownDataHandle:
         static_cast<ShownDataHandleQuery*>(payload)->promise.set_value(nullptr);
+        break;
+    case RenderCommand::PresentSlmWindow:
+        std::unique_ptr<std::promise<bool>>(static_cast<std::promise<bool>*>(payload))->set_value(false);
         break;
     default:
         break;

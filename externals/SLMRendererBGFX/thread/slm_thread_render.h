@@ -131,6 +131,9 @@ public:
     // Draws that canvas again, or every canvas for an id of 0 or less; the
     // queue's answer.
     bool repaint(int32_t canvas);
+    // Draws the SLM window again and waits, at most `bound`, until that frame
+    // is on the screen; false when the window is not shown or the bound passed.
+    bool presentSlmWindow(std::chrono::milliseconds bound);
 
     // The preview window (the preview widget's thread).
     bool createPreviewWindow(NativeWindowHandle parent, int32_t x, int32_t y, int32_t width, int32_t height);
@@ -226,6 +229,8 @@ private:
     bgfx::Init init_;
     // The whole-image grab of this pass, answered after the frame.
     GrabDataCommand* frameGrab_ = nullptr;
+    // The present asked for in this pass, answered after the frame.
+    std::promise<bool>* framePresent_ = nullptr;
     // The last frame answered shows (render thread).
     bool showsAnswered_ = false;
 

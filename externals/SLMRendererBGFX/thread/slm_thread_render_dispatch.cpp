@@ -54,6 +54,10 @@ bool SLMThreadRender::dispatchCommand(const RenderCommand& command, bool& offscr
         return showDataHandles(command.payload);
     case RenderCommand::GrabData:
         return grabData(*static_cast<GrabDataCommand*>(command.payload));
+    case RenderCommand::PresentSlmWindow:
+        framePresent_ = static_cast<std::promise<bool>*>(command.payload);
+        slmWindowDrawn = slmWindowShown.load() != 0;
+        return true;
     case RenderCommand::RenderTargetsChanged:
         offscreenInUse = updateDeferredTarget();
         return true;

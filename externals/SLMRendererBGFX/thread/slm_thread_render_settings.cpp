@@ -83,3 +83,15 @@ bool SLMThreadRender::repaint(int32_t canvas)
     }
     return queueCommand(RenderCommand{nullptr, RenderCommand::Redraw});
 }
+
+bool SLMThreadRender::presentSlmWindow(std::chrono::milliseconds bound)
+{
+    // The command owns the promise: a caller that stops waiting leaves it to the render thread.
+    auto* present = new std::promise<bool>;
+    std::future<bool> presented = present->get_future();
+    if (!queueCommand(RenderCommand{present, RenderCommand::PresentSlmWindow})) {
+        delete present;
+        return false;
+    }
+    return presented.wait_for(bound) == std::future_status::ready && presented.get();
+}

@@ -20,6 +20,12 @@ constexpr int kPastTheDefaultSize = 800;
 class PreviewDialogTest : public ::testing::Test, public PreviewRenderer {
 protected:
     SLMRendererOpenGLPreviewWidgetForm& ui() { return *dialog.previewWidget->ui; }
+    // As the tray makes it: bound, then shown.
+    void bindAndShow()
+    {
+        dialog.setRenderer(&manager, &renderer);
+        dialog.show();
+    }
 
     // The size the default size gives the window now.
     QSize defaultSize()
@@ -32,7 +38,7 @@ protected:
     SLMRendererOpenGLPreviewDialogSDK dialog;
 };
 
-TEST_F(PreviewDialogTest, FormAndBindingShowTheWindowOnTop)
+TEST_F(PreviewDialogTest, BindingPutsTheWindowOnTopAndLeavesItHidden)
 {
     EXPECT_EQ(dialog.objectName(), "SLMRendererOpenGLPreviewDialog");
     EXPECT_EQ(dialog.windowTitle(), "SLM Preview");
@@ -43,15 +49,33 @@ TEST_F(PreviewDialogTest, FormAndBindingShowTheWindowOnTop)
     EXPECT_FALSE(dialog.isVisible());
 
     dialog.setRenderer(&manager, &renderer);
-    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(ui().onTopButton->isChecked());
+    dialog.show();
     EXPECT_EQ(calls("setPreviewVisible").back(), "setPreviewVisible 1");
+}
+
+// Changing a window flag hides and shows the window only when it was shown.
+TEST_F(PreviewDialogTest, TheWindowFlagsKeepTheWindowsVisibility)
+{
+    bindAndShow();
+    for (const bool shown : {true, false}) {
+        dialog.setVisible(shown);
+        dialog.setOnTop(false);
+        EXPECT_EQ(dialog.isVisible(), shown);
+        EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        dialog.setPreviewSettings(0x3, 0.0f);
+        EXPECT_EQ(dialog.isVisible(), shown);
+        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        dialog.setPreviewSettings(0x0, 0.0f);
+    }
 }
 
 TEST_F(PreviewDialogTest, APositionKeepsTheSizeAndTheDefaultSizeFollows)
 {
-    dialog.setRenderer(&manager, &renderer);
+    bindAndShow();
     const QSize before = dialog.size();
     dialog.setPreviewGeometry(QRect(100, 200, 0, 0));
     EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(100, 200));
@@ -63,14 +87,14 @@ TEST_F(PreviewDialogTest, APositionKeepsTheSizeAndTheDefaultSizeFollows)
 TEST_F(PreviewDialogTest, AGeometryBeforeTheFirstShowIsNeverResized)
 {
     dialog.setPreviewGeometry(QRect(100, 200, 800, 600));
-    dialog.setRenderer(&manager, &renderer);
+    bindAndShow();
     QTest::qWait(kPastTheDefaultSize);
     EXPECT_EQ(dialog.geometry(), QRect(100, 200, 800, 600));
 }
 
 TEST_F(PreviewDialogTest, SettingsBitsAndZoom)
 {
-    dialog.setRenderer(&manager, &renderer);
+    bindAndShow();
     dialog.setPreviewSettings(0x3, 0.0f);
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -94,7 +118,7 @@ TEST_F(PreviewDialogTest, SettingsBitsAndZoom)
 
 TEST_F(PreviewDialogTest, CloseBoxAndEscapeSwitchThePreviewOffAndShowingOnAgain)
 {
-    dialog.setRenderer(&manager, &renderer);
+    bindAndShow();
     EXPECT_TRUE(processEventsUntil([&] { return dialog.size() == defaultSize(); }));
     dialog.resize(700, 333);
     const QSize chosen = dialog.size();

@@ -172,11 +172,11 @@ TEST_F(Tray, PickingPreviewWindowShowsHidesAndShowsTheSameDialog)
     }
     EXPECT_EQ(windows->previewCreations, 1);
 
-    // The client's show after the user closed it leaves the entry unchecked.
+    // The client's show after the user closed it checks the entry: it is shown.
     tray->previewAction->trigger();
     emit tray->showPreviewWindowThreadSafe();
     EXPECT_TRUE(windows->preview->isVisible());
-    EXPECT_FALSE(tray->previewAction->isChecked());
+    EXPECT_TRUE(tray->previewAction->isChecked());
 }
 
 TEST_F(Tray, SettingsWithoutPreviewCreateItAndBitOneDecidesTheReturnOnTop)

@@ -1,5 +1,6 @@
 // The tray with the process's own preview dialog on a recording renderer.
 
+#include "about_dialog.h"
 #include "preview_dialog.h"
 #include "preview_test_support.h"
 #include "tray_icon.h"
@@ -7,9 +8,16 @@
 #include "preview_widget_form.h"
 #include "right_click_button.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QMenu>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -66,15 +74,68 @@ TEST_F(TrayPreviewTest, PickingTheEntryThreeTimesShowsHidesAndShowsTheSameDialog
     EXPECT_EQ(calls("setPreviewVisible").back(), "setPreviewVisible 1");
 }
 
-TEST_F(TrayPreviewTest, AClientsShowAfterTheUserClosedItLeavesTheEntryUnchecked)
+// However the preview was hidden, taking it off the top for the About box
+// and putting it back leaves it hidden; the entry is checked exactly while
+// it is shown, also when the client shows it again.
+TEST_F(TrayPreviewTest, AHiddenPreviewStaysHiddenWhileAboutOpensAndClosesAndTheEntryFollowsIt)
 {
-    tray->showPreviewWindow();
+    const struct {
+        const char* how;
+        std::function<void()> hide;
+    } ways[] = {
+        {"the menu entry", [&] { tray->previewAction->trigger(); }},
+        {"the close box", [&] { dialog()->close(); }},
+        {"a lost device", [&] { tray->onDeviceLost(); }},
+    };
+    for (const auto& way : ways) {
+        tray->previewAction->trigger();
+        ASSERT_TRUE(dialog());
+        ASSERT_TRUE(dialog()->isVisible()) << way.how;
+        EXPECT_TRUE(tray->previewAction->isChecked()) << way.how;
+        way.hide();
+        EXPECT_FALSE(dialog()->isVisible()) << way.how;
+        EXPECT_FALSE(tray->previewAction->isChecked()) << way.how;
+
+        const auto help = tray->contextMenu.actions().at(1)->menu()->actions();
+        help.at(0)->trigger();
+        ASSERT_TRUE(tray->aboutDialog) << way.how;
+        QTest::keyClick(tray->aboutDialog, Qt::Key_Escape);
+        tray->checkAboutClosed();
+        EXPECT_EQ(tray->aboutDialog, nullptr) << way.how;
+        EXPECT_FALSE(dialog()->isVisible()) << way.how;
+        EXPECT_FALSE(tray->previewAction->isChecked()) << way.how;
+        EXPECT_TRUE(dialog()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << way.how;
+
+        tray->showPreviewWindow();
+        EXPECT_TRUE(dialog()->isVisible()) << way.how << ": the client's show";
+        EXPECT_TRUE(tray->previewAction->isChecked()) << way.how << ": the client's show";
+        tray->closePreviewWindow();
+        EXPECT_FALSE(tray->previewAction->isChecked()) << way.how << ": the client's close";
+    }
+}
+
+// The client's zoom only sets the list's text: "Fit" stays its current item,
+// and picking it has to apply it all the same.
+TEST_F(TrayPreviewTest, PickingFitFromTheListAfterTheClientsZoomFits)
+{
+    emit tray->setPreviewWindowSettingsThreadSafe(0x0, 2.5f);
     ASSERT_TRUE(dialog());
-    dialog()->close();
-    EXPECT_FALSE(tray->previewAction->isChecked());
-    tray->showPreviewWindow();
-    EXPECT_TRUE(dialog()->isVisible());
-    EXPECT_FALSE(tray->previewAction->isChecked());
+    SLMRendererOpenGLPreviewWidgetForm& ui = *dialog()->previewWidget->ui;
+    ASSERT_EQ(dialog()->previewWidget->previewSettings().scale, 2.5f);
+    ASSERT_EQ(ui.scaleComboBox->currentText(), "2.5:1");
+
+    ui.scaleComboBox->showPopup();
+    QAbstractItemView* list = ui.scaleComboBox->view();
+    const QModelIndex fit = list->model()->index(0, 0);
+    ASSERT_EQ(fit.data().toString(), "Fit");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(fit).center());
+    const PreviewSettings& settings = dialog()->previewWidget->previewSettings();
+    EXPECT_EQ(settings.scale, 1.0f);
+    EXPECT_TRUE(settings.flags & PreviewFlagFit);
+    EXPECT_TRUE(ui.fitButton->isChecked());
+    EXPECT_FALSE(ui.horizontalScrollBar->isEnabled());
+    EXPECT_EQ(calls("setPreviewSettings").back(),
+              "setPreviewSettings clear 0x003366ff scale 1 scroll 0,0 canvas -1 flags 0x4");
 }
 
 TEST_F(TrayPreviewTest, ALostDeviceHidesThePreviewAndSwitchesItOff)
