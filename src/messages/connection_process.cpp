@@ -2,7 +2,7 @@
 
 #include "SLMRendererBGFX/data/slm_data.h"
 #include "SLMRendererBGFX/slm_manager.h"
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include "SLMRendererBGFX/loading/data_handle_creation.h"
 #include "SLMRendererBGFX/slm_file_handler_qt.h"
 #include "startup.h"
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 #include "termination_watch.h"
 
 #include "moniselect/src/lib/ui/device_selection.h"
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 
 #include <QMetaObject>
 

@@ -14,7 +14,7 @@
 #include "process_loop_thread.h"
 #include "slm_manager_process.h"
 #include "SLMRendererBGFX/slm_file_handler.h"
-#include "src/ui/tray_fakes.h"
+#include "src/ui/tray/tray_fakes.h"
 #include "support/captured_log.h"
 #include "support/loopback_client.h"
 #include "support/qt_test_application.h"

@@ -6,7 +6,7 @@
 #include "support/qt_test_application.h"
 #include "support/recording_renderer.h"
 #include "support/ui_shot.h"
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 #include "update/update_dialog.h"
 #include "update/update_dialog_form.h"
 

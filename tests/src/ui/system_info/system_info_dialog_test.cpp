@@ -3,9 +3,9 @@
 #include "support/qt_test_application.h"
 #include "support/recording_renderer.h"
 #include "support/ui_shot.h"
-#include "ui/system_info_dialog.h"
-#include "ui/system_info_dialog_form.h"
-#include "ui/tray_icon.h"
+#include "system_info/system_info_dialog.h"
+#include "system_info/system_info_dialog_form.h"
+#include "tray/tray_icon.h"
 
 #include <QAction>
 #include <QHBoxLayout>
