@@ -63,9 +63,7 @@ bool choose_device(const process_options& options, DeviceSelectionResult& select
             .append(selection.device->serial)
             .append(L") ...");
     }
-    tray.deviceDetection = selection.detection;
-    tray.device = selection.device;
-    tray.updateToolTip();
+    tray.setDevice(selection.detection, selection.device);
     DeviceDetectionWait(&selection.detection);
     log_debug(log_level::information, L"Open the SLM renderer.");
     return true;

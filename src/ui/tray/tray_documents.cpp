@@ -7,14 +7,14 @@
 
 void TrayIcon::showManual()
 {
-    if (!openDocumentFile(QStringLiteral("*Manual*.pdf"), documentBaseFolder(apiId)))
+    if (!openDocumentFile(QStringLiteral("*Manual*.pdf"), documentBaseFolder(client_.apiId)))
         show_message_box(L"Manual Error", L"Could not find manual. Please reinstall the application.", mb_ok,
                          mb_icon_warning);
 }
 
 void TrayIcon::showDocumentation()
 {
-    if (!openDocumentFile(QStringLiteral("index.html"), documentBaseFolder(apiId) + QStringLiteral("doc/")))
+    if (!openDocumentFile(QStringLiteral("index.html"), documentBaseFolder(client_.apiId) + QStringLiteral("doc/")))
         show_message_box(L"Documentation Error", L"Could not find documentation. Please reinstall the application.",
                          mb_ok, mb_icon_warning);
 }

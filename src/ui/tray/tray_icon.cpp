@@ -38,31 +38,31 @@ bool deleteWhenHidden(Dialog*& dialog)
 } // namespace
 
 TrayIcon::TrayIcon(const QString& toolTip, Seams seams)
-    : windows(seams.windows ? std::move(seams.windows) : processTrayWindows()),
-      steadyNanoseconds(seams.steadyNanoseconds ? std::move(seams.steadyNanoseconds) : steadyClockNanoseconds),
-      showBalloon(seams.showBalloon ? std::move(seams.showBalloon) : [this](const Message& message) {
-          systemTrayIcon.showMessage(message.title, message.text, message.icon, 10000);
+    : windows_(seams.windows ? std::move(seams.windows) : processTrayWindows()),
+      steadyNanoseconds_(seams.steadyNanoseconds ? std::move(seams.steadyNanoseconds) : steadyClockNanoseconds),
+      showBalloon_(seams.showBalloon ? std::move(seams.showBalloon) : [this](const Message& message) {
+          systemTrayIcon_.showMessage(message.title, message.text, message.icon, 10000);
       })
 {
     setIconDisabled();
     buildContextMenu();
-    systemTrayIcon.setContextMenu(&contextMenu);
-    systemTrayIcon.setToolTip(toolTip);
-    toolTipBase = toolTip;
-    connect(&systemTrayIcon, &QSystemTrayIcon::activated, this, &TrayIcon::trayIconActivated);
+    systemTrayIcon_.setContextMenu(&contextMenu_);
+    systemTrayIcon_.setToolTip(toolTip);
+    toolTipBase_ = toolTip;
+    connect(&systemTrayIcon_, &QSystemTrayIcon::activated, this, &TrayIcon::trayIconActivated);
     connect(this, &TrayIcon::deviceRecovered, this, &TrayIcon::onDeviceRecovered);
     connect(this, &TrayIcon::deviceLost, this, &TrayIcon::onDeviceLost);
-    messageTimer.setSingleShot(true);
-    connect(&messageTimer, &QTimer::timeout, this, &TrayIcon::showNextMessage);
-    systemTrayIcon.setVisible(true);
+    messageTimer_.setSingleShot(true);
+    connect(&messageTimer_, &QTimer::timeout, this, &TrayIcon::showNextMessage);
+    systemTrayIcon_.setVisible(true);
 }
 
 void TrayIcon::buildContextMenu()
 {
-    previewAction = contextMenu.addAction(QStringLiteral("Preview Window"));
-    previewAction->setCheckable(true);
-    previewAction->setEnabled(false);
-    connect(previewAction, &QAction::triggered, this, &TrayIcon::togglePreviewWindow);
+    previewAction_ = contextMenu_.addAction(QStringLiteral("Preview Window"));
+    previewAction_->setCheckable(true);
+    previewAction_->setEnabled(false);
+    connect(previewAction_, &QAction::triggered, this, &TrayIcon::togglePreviewWindow);
 
     // Automatic connections: an emission on another thread arrives queued here.
     connect(this, &TrayIcon::showPreviewWindowThreadSafe, this, &TrayIcon::showPreviewWindow);
@@ -76,54 +76,61 @@ void TrayIcon::buildContextMenu()
     connect(this, &TrayIcon::setPreviewWindowWavefrontCompensationButtonVisibleThreadSafe, this,
             &TrayIcon::setPreviewWindowWavefrontCompensationButtonVisible);
 
-    QMenu* help = contextMenu.addMenu(QStringLiteral("Help"));
+    QMenu* help = contextMenu_.addMenu(QStringLiteral("Help"));
     connect(help->addAction(QStringLiteral("About")), &QAction::triggered, this, &TrayIcon::showAbout);
     connect(help->addAction(QStringLiteral("Manual")), &QAction::triggered, this, &TrayIcon::showManual);
     connect(help->addAction(QStringLiteral("Documentation")), &QAction::triggered, this,
             &TrayIcon::showDocumentation);
-    systemInfoAction = help->addAction(QStringLiteral("System Info"));
-    systemInfoAction->setEnabled(false);
-    connect(systemInfoAction, &QAction::triggered, this, &TrayIcon::showDeviceInfo);
+    systemInfoAction_ = help->addAction(QStringLiteral("System Info"));
+    systemInfoAction_->setEnabled(false);
+    connect(systemInfoAction_, &QAction::triggered, this, &TrayIcon::showDeviceInfo);
 
-    updateAction = contextMenu.addAction(QStringLiteral("Check for Updates"));
-    updateAction->setCheckable(true);
-    updateAction->setEnabled(false);
-    connect(updateAction, &QAction::triggered, this, &TrayIcon::toggleUpdateDialog);
+    updateAction_ = contextMenu_.addAction(QStringLiteral("Check for Updates"));
+    updateAction_->setCheckable(true);
+    updateAction_->setEnabled(false);
+    connect(updateAction_, &QAction::triggered, this, &TrayIcon::toggleUpdateDialog);
 
-    contextMenu.addSeparator();
-    connect(contextMenu.addAction(QStringLiteral("Close SLM Window")), &QAction::triggered, this, &TrayIcon::quit);
+    contextMenu_.addSeparator();
+    connect(contextMenu_.addAction(QStringLiteral("Close SLM Window")), &QAction::triggered, this, &TrayIcon::quit);
 }
 
 TrayIcon::~TrayIcon()
 {
-    delete previewDialog;
-    delete systemInfoDialog;
-    delete aboutDialog;
-    delete updateDialog;
+    delete previewDialog_;
+    delete systemInfoDialog_;
+    delete aboutDialog_;
+    delete updateDialog_;
 }
 
 void TrayIcon::setManager(SLMManager* newManager)
 {
-    manager = newManager;
+    manager_ = newManager;
 }
 
 void TrayIcon::setRenderer(SLMRenderer* newRenderer)
 {
-    renderer = newRenderer;
+    renderer_ = newRenderer;
     setIconEnabled();
 }
 
 void TrayIcon::setIconEnabled()
 {
-    systemTrayIcon.setIcon(QIcon(QStringLiteral(":/trayicon.ico")));
-    systemInfoAction->setEnabled(true);
-    previewAction->setEnabled(true);
-    updateAction->setEnabled(true);
+    systemTrayIcon_.setIcon(QIcon(QStringLiteral(":/trayicon.ico")));
+    systemInfoAction_->setEnabled(true);
+    previewAction_->setEnabled(true);
+    updateAction_->setEnabled(true);
 }
 
 void TrayIcon::setIconDisabled()
 {
-    systemTrayIcon.setIcon(QIcon(QStringLiteral(":/trayicon_disabled.ico")));
+    systemTrayIcon_.setIcon(QIcon(QStringLiteral(":/trayicon_disabled.ico")));
+}
+
+void TrayIcon::setDevice(const DeviceDetectionHandle& detection, const DeviceInfo* device)
+{
+    deviceDetection_ = detection;
+    device_ = device;
+    updateToolTip();
 }
 
 void TrayIcon::setClientFacts(int clientInstance, int clientApiId, std::string clientApi, std::string clientApiName)
@@ -133,10 +140,10 @@ void TrayIcon::setClientFacts(int clientInstance, int clientApiId, std::string c
         this,
         [this, clientInstance, clientApiId, clientApi = std::move(clientApi),
          clientApiName = std::move(clientApiName)] {
-            instance = clientInstance;
-            apiId = clientApiId;
-            api = clientApi;
-            apiName = clientApiName;
+            client_.instance = clientInstance;
+            client_.apiId = clientApiId;
+            client_.api = clientApi;
+            client_.apiName = clientApiName;
             updateToolTip();
         },
         Qt::AutoConnection);
@@ -147,79 +154,79 @@ void TrayIcon::trayIconActivated(QSystemTrayIcon::ActivationReason reason)
     if (reason != QSystemTrayIcon::DoubleClick && reason != QSystemTrayIcon::Trigger &&
         reason != QSystemTrayIcon::MiddleClick)
         return;
-    if (contextMenu.pos() == QPoint(0, 0)) {
+    if (contextMenu_.pos() == QPoint(0, 0)) {
         // Never shown: put the menu's bottom edge at the icon's centre.
-        const QPoint centre = systemTrayIcon.geometry().center();
-        contextMenu.popup(QPoint(centre.x(), centre.y() - contextMenu.sizeHint().height()));
+        const QPoint centre = systemTrayIcon_.geometry().center();
+        contextMenu_.popup(QPoint(centre.x(), centre.y() - contextMenu_.sizeHint().height()));
     } else {
-        contextMenu.popup(contextMenu.pos());
+        contextMenu_.popup(contextMenu_.pos());
     }
 }
 
 void TrayIcon::takePreviewOffTop()
 {
-    if (previewDialog)
-        previewDialog->setOnTop(false);
+    if (previewDialog_)
+        previewDialog_->setOnTop(false);
 }
 
 void TrayIcon::restorePreviewOnTop()
 {
-    if (previewDialog && !systemInfoDialog && !aboutDialog && !updateDialog && previewOnTopWish)
-        previewDialog->setOnTop(true);
+    if (previewDialog_ && !systemInfoDialog_ && !aboutDialog_ && !updateDialog_ && previewOnTopWish_)
+        previewDialog_->setOnTop(true);
 }
 
 void TrayIcon::showAbout()
 {
     takePreviewOffTop();
-    if (aboutDialog) {
-        focus(aboutDialog);
+    if (aboutDialog_) {
+        focus(aboutDialog_);
         return;
     }
-    aboutDialog = new AboutDialog(QStringLiteral("sdk"));
-    aboutDialog->show();
+    aboutDialog_ = new AboutDialog(QStringLiteral("sdk"));
+    aboutDialog_->show();
 }
 
 void TrayIcon::showDeviceInfo()
 {
-    if (!device)
+    if (!device_)
         return;
     takePreviewOffTop();
-    if (systemInfoDialog) {
-        focus(systemInfoDialog);
+    if (systemInfoDialog_) {
+        focus(systemInfoDialog_);
         return;
     }
-    systemInfoDialog = windows->createSystemInfoDialog(deviceDetection, device, renderer);
-    if (systemInfoDialog)
-        systemInfoDialog->show();
+    systemInfoDialog_ = windows_->createSystemInfoDialog(deviceDetection_, device_, renderer_);
+    if (systemInfoDialog_)
+        systemInfoDialog_->show();
 }
 
 void TrayIcon::showUpdateDialog()
 {
     takePreviewOffTop();
-    if (updateDialog) {
-        focus(updateDialog);
+    if (updateDialog_) {
+        focus(updateDialog_);
         return;
     }
-    updateDialog = windows->createUpdateDialog(device, api, apiName);
-    if (!updateDialog) {
-        updateAction->setChecked(false);
+    updateDialog_ = windows_->createUpdateDialog(device_, client_.api, client_.apiName);
+    if (!updateDialog_) {
+        updateAction_->setChecked(false);
         return;
     }
-    updateDialog->show();
-    updateAction->setChecked(true);
-    connect(updateDialog, &QDialog::rejected, this, &TrayIcon::updateDialogClosed);
+    updateDialog_->show();
+    updateAction_->setChecked(true);
+    connect(updateDialog_, &QDialog::rejected, this, &TrayIcon::updateDialogClosed);
 }
 
 void TrayIcon::closeUpdateDialog()
 {
-    if (updateDialog)
-        updateDialog->reject();
+    if (updateDialog_)
+        updateDialog_->reject();
 }
 
 void TrayIcon::toggleUpdateDialog()
 {
-    if (updateDialog && !updateDialog->isHidden()) {
-        updateDialog->reject();
+    if (updateDialog_ && !updateDialog_->isHidden()) {
+        updateDialog_->reject();
         return;
     }
     showUpdateDialog();
@@ -227,24 +234,24 @@ void TrayIcon::toggleUpdateDialog()
 
 void TrayIcon::updateDialogClosed()
 {
-    updateAction->setChecked(false);
+    updateAction_->setChecked(false);
 }
 
 void TrayIcon::checkDeviceInfoClosed()
 {
-    if (deleteWhenHidden(systemInfoDialog))
+    if (deleteWhenHidden(systemInfoDialog_))
         restorePreviewOnTop();
 }
 
 void TrayIcon::checkAboutClosed()
 {
-    if (deleteWhenHidden(aboutDialog))
+    if (deleteWhenHidden(aboutDialog_))
         restorePreviewOnTop();
 }
 
 void TrayIcon::checkUpdateDialogClosed()
 {
-    if (deleteWhenHidden(updateDialog))
+    if (deleteWhenHidden(updateDialog_))
         restorePreviewOnTop();
 }
 
@@ -258,8 +265,8 @@ void TrayIcon::onDeviceRecovered()
 void TrayIcon::onDeviceLost()
 {
     setIconDisabled();
-    if (previewDialog)
-        previewDialog->dialog()->reject();
+    if (previewDialog_)
+        previewDialog_->dialog()->reject();
     queueMessage(QString::fromLatin1(product_facts::productName) + QStringLiteral(" Disconnected"),
                  QStringLiteral("The SLM device was disconnected. Please reconnect it."), QSystemTrayIcon::Critical);
 }
@@ -267,5 +274,5 @@ void TrayIcon::onDeviceLost()
 void TrayIcon::quit()
 {
     CloseDeviceSelection();
-    quitHook();
+    quitHook_();
 }

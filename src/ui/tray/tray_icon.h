@@ -35,6 +35,14 @@ public:
         QSystemTrayIcon::MessageIcon icon;
     };
 
+    // What the client's configuration message said about it.
+    struct ClientFacts {
+        int instance = -1;
+        int apiId = -1;
+        std::string api;
+        std::string apiName;
+    };
+
     // What tests replace; an empty field takes the process's own.
     struct Seams {
         std::unique_ptr<TrayWindows> windows;
@@ -51,11 +59,20 @@ public:
     void setIconEnabled();
     void setIconDisabled();
 
-    // Main thread only; start-up calls it after writing deviceDetection and device.
-    void updateToolTip();
+    // Main thread only: the device that start-up chose (null for none) and
+    // the detection it came from, shown in the tool tip and reported on by
+    // "System Info".
+    void setDevice(const DeviceDetectionHandle& detection, const DeviceInfo* device);
     // Any thread: the client's facts from its configuration message, stored
     // and shown in the tool tip on the main thread.
     void setClientFacts(int clientInstance, int clientApiId, std::string clientApi, std::string clientApiName);
+    // Main thread only: the facts of the last configuration message.
+    const ClientFacts& clientFacts() const { return client_; }
+
+    // The icon in the tray, with its tool tip and its menu.
+    const QSystemTrayIcon& systemTrayIcon() const { return systemTrayIcon_; }
+    // What "Close SLM Window" calls; installed and withdrawn by serving.
+    QuitHook& quitHook() { return quitHook_; }
 
     void queueMessage(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon);
 
@@ -100,46 +117,39 @@ public slots:
     void onDeviceLost();
     void quit();
 
-public:
-    QSystemTrayIcon systemTrayIcon;
-    QMenu contextMenu;
-    QAction* systemInfoAction = nullptr;
-    QAction* previewAction = nullptr;
-    QAction* updateAction = nullptr;
-    SLMManager* manager = nullptr;
-    SLMRenderer* renderer = nullptr;
-    TrayPreview* previewDialog = nullptr;
-    QDialog* systemInfoDialog = nullptr;
-    AboutDialog* aboutDialog = nullptr;
-    QDialog* updateDialog = nullptr;
-    bool propertiesButtonVisible = false;
-    bool zernikeButtonVisible = false;
-    bool wavefrontCompensationButtonVisible = false;
-    bool previewOnTopWish = false;
-    // Written by start-up on the main thread.
-    DeviceDetectionHandle deviceDetection{};
-    const DeviceInfo* device = nullptr;
-    QString toolTipBase;
-    // The client's facts, written on the main thread by setClientFacts.
-    int instance = -1;
-    int apiId = -1;
-    std::string api;
-    std::string apiName;
-    QList<Message> messages;
-    // Steady clock, nanoseconds; 0 until the first balloon was shown.
-    int64_t lastMessageTime = 0;
-    int64_t messageCheckTime = 0;
-    QuitHook quitHook;
-
 private:
     void buildContextMenu();
+    void updateToolTip();
     void showNextMessage();
     void takePreviewOffTop();
     void restorePreviewOnTop();
 
-    std::unique_ptr<TrayWindows> windows;
-    std::function<int64_t()> steadyNanoseconds;
-    std::function<void(const Message&)> showBalloon;
+    QSystemTrayIcon systemTrayIcon_;
+    QMenu contextMenu_;
+    QAction* systemInfoAction_ = nullptr;
+    QAction* previewAction_ = nullptr;
+    QAction* updateAction_ = nullptr;
+    SLMManager* manager_ = nullptr;
+    SLMRenderer* renderer_ = nullptr;
+    TrayPreview* previewDialog_ = nullptr;
+    QDialog* systemInfoDialog_ = nullptr;
+    AboutDialog* aboutDialog_ = nullptr;
+    QDialog* updateDialog_ = nullptr;
+    bool propertiesButtonVisible_ = false;
+    bool zernikeButtonVisible_ = false;
+    bool wavefrontCompensationButtonVisible_ = false;
+    bool previewOnTopWish_ = false;
+    DeviceDetectionHandle deviceDetection_{};
+    const DeviceInfo* device_ = nullptr;
+    QString toolTipBase_;
+    ClientFacts client_;
+    QList<Message> messages_;
+    // Steady clock, nanoseconds; 0 until the first balloon was shown.
+    int64_t lastMessageTime_ = 0;
+    QuitHook quitHook_;
+    std::unique_ptr<TrayWindows> windows_;
+    std::function<int64_t()> steadyNanoseconds_;
+    std::function<void(const Message&)> showBalloon_;
     // Shows a balloon that had to wait once its spacing has passed.
-    QTimer messageTimer;
+    QTimer messageTimer_;
 };

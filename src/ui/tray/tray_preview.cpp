@@ -30,37 +30,37 @@ private:
 
 void TrayIcon::showPreviewWindow()
 {
-    if (previewDialog) {
-        previewDialog->dialog()->show();
+    if (previewDialog_) {
+        previewDialog_->dialog()->show();
         return;
     }
-    if (!renderer)
+    if (!renderer_)
         return;
-    previewDialog = windows->createPreview(manager, renderer);
-    if (!previewDialog) {
-        previewAction->setChecked(false);
+    previewDialog_ = windows_->createPreview(manager_, renderer_);
+    if (!previewDialog_) {
+        previewAction_->setChecked(false);
         return;
     }
-    QDialog* window = previewDialog->dialog();
-    window->installEventFilter(new CheckFollowsVisibility(previewAction, window));
+    QDialog* window = previewDialog_->dialog();
+    window->installEventFilter(new CheckFollowsVisibility(previewAction_, window));
     window->show();
-    previewDialog->setPropertiesButtonVisible(propertiesButtonVisible);
-    previewDialog->setZernikeButtonVisible(zernikeButtonVisible);
-    previewDialog->setWavefrontCompensationButtonVisible(wavefrontCompensationButtonVisible);
-    connect(previewDialog->dialog(), &QDialog::rejected, this, &TrayIcon::previewWindowClosed);
-    previewOnTopWish = true;
+    previewDialog_->setPropertiesButtonVisible(propertiesButtonVisible_);
+    previewDialog_->setZernikeButtonVisible(zernikeButtonVisible_);
+    previewDialog_->setWavefrontCompensationButtonVisible(wavefrontCompensationButtonVisible_);
+    connect(previewDialog_->dialog(), &QDialog::rejected, this, &TrayIcon::previewWindowClosed);
+    previewOnTopWish_ = true;
 }
 
 void TrayIcon::closePreviewWindow()
 {
-    if (previewDialog)
-        previewDialog->dialog()->reject();
+    if (previewDialog_)
+        previewDialog_->dialog()->reject();
 }
 
 void TrayIcon::togglePreviewWindow()
 {
-    if (previewDialog && !previewDialog->dialog()->isHidden()) {
-        previewDialog->dialog()->reject();
+    if (previewDialog_ && !previewDialog_->dialog()->isHidden()) {
+        previewDialog_->dialog()->reject();
         return;
     }
     showPreviewWindow();
@@ -68,52 +68,52 @@ void TrayIcon::togglePreviewWindow()
 
 void TrayIcon::previewWindowClosed()
 {
-    previewAction->setChecked(false);
+    previewAction_->setChecked(false);
 }
 
 void TrayIcon::setPreviewWindowSettings(int flags, float zoom)
 {
-    if (!previewDialog)
+    if (!previewDialog_)
         showPreviewWindow();
-    previewOnTopWish = (flags & 0x2) != 0;
-    if (previewDialog)
-        previewDialog->setPreviewSettings(flags, zoom);
+    previewOnTopWish_ = (flags & 0x2) != 0;
+    if (previewDialog_)
+        previewDialog_->setPreviewSettings(flags, zoom);
 }
 
 void TrayIcon::setPreviewWindowGeometry(QRect rect)
 {
-    if (!previewDialog)
+    if (!previewDialog_)
         showPreviewWindow();
-    if (previewDialog)
-        previewDialog->setPreviewGeometry(rect);
+    if (previewDialog_)
+        previewDialog_->setPreviewGeometry(rect);
 }
 
 void TrayIcon::setPreviewWindowPropertiesButtonVisible(bool visible)
 {
-    propertiesButtonVisible = visible;
-    if (previewDialog)
-        previewDialog->setPropertiesButtonVisible(visible);
+    propertiesButtonVisible_ = visible;
+    if (previewDialog_)
+        previewDialog_->setPropertiesButtonVisible(visible);
 }
 
 void TrayIcon::setPreviewWindowZernikeButtonVisible(bool visible)
 {
-    zernikeButtonVisible = visible;
-    if (previewDialog)
-        previewDialog->setZernikeButtonVisible(visible);
+    zernikeButtonVisible_ = visible;
+    if (previewDialog_)
+        previewDialog_->setZernikeButtonVisible(visible);
 }
 
 void TrayIcon::setPreviewWindowWavefrontCompensationButtonVisible(bool visible)
 {
-    wavefrontCompensationButtonVisible = visible;
-    if (previewDialog)
-        previewDialog->setWavefrontCompensationButtonVisible(visible);
+    wavefrontCompensationButtonVisible_ = visible;
+    if (previewDialog_)
+        previewDialog_->setWavefrontCompensationButtonVisible(visible);
 }
 
 void TrayIcon::destroyPreviewWindow()
 {
-    if (!previewDialog)
+    if (!previewDialog_)
         return;
-    previewDialog->dialog()->reject();
-    delete previewDialog;
-    previewDialog = nullptr;
+    previewDialog_->dialog()->reject();
+    delete previewDialog_;
+    previewDialog_ = nullptr;
 }

@@ -43,39 +43,39 @@ QString deviceLines(const DeviceInfo& device)
 
 void TrayIcon::updateToolTip()
 {
-    QString text = toolTipBase;
-    if (instance > 0)
-        text += QStringLiteral("\nInstance: ") + QString::number(instance);
-    if (!api.empty() || !apiName.empty())
-        text += apiLine(api, apiName);
-    if (device)
-        text += deviceLines(*device);
-    systemTrayIcon.setToolTip(text);
+    QString text = toolTipBase_;
+    if (client_.instance > 0)
+        text += QStringLiteral("\nInstance: ") + QString::number(client_.instance);
+    if (!client_.api.empty() || !client_.apiName.empty())
+        text += apiLine(client_.api, client_.apiName);
+    if (device_)
+        text += deviceLines(*device_);
+    systemTrayIcon_.setToolTip(text);
 }
 
 void TrayIcon::queueMessage(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon)
 {
-    messages.append(Message{title, text, icon});
+    messages_.append(Message{title, text, icon});
     showNextMessage();
 }
 
 void TrayIcon::showNextMessage()
 {
-    messageCheckTime = steadyNanoseconds();
-    if (messages.isEmpty())
+    const int64_t checkTime = steadyNanoseconds_();
+    if (messages_.isEmpty())
         return;
     // The first balloon shows at once; a later one waits for its spacing and
     // is then shown by the timer, so none is left behind.
-    if (lastMessageTime != 0) {
-        const int64_t waited = messageCheckTime - lastMessageTime;
+    if (lastMessageTime_ != 0) {
+        const int64_t waited = checkTime - lastMessageTime_;
         if (waited <= messageSpacing) {
             const int64_t remaining = std::clamp<int64_t>(messageSpacing - waited, 0, messageSpacing);
-            messageTimer.start(int(remaining / 1'000'000 + 1));
+            messageTimer_.start(int(remaining / 1'000'000 + 1));
             return;
         }
     }
-    lastMessageTime = steadyNanoseconds();
-    showBalloon(messages.takeFirst());
-    if (!messages.isEmpty())
-        messageTimer.start(int(messageSpacing / 1'000'000 + 1));
+    lastMessageTime_ = steadyNanoseconds_();
+    showBalloon_(messages_.takeFirst());
+    if (!messages_.isEmpty())
+        messageTimer_.start(int(messageSpacing / 1'000'000 + 1));
 }

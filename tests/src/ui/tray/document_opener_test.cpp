@@ -108,7 +108,7 @@ TEST(TrayDocuments, MissingFilesShowTheirBoxes)
          "Message box \"Documentation Error\": Could not find documentation. Please reinstall the application.\n"},
     };
     for (const auto& c : cases) {
-        fixture.tray->apiId = c.apiId;
+        fixture.tray->setClientFacts(-1, c.apiId, "", "");
         OpenedFiles opened;
         ::testing::internal::CaptureStderr();
         (fixture.tray.get()->*c.slot)();

@@ -12,6 +12,7 @@
 #include "moniselect/src/lib/ui/system_info_form.h"
 #include "support/pixolune_process.h"
 #include "support/qt_test_application.h"
+#include "tray_user.h"
 
 #include "externals/edid_device_library/sim_machine.h"
 #include "externals/moniselect/src/lib/ui/shows_device_row.h"
@@ -41,15 +42,6 @@ bool SystemInformationUp()
     return false;
 }
 
-QAction* entry(const QMenu& menu, const QString& text)
-{
-    for (QAction* action : menu.actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
 class TrayDuringSelection : public SimMachine, public TrayFixture {
 protected:
     void SetUp() override
@@ -71,7 +63,7 @@ TEST_F(TrayDuringSelection, CloseSlmWindowEndsTheDialogWithoutADeviceAndHandsOve
     for (const bool systemInformation : {false, true}) {
         SCOPED_TRACE(systemInformation ? "with System Information open" : "the dialog alone");
         install(simulated_slm::description);
-        QAction* close = entry(tray->contextMenu, QStringLiteral("Close SLM Window"));
+        QAction* close = menuEntry(*tray, QStringLiteral("Close SLM Window"));
         ASSERT_TRUE(close);
 
         // Chosen from the menu once the dialog shows the SLM's row, or once

@@ -60,8 +60,9 @@ public:
         preview = new FakePreview;
         return preview;
     }
-    QDialog* createSystemInfoDialog(DeviceDetectionHandle&, const DeviceInfo* device, SLMRenderer*) override
+    QDialog* createSystemInfoDialog(DeviceDetectionHandle& detection, const DeviceInfo* device, SLMRenderer*) override
     {
+        systemInfoDevices = detection.devices;
         systemInfoDevice = device;
         systemInfo = new QDialog;
         return systemInfo;
@@ -77,6 +78,7 @@ public:
     SLMManager* previewManager = nullptr;
     SLMRenderer* previewRenderer = nullptr;
     QPointer<FakePreview> preview;
+    const DeviceList* systemInfoDevices = nullptr;
     const DeviceInfo* systemInfoDevice = nullptr;
     QPointer<QDialog> systemInfo;
     std::string updateApi;

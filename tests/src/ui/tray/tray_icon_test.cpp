@@ -1,11 +1,13 @@
 #include "tray_fakes.h"
 
 #include "about/about_dialog.h"
+#include "tray_user.h"
 #include "support/qt_test_application.h"
 
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,14 +21,29 @@ protected:
     bool iconIs(const char* path) const
     {
         const QSize size(16, 16);
-        return tray->systemTrayIcon.icon().pixmap(size).toImage() == QIcon(path).pixmap(size).toImage();
+        return tray->systemTrayIcon().icon().pixmap(size).toImage() == QIcon(path).pixmap(size).toImage();
     }
+    QAction* entry(const char* path) const
+    {
+        QAction* found = menuEntry(*tray, QString::fromLatin1(path));
+        EXPECT_NE(found, nullptr) << path;
+        return found;
+    }
+    QMenu& menu() const { return *tray->systemTrayIcon().contextMenu(); }
     bool entriesEnabled() const
     {
-        const bool preview = tray->previewAction->isEnabled();
-        EXPECT_EQ(tray->systemInfoAction->isEnabled(), preview);
-        EXPECT_EQ(tray->updateAction->isEnabled(), preview);
+        const bool preview = entry("Preview Window")->isEnabled();
+        EXPECT_EQ(entry("Help/System Info")->isEnabled(), preview);
+        EXPECT_EQ(entry("Check for Updates")->isEnabled(), preview);
         return preview;
+    }
+    // Closes the About box as its user does and lets the main loop's check run.
+    void closeAbout()
+    {
+        AboutDialog* about = windowOf<AboutDialog>();
+        ASSERT_NE(about, nullptr);
+        about->accept();
+        tray->checkAboutClosed();
     }
     // Emits from a thread of its own, as the process loop and the manager do.
     static void emitFromWorker(const std::function<void()>& emission)
@@ -52,19 +69,19 @@ std::vector<std::string> menuEntries(const QMenu& menu)
 
 TEST_F(Tray, MenuAndStartingState)
 {
-    EXPECT_EQ(menuEntries(tray->contextMenu),
+    ASSERT_NE(tray->systemTrayIcon().contextMenu(), nullptr);
+    EXPECT_EQ(menuEntries(menu()),
               (std::vector<std::string>{"Preview Window [checkable]", "Help {4}", "Check for Updates [checkable]", "-",
                                         "Close SLM Window"}));
-    const QMenu* help = tray->contextMenu.actions()[1]->menu();
+    const QMenu* help = menu().actions()[1]->menu();
     EXPECT_EQ(menuEntries(*help), (std::vector<std::string>{"About", "Manual", "Documentation", "System Info"}));
     for (QAction* action : help->actions())
-        EXPECT_EQ(action->isEnabled(), action != tray->systemInfoAction) << action->text().toStdString();
-    EXPECT_TRUE(tray->contextMenu.actions()[4]->isEnabled());
-    EXPECT_EQ(tray->systemTrayIcon.contextMenu(), &tray->contextMenu);
-    EXPECT_TRUE(tray->systemTrayIcon.isVisible());
-    EXPECT_EQ(tray->systemTrayIcon.toolTip(), "Pixolune 3.1 r5664");
-    EXPECT_FALSE(tray->previewAction->isChecked());
-    EXPECT_FALSE(tray->updateAction->isChecked());
+        EXPECT_EQ(action->isEnabled(), action != entry("Help/System Info")) << action->text().toStdString();
+    EXPECT_TRUE(menu().actions()[4]->isEnabled());
+    EXPECT_TRUE(tray->systemTrayIcon().isVisible());
+    EXPECT_EQ(tray->systemTrayIcon().toolTip(), "Pixolune 3.1 r5664");
+    EXPECT_FALSE(entry("Preview Window")->isChecked());
+    EXPECT_FALSE(entry("Check for Updates")->isChecked());
 }
 
 TEST_F(Tray, IconAndEntriesThroughServingLossAndRecovery)
@@ -128,11 +145,20 @@ TEST_F(Tray, ThreadSafeSignalsArriveOnTheMainThreadWithTheirValues)
     EXPECT_TRUE(windows->preview->allOnThread(QThread::currentThread()));
     EXPECT_EQ(windows->previewManager, standInManager());
     EXPECT_EQ(windows->previewRenderer, standInRenderer());
-    EXPECT_TRUE(tray->propertiesButtonVisible);
-    EXPECT_TRUE(tray->zernikeButtonVisible);
-    EXPECT_TRUE(tray->wavefrontCompensationButtonVisible);
-    EXPECT_TRUE(tray->previewOnTopWish);
-    EXPECT_FALSE(tray->previewAction->isChecked());
+    EXPECT_FALSE(entry("Preview Window")->isChecked());
+
+    // The settings' bit 1 asked for the return on top once the About box goes.
+    windows->preview->calls.clear();
+    tray->showAbout();
+    closeAbout();
+    EXPECT_EQ(windows->preview->calls, (std::vector<std::string>{"setOnTop 0", "setOnTop 1"}));
+    // The next preview gets every button state that the signals set.
+    tray->destroyPreviewWindow();
+    tray->showPreviewWindow();
+    ASSERT_TRUE(windows->preview);
+    EXPECT_EQ(windows->preview->calls,
+              (std::vector<std::string>{"setPropertiesButtonVisible 1", "setZernikeButtonVisible 1",
+                                        "setWavefrontCompensationButtonVisible 1"}));
 }
 
 TEST_F(Tray, WithoutARendererThePreviewSlotsOnlyRemember)
@@ -144,17 +170,20 @@ TEST_F(Tray, WithoutARendererThePreviewSlotsOnlyRemember)
     tray->setPreviewWindowWavefrontCompensationButtonVisible(true);
     tray->togglePreviewWindow();
     EXPECT_EQ(windows->previewCreations, 0);
-    EXPECT_EQ(tray->previewDialog, nullptr);
-    EXPECT_TRUE(tray->previewOnTopWish);
-    EXPECT_FALSE(tray->previewAction->isChecked());
+    EXPECT_FALSE(windows->preview);
+    EXPECT_FALSE(entry("Preview Window")->isChecked());
 
-    // A preview created later takes the remembered button states at once.
+    // A preview created later takes the remembered button states at once,
+    // and returns on top once the About box goes.
     startServing();
     tray->showPreviewWindow();
     ASSERT_TRUE(windows->preview);
     EXPECT_EQ(windows->preview->calls,
               (std::vector<std::string>{"setPropertiesButtonVisible 1", "setZernikeButtonVisible 0",
                                         "setWavefrontCompensationButtonVisible 1"}));
+    tray->showAbout();
+    closeAbout();
+    EXPECT_EQ(windows->preview->calls.back(), "setOnTop 1");
 }
 
 TEST_F(Tray, PickingPreviewWindowShowsHidesAndShowsTheSameDialog)
@@ -165,18 +194,18 @@ TEST_F(Tray, PickingPreviewWindowShowsHidesAndShowsTheSameDialog)
         bool checked;
     } expected[] = {{true, true}, {false, false}, {true, true}};
     for (const auto& e : expected) {
-        tray->previewAction->trigger();
+        entry("Preview Window")->trigger();
         ASSERT_TRUE(windows->preview);
         EXPECT_EQ(windows->preview->isVisible(), e.visible);
-        EXPECT_EQ(tray->previewAction->isChecked(), e.checked);
+        EXPECT_EQ(entry("Preview Window")->isChecked(), e.checked);
     }
     EXPECT_EQ(windows->previewCreations, 1);
 
     // The client's show after the user closed it checks the entry: it is shown.
-    tray->previewAction->trigger();
+    entry("Preview Window")->trigger();
     emit tray->showPreviewWindowThreadSafe();
     EXPECT_TRUE(windows->preview->isVisible());
-    EXPECT_TRUE(tray->previewAction->isChecked());
+    EXPECT_TRUE(entry("Preview Window")->isChecked());
 }
 
 TEST_F(Tray, SettingsWithoutPreviewCreateItAndBitOneDecidesTheReturnOnTop)
@@ -185,43 +214,43 @@ TEST_F(Tray, SettingsWithoutPreviewCreateItAndBitOneDecidesTheReturnOnTop)
     tray->setPreviewWindowSettings(0x1, 0.0f);
     ASSERT_TRUE(windows->preview);
     EXPECT_TRUE(windows->preview->isVisible());
-    EXPECT_TRUE(tray->previewAction->isChecked());
-    EXPECT_FALSE(tray->previewOnTopWish);
+    EXPECT_TRUE(entry("Preview Window")->isChecked());
     EXPECT_EQ(windows->preview->calls.back(), "setPreviewSettings 1 0.000000");
 
     tray->showAbout();
-    tray->aboutDialog->accept();
-    tray->checkAboutClosed();
+    closeAbout();
     EXPECT_EQ(windows->preview->calls.back(), "setOnTop 0");
 }
 
 TEST_F(Tray, PreviewReturnsOnTopOnlyOnceTheLastDialogIsClosed)
 {
     DeviceInfo device{};
-    tray->device = &device;
+    tray->setDevice({}, &device);
     startServing();
     tray->showPreviewWindow();
     windows->preview->calls.clear();
 
     tray->showAbout();
     tray->showDeviceInfo();
-    AboutDialog* about = tray->aboutDialog;
+    const QPointer<AboutDialog> about = windowOf<AboutDialog>();
+    ASSERT_TRUE(about);
     tray->showAbout();
-    EXPECT_EQ(tray->aboutDialog, about);
+    EXPECT_EQ(windowsOf<AboutDialog>(), std::vector<AboutDialog*>{about.data()});
     EXPECT_EQ(windows->systemInfoDevice, &device);
     EXPECT_EQ(windows->preview->calls, (std::vector<std::string>(3, "setOnTop 0")));
 
     // Visible dialogs are kept.
     tray->checkDeviceInfoClosed();
     tray->checkAboutClosed();
-    EXPECT_NE(tray->aboutDialog, nullptr);
-    EXPECT_NE(tray->systemInfoDialog, nullptr);
+    EXPECT_TRUE(about);
+    EXPECT_TRUE(windows->systemInfo);
 
     about->accept();
     tray->checkDeviceInfoClosed();
     tray->checkAboutClosed();
     tray->checkUpdateDialogClosed();
-    EXPECT_EQ(tray->aboutDialog, nullptr);
+    EXPECT_FALSE(about);
+    EXPECT_TRUE(windowsOf<AboutDialog>().empty());
     EXPECT_EQ(windows->preview->calls.size(), 3u);
 
     windows->systemInfo->reject();
@@ -233,30 +262,31 @@ TEST_F(Tray, PreviewReturnsOnTopOnlyOnceTheLastDialogIsClosed)
 TEST_F(Tray, SystemInfoNeedsADevice)
 {
     startServing();
-    tray->systemInfoAction->trigger();
-    EXPECT_EQ(tray->systemInfoDialog, nullptr);
+    entry("Help/System Info")->trigger();
+    EXPECT_FALSE(windows->systemInfo);
 }
 
 TEST_F(Tray, CheckForUpdatesTogglesTheUpdateDialog)
 {
     startServing();
     tray->setClientFacts(2, 2, "cpp", "C++ 17");
-    tray->updateAction->trigger();
+    QAction* updates = entry("Check for Updates");
+    updates->trigger();
     ASSERT_TRUE(windows->update);
     EXPECT_TRUE(windows->update->isVisible());
-    EXPECT_TRUE(tray->updateAction->isChecked());
+    EXPECT_TRUE(updates->isChecked());
     EXPECT_EQ(windows->updateApi, "cpp/C++ 17");
 
-    tray->updateAction->trigger();
+    updates->trigger();
     EXPECT_FALSE(windows->update->isVisible());
-    EXPECT_FALSE(tray->updateAction->isChecked());
+    EXPECT_FALSE(updates->isChecked());
     tray->checkUpdateDialogClosed();
     EXPECT_FALSE(windows->update);
 
-    tray->updateAction->trigger();
+    updates->trigger();
     ASSERT_TRUE(windows->update);
     tray->closeUpdateDialog();
-    EXPECT_FALSE(tray->updateAction->isChecked());
+    EXPECT_FALSE(updates->isChecked());
 }
 
 TEST_F(Tray, LostDeviceHidesThePreviewAndRecoveryDoesNotReopenIt)
@@ -265,7 +295,7 @@ TEST_F(Tray, LostDeviceHidesThePreviewAndRecoveryDoesNotReopenIt)
     tray->showPreviewWindow();
     emit tray->deviceLost();
     EXPECT_TRUE(windows->preview->isHidden());
-    EXPECT_FALSE(tray->previewAction->isChecked());
+    EXPECT_FALSE(entry("Preview Window")->isChecked());
     now += 5'000'000'000;
     emit tray->deviceRecovered();
     EXPECT_TRUE(windows->preview->isHidden());
@@ -274,35 +304,40 @@ TEST_F(Tray, LostDeviceHidesThePreviewAndRecoveryDoesNotReopenIt)
 TEST_F(Tray, ShutDownDeletesThePreviewAndTheDestructorTheRest)
 {
     DeviceInfo device{};
-    tray->device = &device;
+    tray->setDevice({}, &device);
     startServing();
     tray->showPreviewWindow();
     tray->showDeviceInfo();
     tray->showUpdateDialog();
     tray->showAbout();
-    QPointer<QDialog> about = tray->aboutDialog;
+    const QPointer<QDialog> about = windowOf<AboutDialog>();
+    ASSERT_TRUE(about);
 
     tray->destroyPreviewWindow();
     EXPECT_FALSE(windows->preview);
-    EXPECT_EQ(tray->previewDialog, nullptr);
     tray->destroyPreviewWindow();
+    // Forgotten as well: the next show makes a new one.
+    tray->showPreviewWindow();
+    EXPECT_EQ(windows->previewCreations, 2);
 
     const QPointer<QDialog> systemInfo = windows->systemInfo, update = windows->update;
+    const QPointer<FakePreview> preview = windows->preview;
     tray.reset();
     EXPECT_FALSE(about);
     EXPECT_FALSE(systemInfo);
     EXPECT_FALSE(update);
+    EXPECT_FALSE(preview);
 }
 
 TEST_F(Tray, CloseSlmWindowCallsTheQuitHookOnlyWhileInstalled)
 {
-    QAction* close = tray->contextMenu.actions().last();
+    QAction* close = entry("Close SLM Window");
     int calls = 0;
     close->trigger();
-    tray->quitHook.install([&] { ++calls; });
+    tray->quitHook().install([&] { ++calls; });
     close->trigger();
     EXPECT_EQ(calls, 1);
-    tray->quitHook.withdraw();
+    tray->quitHook().withdraw();
     close->trigger();
     EXPECT_EQ(calls, 1);
 }
@@ -311,12 +346,12 @@ TEST_F(Tray, ClicksPopTheMenuUpAndTheContextClickIsLeftToTheIcon)
 {
     for (auto reason : {QSystemTrayIcon::Unknown, QSystemTrayIcon::Context}) {
         tray->trayIconActivated(reason);
-        EXPECT_FALSE(tray->contextMenu.isVisible()) << reason;
+        EXPECT_FALSE(menu().isVisible()) << reason;
     }
     for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick}) {
         tray->trayIconActivated(reason);
-        EXPECT_TRUE(tray->contextMenu.isVisible()) << reason;
-        tray->contextMenu.hide();
+        EXPECT_TRUE(menu().isVisible()) << reason;
+        menu().hide();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "preview/preview_dialog.h"
 #include "src/ui/preview/preview_test_support.h"
 #include "tray/tray_icon.h"
+#include "tray_user.h"
 
 #include "preview/preview_widget_form.h"
 #include "preview/right_click_button.h"
@@ -33,11 +34,8 @@ protected:
     }
     ~TrayPreviewTest() override { tray->destroyPreviewWindow(); }
 
-    SLMRendererOpenGLPreviewDialogSDK* dialog()
-    {
-        return tray->previewDialog ? dynamic_cast<SLMRendererOpenGLPreviewDialogSDK*>(tray->previewDialog->dialog())
-                                   : nullptr;
-    }
+    static SLMRendererOpenGLPreviewDialogSDK* dialog() { return windowOf<SLMRendererOpenGLPreviewDialogSDK>(); }
+    QAction* previewEntry() const { return menuEntry(*tray, QStringLiteral("Preview Window")); }
 
     std::unique_ptr<TrayIcon> tray;
 };
@@ -54,20 +52,20 @@ TEST_F(TrayPreviewTest, ButtonStatesAskedForEarlierApplyWhenThePreviewIsMade)
     EXPECT_FALSE(ui.zernikeRadiusButton->isHidden());
     EXPECT_TRUE(ui.wavefrontCompensationButton->isHidden());
     EXPECT_TRUE(dialog()->isVisible());
-    EXPECT_TRUE(tray->previewAction->isChecked());
+    EXPECT_TRUE(previewEntry()->isChecked());
 }
 
 TEST_F(TrayPreviewTest, PickingTheEntryThreeTimesShowsHidesAndShowsTheSameDialog)
 {
-    tray->previewAction->trigger();
+    previewEntry()->trigger();
     ASSERT_TRUE(dialog());
     SLMRendererOpenGLPreviewDialogSDK* first = dialog();
     tray->setPreviewWindowSettings(0x0, 2.0f);
-    tray->previewAction->trigger();
+    previewEntry()->trigger();
     EXPECT_FALSE(first->isVisible());
-    EXPECT_FALSE(tray->previewAction->isChecked());
+    EXPECT_FALSE(previewEntry()->isChecked());
     EXPECT_EQ(calls("setPreviewVisible").back(), "setPreviewVisible 0");
-    tray->previewAction->trigger();
+    previewEntry()->trigger();
     EXPECT_EQ(dialog(), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->previewWidget->previewSettings().scale, 2.0f);
@@ -83,34 +81,34 @@ TEST_F(TrayPreviewTest, AHiddenPreviewStaysHiddenWhileAboutOpensAndClosesAndTheE
         const char* how;
         std::function<void()> hide;
     } ways[] = {
-        {"the menu entry", [&] { tray->previewAction->trigger(); }},
+        {"the menu entry", [&] { previewEntry()->trigger(); }},
         {"the close box", [&] { dialog()->close(); }},
         {"a lost device", [&] { tray->onDeviceLost(); }},
     };
     for (const auto& way : ways) {
-        tray->previewAction->trigger();
+        previewEntry()->trigger();
         ASSERT_TRUE(dialog());
         ASSERT_TRUE(dialog()->isVisible()) << way.how;
-        EXPECT_TRUE(tray->previewAction->isChecked()) << way.how;
+        EXPECT_TRUE(previewEntry()->isChecked()) << way.how;
         way.hide();
         EXPECT_FALSE(dialog()->isVisible()) << way.how;
-        EXPECT_FALSE(tray->previewAction->isChecked()) << way.how;
+        EXPECT_FALSE(previewEntry()->isChecked()) << way.how;
 
-        const auto help = tray->contextMenu.actions().at(1)->menu()->actions();
-        help.at(0)->trigger();
-        ASSERT_TRUE(tray->aboutDialog) << way.how;
-        QTest::keyClick(tray->aboutDialog, Qt::Key_Escape);
+        menuEntry(*tray, QStringLiteral("Help/About"))->trigger();
+        AboutDialog* about = windowOf<AboutDialog>();
+        ASSERT_TRUE(about) << way.how;
+        QTest::keyClick(about, Qt::Key_Escape);
         tray->checkAboutClosed();
-        EXPECT_EQ(tray->aboutDialog, nullptr) << way.how;
+        EXPECT_TRUE(windowsOf<AboutDialog>().empty()) << way.how;
         EXPECT_FALSE(dialog()->isVisible()) << way.how;
-        EXPECT_FALSE(tray->previewAction->isChecked()) << way.how;
+        EXPECT_FALSE(previewEntry()->isChecked()) << way.how;
         EXPECT_TRUE(dialog()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << way.how;
 
         tray->showPreviewWindow();
         EXPECT_TRUE(dialog()->isVisible()) << way.how << ": the client's show";
-        EXPECT_TRUE(tray->previewAction->isChecked()) << way.how << ": the client's show";
+        EXPECT_TRUE(previewEntry()->isChecked()) << way.how << ": the client's show";
         tray->closePreviewWindow();
-        EXPECT_FALSE(tray->previewAction->isChecked()) << way.how << ": the client's close";
+        EXPECT_FALSE(previewEntry()->isChecked()) << way.how << ": the client's close";
     }
 }
 
@@ -153,7 +151,7 @@ TEST_F(TrayPreviewTest, ShutDownDestroysTheRenderersPreviewWindow)
     tray->showPreviewWindow();
     mark();
     tray->destroyPreviewWindow();
-    EXPECT_EQ(tray->previewDialog, nullptr);
+    EXPECT_TRUE(windowsOf<SLMRendererOpenGLPreviewDialogSDK>().empty());
     EXPECT_EQ(calls("destroyPreviewWindow"), std::vector<std::string>{"destroyPreviewWindow"});
 }
 

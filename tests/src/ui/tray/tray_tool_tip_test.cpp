@@ -1,6 +1,7 @@
 #include "tray_fakes.h"
 
 #include "support/qt_test_application.h"
+#include "tray_user.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST_F(TrayToolTip, ClientLines)
     };
     for (const auto& c : cases) {
         tray->setClientFacts(c.instance, 0, c.api, c.apiName);
-        EXPECT_EQ(tray->systemTrayIcon.toolTip().toStdString(), std::string("Pixolune 3.1 r5664") + c.lines)
+        EXPECT_EQ(tray->systemTrayIcon().toolTip().toStdString(), std::string("Pixolune 3.1 r5664") + c.lines)
             << c.instance << " " << c.api << " " << c.apiName;
     }
 }
@@ -63,9 +64,8 @@ TEST_F(TrayToolTip, DeviceLines)
         {tarvo(L"SLM", 0, 1920, 0, 60.0f), "\nDevice: SLM"},
     };
     for (const auto& c : cases) {
-        tray->device = &c.device;
-        tray->updateToolTip();
-        EXPECT_EQ(tray->systemTrayIcon.toolTip().toStdString(), std::string("Pixolune 3.1 r5664") + c.lines);
+        tray->setDevice({}, &c.device);
+        EXPECT_EQ(tray->systemTrayIcon().toolTip().toStdString(), std::string("Pixolune 3.1 r5664") + c.lines);
     }
 }
 
@@ -74,18 +74,39 @@ TEST_F(TrayToolTip, ClientFactsFromAnotherThreadAreAppliedOnTheMainThread)
     std::thread serving([this] { tray->setClientFacts(2, 1, "ansic", "C"); });
     serving.join();
     // No event pass yet: nothing of the tray was touched on the serving thread.
-    EXPECT_EQ(tray->instance, -1);
-    EXPECT_EQ(tray->systemTrayIcon.toolTip(), "Pixolune 3.1 r5664");
-    ASSERT_TRUE(processEventsUntil([this] { return tray->instance == 2; }));
-    EXPECT_EQ(tray->apiId, 1);
-    EXPECT_EQ(tray->api, "ansic");
-    EXPECT_EQ(tray->apiName, "C");
-    EXPECT_EQ(tray->systemTrayIcon.toolTip(), "Pixolune 3.1 r5664\nInstance: 2\nAPI: C/C++ C");
+    EXPECT_EQ(tray->clientFacts().instance, -1);
+    EXPECT_EQ(tray->systemTrayIcon().toolTip(), "Pixolune 3.1 r5664");
+    ASSERT_TRUE(processEventsUntil(
+        [this] { return tray->systemTrayIcon().toolTip() == "Pixolune 3.1 r5664\nInstance: 2\nAPI: C/C++ C"; }));
+    EXPECT_EQ(tray->clientFacts().apiId, 1);
+    // The update check asks for the client's interface.
+    startServing();
+    menuEntry(*tray, QStringLiteral("Check for Updates"))->trigger();
+    EXPECT_EQ(windows->updateApi, "ansic/C");
 }
 
 class TrayBalloons : public ::testing::Test, public TrayFixture {
 protected:
     static constexpr int64_t second = 1'000'000'000;
+
+    // A balloon asked for exactly four seconds after the last one was shown
+    // at `shownAt` waits, and appears by itself once a nanosecond more has
+    // passed. It is the other message than the last, so that one left over
+    // in the queue would show instead.
+    void expectNextSpacedFrom(int64_t shownAt)
+    {
+        const size_t shown = balloons.size();
+        const bool lost = balloons.back().title != "Pixolune Disconnected";
+        now = shownAt + 4 * second;
+        if (lost)
+            emit tray->deviceLost();
+        else
+            emit tray->deviceRecovered();
+        EXPECT_EQ(balloons.size(), shown);
+        now = shownAt + 4 * second + 1;
+        ASSERT_TRUE(processEventsUntil([&] { return balloons.size() == shown + 1; }));
+        EXPECT_EQ(balloons.back().title, lost ? "Pixolune Disconnected" : "Pixolune Reconnected");
+    }
 };
 
 TEST_F(TrayBalloons, FirstShowsAtOnceWhateverTheUptime)
@@ -96,8 +117,7 @@ TEST_F(TrayBalloons, FirstShowsAtOnceWhateverTheUptime)
     EXPECT_EQ(balloons[0].title, "Pixolune Disconnected");
     EXPECT_EQ(balloons[0].text, "The SLM device was disconnected. Please reconnect it.");
     EXPECT_EQ(balloons[0].icon, QSystemTrayIcon::Critical);
-    EXPECT_EQ(tray->lastMessageTime, 1);
-    EXPECT_TRUE(tray->messages.isEmpty());
+    expectNextSpacedFrom(1);
 }
 
 TEST_F(TrayBalloons, AWaitingBalloonAppearsByItselfOnceItsSpacingHasPassed)
@@ -108,16 +128,13 @@ TEST_F(TrayBalloons, AWaitingBalloonAppearsByItselfOnceItsSpacingHasPassed)
     now = 14 * second;
     emit tray->deviceRecovered();
     EXPECT_EQ(balloons.size(), 1u);
-    ASSERT_EQ(tray->messages.size(), 1);
-    EXPECT_EQ(tray->messageCheckTime, 14 * second);
 
     now = 14 * second + 1;
     ASSERT_TRUE(processEventsUntil([this] { return balloons.size() == 2; }));
     EXPECT_EQ(balloons[1].title, "Pixolune Reconnected");
     EXPECT_EQ(balloons[1].text, "The SLM device was reconnected.");
     EXPECT_EQ(balloons[1].icon, QSystemTrayIcon::Information);
-    EXPECT_EQ(tray->lastMessageTime, 14 * second + 1);
-    EXPECT_TRUE(tray->messages.isEmpty());
+    expectNextSpacedFrom(14 * second + 1);
 }
 
 TEST_F(TrayBalloons, SpacedMessagesShowAtOnceInOrder)
