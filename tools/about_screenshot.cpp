@@ -2,7 +2,7 @@
 //   pixolune-about-screenshot FILE.png
 // Needs an X server (the make target runs it under its own Xvfb).
 
-#include "ui/about_dialog.h"
+#include "ui/about/about_dialog.h"
 
 #include <QApplication>
 #include <QImage>

@@ -8,9 +8,9 @@
 #include "SLMRendererBGFX/data/data_handle_registry.h"
 #include "SLMRendererBGFX/data/released_data_handles.h"
 #include "SLMRendererBGFX/data/slm_data_bgfx.h"
-#include "ui/color_matrix_dialog.h"
-#include "ui/color_matrix_dialog_form.h"
-#include "ui/slm_property_browser.h"
+#include "ui/inspection/color_matrix_dialog.h"
+#include "ui/inspection/color_matrix_dialog_form.h"
+#include "ui/inspection/slm_property_browser.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "SLMRendererBGFX/data/data_handle_registry.h"
 #include "SLMRendererBGFX/data/released_data_handles.h"
 #include "SLMRendererBGFX/data/slm_data_bgfx.h"
-#include "timeline_dialog.h"
+#include "ui/timeline/timeline_dialog.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "SLMRendererBGFX/data/slm_data.h"
 #include "SLMRendererBGFX/slm_manager.h"
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -36,12 +36,12 @@ connection_process::~connection_process() = default;
 bool connection_process::serve_with_quit_hook(int32_t port, const handler& handle)
 {
     serving_ended_ = false;
-    tray.quitHook.install([this] { quit_from_tray(); });
+    tray.quitHook().install([this] { quit_from_tray(); });
     std::this_thread::sleep_for(quit_race_pause());
     const bool failed = serve(port, handle, -1);
     serving_ended_ = true;
     // Waits for a quit that is running, so none reaches this connection later.
-    tray.quitHook.withdraw();
+    tray.quitHook().withdraw();
     return failed;
 }
 

@@ -4,7 +4,7 @@
 #include "connection_process.h"
 #include "SLMRendererBGFX/data/data_handle_registry.h"
 #include "SLMRendererBGFX/slm_renderer.h"
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 
 #include <algorithm>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "SLMRendererBGFX/data/data_handle_registry.h"
 #include "SLMRendererBGFX/data/time_base.h"
 #include "SLMRendererBGFX/slm_renderer.h"
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "process/support/log.h"
 #include "SLMRendererBGFX/platform/monotonic_clock.h"
 #include "SLMRendererBGFX/slm_manager.h"
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 
 #include <QCoreApplication>
 #include <QRect>

@@ -12,7 +12,7 @@
 #include "SLMRendererBGFX/loading/data_handle_creation.h"
 #include "SLMRendererBGFX/slm_file_handler_qt.h"
 #include "startup.h"
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 
 #include <QCoreApplication>
 
@@ -63,9 +63,7 @@ bool choose_device(const process_options& options, DeviceSelectionResult& select
             .append(selection.device->serial)
             .append(L") ...");
     }
-    tray.deviceDetection = selection.detection;
-    tray.device = selection.device;
-    tray.updateToolTip();
+    tray.setDevice(selection.detection, selection.device);
     DeviceDetectionWait(&selection.detection);
     log_debug(log_level::information, L"Open the SLM renderer.");
     return true;

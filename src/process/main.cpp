@@ -10,7 +10,7 @@
 #include "SLMRendererBGFX/slm_renderer_bgfx.h"
 #include "startup.h"
 #include "termination_watch.h"
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 
 #include <bgfx_gl/x11.h>
 

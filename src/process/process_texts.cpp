@@ -1,7 +1,7 @@
 #include "process_texts.h"
 
 #include "process/support/text_encoding.h"
-#include "ui/product_facts.h"
+#include "ui/about/product_facts.h"
 
 namespace process_texts {
 

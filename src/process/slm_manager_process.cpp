@@ -1,6 +1,6 @@
 #include "slm_manager_process.h"
 
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 
 SLMManagerProcess::SLMManagerProcess(SLMRenderer* renderer, TrayIcon& tray) : SLMManager(renderer), tray_(tray) {}
 

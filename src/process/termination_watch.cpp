@@ -4,7 +4,7 @@
 #include "termination_watch.h"
 
 #include "moniselect/src/lib/ui/device_selection.h"
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 
 #include <QMetaObject>
 
@@ -83,7 +83,7 @@ void termination_watch::run()
         log_debug(log_level::information, L"SIGTERM: quitting as the tray's Close SLM Window does.");
         QMetaObject::invokeMethod(&tray_, [] { CloseDeviceSelection(); }, Qt::QueuedConnection);
         // Before serving has begun there is no hook yet.
-        while (!tray_.quitHook()) {
+        while (!tray_.quitHook()()) {
             if (next_byte(retry_ms) == end_watch_byte)
                 return;
         }

@@ -1,7 +1,7 @@
 #include "quorvel_update.h"
 
 #include "ui/system_info/narrow_text.h"
-#include "ui/product_facts.h"
+#include "ui/about/product_facts.h"
 #include "ui/system_info/system_facts.h"
 #include "script_process.h"
 #include "update_page.h"

@@ -1,6 +1,6 @@
 #include "update_page.h"
 
-#include "ui/product_facts.h"
+#include "ui/about/product_facts.h"
 
 QString builtInUpdatePage()
 {

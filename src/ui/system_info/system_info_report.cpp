@@ -5,7 +5,7 @@
 #include "edid_device_library/edid.h"
 #include "SLMRendererBGFX/graphics_adapter.h"
 #include "narrow_text.h"
-#include "ui/product_facts.h"
+#include "ui/about/product_facts.h"
 #include "SLMRendererBGFX/slm_renderer.h"
 #include "system_facts.h"
 

@@ -14,7 +14,7 @@
 #include "process_loop_thread.h"
 #include "slm_manager_process.h"
 #include "SLMRendererBGFX/slm_file_handler.h"
-#include "src/ui/tray_fakes.h"
+#include "src/ui/tray/tray_fakes.h"
 #include "support/captured_log.h"
 #include "support/loopback_client.h"
 #include "support/qt_test_application.h"
@@ -95,7 +95,7 @@ protected:
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [this] {
             ADD_FAILURE() << "serving did not end";
-            tray->quitHook();
+            tray->quitHook()();
         });
         watchdog.start(20s);
     }
@@ -123,10 +123,12 @@ TEST_F(DeviceStartup, TheQueriedDeviceGoesToTheTrayWithTheAdapterTheSelectorName
 {
     options.adapter_selector = L"name:3090";
     ASSERT_TRUE(choose());
-    EXPECT_EQ(tray->device, selection.device);
-    EXPECT_EQ(tray->deviceDetection.devices, selection.detection.devices);
-    EXPECT_NE(tray->systemTrayIcon.toolTip().indexOf("Device: QUORVEL TARVO-2.1 SLM"), -1)
-        << tray->systemTrayIcon.toolTip().toStdString();
+    // "System Info" reports on that device and its detection.
+    tray->showDeviceInfo();
+    EXPECT_EQ(windows->systemInfoDevice, selection.device);
+    EXPECT_EQ(windows->systemInfoDevices, selection.detection.devices);
+    EXPECT_NE(tray->systemTrayIcon().toolTip().indexOf("Device: QUORVEL TARVO-2.1 SLM"), -1)
+        << tray->systemTrayIcon().toolTip().toStdString();
     EXPECT_EQ(std::wstring(selection.adapterDescription), L"NVIDIA GeForce RTX 3090");
     EXPECT_EQ(log.count("Set up device QUORVEL TARVO-2.1 SLM (123) ..."), 1u);
     DeviceDetectionRelease(&selection.detection, 1);
@@ -135,10 +137,12 @@ TEST_F(DeviceStartup, TheQueriedDeviceGoesToTheTrayWithTheAdapterTheSelectorName
 TEST_F(DeviceStartup, AQueryThatPicksNothingWithoutTheDialogLeavesTheTrayAlone)
 {
     options.device_query = L"name:nothing";
-    const QString toolTip = tray->systemTrayIcon.toolTip();
+    const QString toolTip = tray->systemTrayIcon().toolTip();
     EXPECT_FALSE(choose());
-    EXPECT_EQ(tray->device, nullptr);
-    EXPECT_EQ(tray->systemTrayIcon.toolTip(), toolTip);
+    // No device: "System Info" opens nothing.
+    tray->showDeviceInfo();
+    EXPECT_FALSE(windows->systemInfo);
+    EXPECT_EQ(tray->systemTrayIcon().toolTip(), toolTip);
     EXPECT_EQ(selection.detection.devices, nullptr);
 }
 
@@ -163,7 +167,9 @@ TEST_F(DeviceStartup, ARendererThatCannotStartEndsWithItsCodeAndReleasesTheDevic
         EXPECT_EQ(renderer.calls(), std::vector<std::string>{"initializeRenderer 0"});
         EXPECT_EQ(log.count(c.box), 1u);
         EXPECT_EQ(selection.detection.devices, nullptr);
-        EXPECT_EQ(tray->renderer, nullptr);
+        // No renderer: the preview is not made.
+        tray->showPreviewWindow();
+        EXPECT_EQ(windows->previewCreations, 0);
     }
 }
 
@@ -204,7 +210,10 @@ TEST_F(DeviceStartup, ServesOnTheDeviceThenShutsDownInOrder)
         EXPECT_EQ(calls.front(), c.initialized);
         EXPECT_EQ(calls[1], "open 1920,0 1920x1080 render 1920x1080 visible 1");
         EXPECT_EQ(calls.back(), "close");
-        EXPECT_EQ(tray->renderer, &renderer);
+        // The preview is made on the renderer that served.
+        tray->showPreviewWindow();
+        EXPECT_EQ(windows->previewRenderer, &renderer);
+        tray->destroyPreviewWindow();
         EXPECT_EQ(selection.detection.devices, nullptr);
         const std::vector<size_t> at = positions({"Quitting process, waiting for message loop.",
                                                   "Close preview window.", "Close SLM.", "Release devices."});
@@ -253,7 +262,7 @@ TEST_F(DeviceStartup, WithoutADeviceTheReducedServerEndsWith40AndTheDialogsDevic
             info = describe(sdk.configure());
             if (!sdk.sees_end()) {
                 ADD_FAILURE() << "serving did not end";
-                tray->quitHook();
+                tray->quitHook()();
             }
         });
         exitCode = serve_no_device(selection, renderer, options.port, *tray);

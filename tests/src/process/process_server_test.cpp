@@ -305,11 +305,9 @@ TEST_F(ProcessServer, ConfigurationReachesTheTrayOnTheMainThreadAndTheLog)
     // The configuration is logged whatever the debug switch says.
     debug_logging = false;
     EXPECT_EQ(session({frame(20, wire().u8(2).u8(3).u8(64).text("MyApp"))}), (std::vector<std::string>{"60 1920x1080 60Hz 8e-06"}));
-    ASSERT_TRUE(processEventsUntil([&] { return tray->apiName == "MyApp"; }));
-    EXPECT_EQ(tray->instance, 2);
-    EXPECT_EQ(tray->apiId, 3);
-    EXPECT_EQ(tray->api, "python");
-    EXPECT_TRUE(tray->systemTrayIcon.toolTip().contains("Instance: 2"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return tray->systemTrayIcon().toolTip() == "Pixolune 3.1 r5664\nInstance: 2\nAPI: PYTHON MyApp"; }));
+    EXPECT_EQ(tray->clientFacts().apiId, 3);
     for (const char* line : {"[INF] Configuration:", "[INF]   API ID:   3", "[INF]   API Name: MyApp", "[INF]   API Bits: 64"})
         EXPECT_EQ(log.count(line), 1u) << line;
 }
@@ -325,7 +323,7 @@ struct NoDeviceCase {
     const char* name;
     std::vector<bytes> frames;
     std::vector<std::string> replies;
-    std::string apiName;
+    std::string toolTip;
 };
 
 // Serving on the main thread stops by itself: the client sends everything
@@ -334,15 +332,15 @@ TEST_F(ProcessServer, WithoutDeviceServingEndsAfterConfigurationOrQuit)
 {
     const std::vector<NoDeviceCase> cases = {
         {"20 is answered with zeros and ends serving", {frame(150), frame(20, wire().u8(0).u8(9).u8(32).text("x")), frame(150)},
-         {"140", "60 0x0 0Hz 0"}, "x"},
-        {"30 with action 0 ends serving", {quit_frame(), frame(150)}, {}, ""},
+         {"140", "60 0x0 0Hz 0"}, "Pixolune 3.1 r5664\nAPI: UNKNOWN x"},
+        {"30 with action 0 ends serving", {quit_frame(), frame(150)}, {}, "Pixolune 3.1 r5664"},
     };
     captured_log log("process_server_test");
     useDevice(false);
     renderer.reset();
     for (const NoDeviceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        tray->apiName.clear();
+        tray->setClientFacts(-1, -1, "", "");
         auto client = std::async(std::launch::async, [&] {
             const auto peer = connect_when_listening(port);
             bool written = peer->connected();
@@ -350,7 +348,7 @@ TEST_F(ProcessServer, WithoutDeviceServingEndsAfterConfigurationOrQuit)
                 written = written && peer->write(f);
             if (!written) {
                 // Ends serving on the main thread, which would wait for a client.
-                eventually([&] { return tray->quitHook(); });
+                eventually([&] { return tray->quitHook()(); });
                 return std::vector<std::string>{"no connection"};
             }
             return read_replies(*peer);
@@ -359,8 +357,8 @@ TEST_F(ProcessServer, WithoutDeviceServingEndsAfterConfigurationOrQuit)
         ASSERT_EQ(client.wait_for(loopback_client::patience), std::future_status::ready);
         EXPECT_EQ(client.get(), c.replies);
         // Executed on the tray's own thread: no event pass needed.
-        EXPECT_EQ(tray->apiName, c.apiName);
-        EXPECT_FALSE(tray->quitHook());
+        EXPECT_EQ(tray->systemTrayIcon().toolTip().toStdString(), c.toolTip);
+        EXPECT_FALSE(tray->quitHook()());
     }
     EXPECT_TRUE(renderer.calls().empty());
     EXPECT_EQ(log.count("[INF] Processing remaining messages ..."), 2u);

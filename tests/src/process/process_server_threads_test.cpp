@@ -70,7 +70,7 @@ TEST_F(ServerThreads, TraysQuitAnnouncesTheQuitOnlyAfterAction2WasLast)
             ASSERT_TRUE(client->write(f));
         client->finish_writing();
         ASSERT_TRUE(log.eventually_logged("connection::serve(): listen failed."));
-        EXPECT_TRUE(tray->quitHook());
+        EXPECT_TRUE(tray->quitHook()());
         EXPECT_EQ(read_replies(*client), c.replies);
         EXPECT_EQ(servingResult(), 0);
     }
@@ -86,11 +86,11 @@ TEST_F(ServerThreads, TraysQuitBeforeAnyClientEndsServingWith1)
         // Asked as often as possible, so that it often comes right after the
         // hook was installed, before serving listens.
         const auto deadline = std::chrono::steady_clock::now() + loopback_client::patience;
-        while (!tray->quitHook() && std::chrono::steady_clock::now() < deadline)
+        while (!tray->quitHook()() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         EXPECT_EQ(servingResult(), 1);
         // Withdrawn with the connection: a later quit does nothing.
-        EXPECT_FALSE(tray->quitHook());
+        EXPECT_FALSE(tray->quitHook()());
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(ServerThreads, TraysQuitAfterServingDoesNothing)
     ASSERT_TRUE(client->write(quit_frame()));
     EXPECT_TRUE(client->sees_end());
     EXPECT_EQ(servingResult(), 0);
-    EXPECT_FALSE(tray->quitHook());
+    EXPECT_FALSE(tray->quitHook()());
 }
 
 } // namespace

@@ -157,7 +157,7 @@ TEST_F(SdkClient, TheServerWithoutADeviceAnswersWithZerosAndEnds)
         const std::unique_ptr<sdk_client> client = sdk_client::connect(port);
         if (!client) {
             // Ends serving on the main thread, which would wait for a client.
-            eventually([&] { return tray->quitHook(); });
+            eventually([&] { return tray->quitHook()(); });
             return std::vector<std::string>{"no connection"};
         }
         const bool pinged = client->ping().has_value();

@@ -174,7 +174,7 @@ int32_t ServerTest::servingResult()
     const auto ended = [this] { return serving->result != -1; };
     if (!eventually(ended)) {
         ADD_FAILURE() << "serving did not end";
-        tray->quitHook();
+        tray->quitHook()();
         if (!eventually(ended))
             std::_Exit(1);
     }

@@ -8,7 +8,7 @@
 
 #include "externals/SLMRendererBGFX/data/data_handle_fixture.h"
 #include "src/messages/wire.h"
-#include "src/ui/tray_fakes.h"
+#include "src/ui/tray/tray_fakes.h"
 #include "support/loopback_client.h"
 #include "support/recording_renderer.h"
 

@@ -3,10 +3,11 @@
 
 #include "update/quorvel_update.h"
 #include "src/ui/system_info/system_info_machine.h"
+#include "src/ui/tray/tray_user.h"
 #include "support/qt_test_application.h"
 #include "support/recording_renderer.h"
 #include "support/ui_shot.h"
-#include "ui/tray_icon.h"
+#include "ui/tray/tray_icon.h"
 #include "update/update_dialog.h"
 #include "update/update_dialog_form.h"
 
@@ -33,8 +34,7 @@ protected:
             R"(<a href=\"https://downloads.example/pixolune-%latest_version%.deb\">Download %latest_version%</a></p>$error$"})";
         detectSimulatedDisplays();
         tray = std::make_unique<TrayIcon>(QStringLiteral("Pixolune 3.1 r5664"));
-        tray->deviceDetection = detection;
-        tray->device = deviceInfo(1);
+        tray->setDevice(detection, deviceInfo(1));
         tray->setClientFacts(1, 1, "C", "C API");
         QCoreApplication::processEvents();
         tray->setRenderer(&renderer);
@@ -48,11 +48,12 @@ protected:
 
 TEST_F(UpdateTray, CheckForUpdatesOpensChecksOnEnterAndClosesOnTheSecondTrigger)
 {
-    tray->updateAction->trigger();
-    auto* dialog = qobject_cast<UpdateDialog*>(tray->updateDialog);
+    QAction* updates = menuEntry(*tray, QStringLiteral("Check for Updates"));
+    updates->trigger();
+    auto* dialog = windowOf<UpdateDialog>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    EXPECT_TRUE(tray->updateAction->isChecked());
+    EXPECT_TRUE(updates->isChecked());
     EXPECT_EQ(dialog->windowTitle(), "Software Update");
     EXPECT_EQ(dialog->size(), QSize(340, 240));
     const UpdateDialogForm& ui = *dialog->ui;
@@ -108,17 +109,18 @@ TEST_F(UpdateTray, CheckForUpdatesOpensChecksOnEnterAndClosesOnTheSecondTrigger)
         << server->targets[0].toStdString();
 
     const QPointer<UpdateDialog> opened = dialog;
-    tray->updateAction->trigger();
+    updates->trigger();
     EXPECT_FALSE(opened->isVisible());
-    EXPECT_FALSE(tray->updateAction->isChecked());
+    EXPECT_FALSE(updates->isChecked());
     tray->checkUpdateDialogClosed();
     EXPECT_TRUE(opened.isNull());
 }
 
 TEST_F(UpdateTray, ClosingWithARequestPendingShowsNothingMore)
 {
-    tray->updateAction->trigger();
-    auto* dialog = qobject_cast<UpdateDialog*>(tray->updateDialog);
+    QAction* updates = menuEntry(*tray, QStringLiteral("Check for Updates"));
+    updates->trigger();
+    auto* dialog = windowOf<UpdateDialog>();
     ASSERT_NE(dialog, nullptr);
     server->answer.silent = true;
     dialog->updater->server = {QStringLiteral("127.0.0.1"), server->serverPort(), {certificates.authority}, 15000};
@@ -128,7 +130,7 @@ TEST_F(UpdateTray, ClosingWithARequestPendingShowsNothingMore)
     ASSERT_TRUE(processEventsUntil([&] { return server->targets.size() == 1; }));
     dialog->ui->cancelButton->click();
     tray->checkUpdateDialogClosed();
-    EXPECT_EQ(tray->updateDialog, nullptr);
+    EXPECT_TRUE(windowsOf<UpdateDialog>().empty());
     QTest::qWait(50);
     EXPECT_EQ(results, 0);
 }

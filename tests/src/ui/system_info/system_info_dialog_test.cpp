@@ -3,9 +3,10 @@
 #include "support/qt_test_application.h"
 #include "support/recording_renderer.h"
 #include "support/ui_shot.h"
-#include "ui/system_info_dialog.h"
-#include "ui/system_info_dialog_form.h"
-#include "ui/tray_icon.h"
+#include "system_info/system_info_dialog.h"
+#include "system_info/system_info_dialog_form.h"
+#include "tray/tray_icon.h"
+#include "src/ui/tray/tray_user.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -56,16 +57,14 @@ protected:
         renderer.gpu.apiName = "OpenGL";
         renderer.gpu.apiVersionText = "4.5";
         tray = std::make_unique<TrayIcon>(QStringLiteral("Pixolune 3.1 r5664"));
-        tray->deviceDetection = detection;
-        tray->device = deviceInfo(1);
-        tray->updateToolTip();
+        tray->setDevice(detection, deviceInfo(1));
         tray->setRenderer(&renderer);
     }
 
     SystemInfoDialog* openedDialog()
     {
-        tray->systemInfoAction->trigger();
-        auto* dialog = qobject_cast<SystemInfoDialog*>(tray->systemInfoDialog);
+        menuEntry(*tray, QStringLiteral("Help/System Info"))->trigger();
+        auto* dialog = windowOf<SystemInfoDialog>();
         EXPECT_NE(dialog, nullptr);
         if (dialog) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
@@ -123,8 +122,8 @@ TEST_F(SystemInfoTray, SystemInfoShowsCopiesFocusesAndIsBuiltAnewAfterClosing)
     // A second trigger keeps the open dialog and its report.
     const QPointer<SystemInfoDialog> first = dialog;
     renderer.gpu.gpuName = "second card";
-    tray->systemInfoAction->trigger();
-    EXPECT_EQ(tray->systemInfoDialog, first.data());
+    menuEntry(*tray, QStringLiteral("Help/System Info"))->trigger();
+    EXPECT_EQ(windowsOf<SystemInfoDialog>(), std::vector<SystemInfoDialog*>{first.data()});
     EXPECT_EQ(first->report, expected.str());
 
     // "Close" hides it; the check deletes it; the next trigger reports anew.
@@ -140,9 +139,9 @@ TEST_F(SystemInfoTray, SystemInfoShowsCopiesFocusesAndIsBuiltAnewAfterClosing)
 
 TEST_F(SystemInfoTray, WithoutADeviceNothingOpens)
 {
-    tray->device = nullptr;
-    tray->systemInfoAction->trigger();
-    EXPECT_EQ(tray->systemInfoDialog, nullptr);
+    tray->setDevice(detection, nullptr);
+    menuEntry(*tray, QStringLiteral("Help/System Info"))->trigger();
+    EXPECT_TRUE(windowsOf<SystemInfoDialog>().empty());
 }
 
 } // namespace

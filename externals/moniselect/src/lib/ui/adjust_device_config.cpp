@@ -14,7 +14,7 @@
 
 #include "edid_device_library/display_mode_control.h"
 #include "edid_device_library/nvidia_control.h"
-#include "ui/product_facts.h"
+#include "ui/about/product_facts.h"
 
 #include <wx/generic/hyperlink.h>
 

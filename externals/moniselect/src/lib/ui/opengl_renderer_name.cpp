@@ -1,6 +1,6 @@
 #include "opengl_renderer_name.h"
 
-#include "text_encoding.h"
+#include "process/support/text_encoding.h"
 
 #include <epoxy/gl.h>
 #define GLFW_INCLUDE_NONE

@@ -2,11 +2,11 @@
 
 #include "bind_with_children.h"
 #include "form_kit.h"
-#include "system_info_report.h"
-#include "text_encoding.h"
 #include "title_bar_press.h"
 
 #include "edid_device_library/device_detection.h"
+#include "process/support/text_encoding.h"
+#include "ui/system_info/system_info_report.h"
 
 #include <sstream>
 
