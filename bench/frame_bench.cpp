@@ -1,6 +1,8 @@
 // The processor time of one frame of the SLM image, split into the SLM pass,
 // the deferred pass and the present, beside one frame of a plain textured
-// quad of the same size drawn through the same present path in the same run.
+// quad of the same size drawn through the same present path in the same run,
+// and beside that quad drawn through an RGBA32F image as the two passes of
+// such a frame are (the least the frame can cost).
 // The renderer runs in this process, as in the display process, on its own
 // materials: at the default deferred mode, a repaint with nothing changed
 // beside such a frame, then at mode 0 (straight into the window) with the
@@ -50,9 +52,9 @@ template <typename Run> FrameCost measure(Run run)
     return cost;
 }
 
-FrameCost quadFrame()
+FrameCost quadFrame(bool throughFloatImage)
 {
-    QuadScreen screen(kWidth, kHeight, kRefreshRate);
+    QuadScreen screen(kWidth, kHeight, kRefreshRate, throughFloatImage);
     if (!screen.ok())
         return {};
     screen.pace(true);
@@ -124,7 +126,8 @@ bool slmFrames(FrameCost& deferred, FrameCost& repaint, FrameCost& direct)
 int main()
 {
     bgfx_gl::prepareX11();
-    const FrameCost quad = quadFrame();
+    const FrameCost quad = quadFrame(false);
+    const FrameCost floor = quadFrame(true);
     FrameCost slm, repaint, direct;
     if (quad.stages.frames == 0 || !slmFrames(slm, repaint, direct)) {
         std::fprintf(stderr, "frame_bench: the rendering layer or the renderer did not start\n");
@@ -134,6 +137,9 @@ int main()
                 "plain 1920x1080 textured quad: %6.2f ms (draw %5.2f, present %5.2f)   ratio %.2f, target: at most 2.8\n",
                 1000 * slm.total, 1000 * slm.stages.offscreen, 1000 * slm.stages.windows, 1000 * slm.stages.present,
                 1000 * quad.total, 1000 * quad.stages.windows, 1000 * quad.stages.present, slm.total / quad.total);
+    std::printf("the plain quad through an RGBA32F image and into the window: %6.2f ms (image %5.2f, window %5.2f)   "
+                "ratio %.2f of the plain quad: the least an SLM frame at mode 32 costs\n",
+                1000 * floor.total, 1000 * floor.stages.offscreen, 1000 * floor.stages.windows, floor.total / quad.total);
     std::printf("repaint, nothing changed: %6.2f ms processor (SLM pass %5.2f, deferred pass %5.2f, present %5.2f)   "
                 "one SLM frame: %6.2f ms   ratio %.2f, target: at most 0.6\n",
                 1000 * repaint.total, 1000 * repaint.stages.offscreen, 1000 * repaint.stages.windows,
