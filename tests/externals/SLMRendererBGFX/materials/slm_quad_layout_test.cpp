@@ -1,7 +1,7 @@
 // Where the image of a data handle lies on its canvas: quads, tiles and
-// bars by show flags, scale and shift, which fill the canvas together; texture coordinates, screen
-// coordinates, colours and index order of one quad; the guards against
-// sizes that would divide by zero or overflow.
+// bars by show flags, scale and shift, which fill the canvas together;
+// texture coordinates, screen coordinates, colours and index order of one
+// quad; the guards against sizes that would divide by zero or overflow.
 
 #include "canvas/sprite.h"
 #include "data/slm_data.h"
