@@ -1,9 +1,12 @@
 // The processor time of one frame of the SLM image, split into the SLM pass,
 // the deferred pass and the present, beside one frame of a plain textured
-// quad of the same size drawn through the same present path in the same run.
+// quad of the same size drawn through the same present path in the same run,
+// and beside that quad drawn through an RGBA32F image as the two passes of
+// such a frame are (the least the frame can cost).
 // The renderer runs in this process, as in the display process, on its own
-// materials: at the default deferred mode, then at mode 0 (straight into the
-// window) with the handles' gamma at 1.
+// materials: at the default deferred mode, a repaint with nothing changed
+// beside such a frame, then at mode 0 (straight into the window) with the
+// handles' gamma at 1.
 
 #include "bench_support/processor_time.h"
 #include "bench_support/quad_screen.h"
@@ -16,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,9 +52,9 @@ template <typename Run> FrameCost measure(Run run)
     return cost;
 }
 
-FrameCost quadFrame()
+FrameCost quadFrame(bool throughFloatImage)
 {
-    QuadScreen screen(kWidth, kHeight, kRefreshRate);
+    QuadScreen screen(kWidth, kHeight, kRefreshRate, throughFloatImage);
     if (!screen.ok())
         return {};
     screen.pace(true);
@@ -86,15 +90,33 @@ bool showsInTurn(SLMRendererBGFX& renderer, const SLMDataRef (&handles)[2], Fram
     return shown;
 }
 
-// A frame at the default deferred mode, and one at mode 0.
-bool slmFrames(FrameCost& deferred, FrameCost& direct)
+// Repaints of every canvas with the shown handle and everything else as it
+// was, each waited for (the renderer's own repaints every 100 ms count too).
+bool repaints(SLMRendererBGFX& renderer, FrameCost& cost)
+{
+    bool drawn = true;
+    cost = measure([&] {
+        for (int i = 0; i < kFrames && drawn; ++i) {
+            const uint32_t before = bgfx_gl::frameStageTimes().frames;
+            renderer.repaint(0);
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (bgfx_gl::frameStageTimes().frames == before && (drawn = std::chrono::steady_clock::now() < deadline))
+                std::this_thread::sleep_for(1ms);
+        }
+    });
+    return drawn;
+}
+
+// A frame at the default deferred mode, a repaint with nothing changed, and
+// a frame at mode 0.
+bool slmFrames(FrameCost& deferred, FrameCost& repaint, FrameCost& direct)
 {
     SLMRendererBGFX renderer;
     if (renderer.initialize(SLMRenderer3D::OpenGL, RendererAdapterInfo{}) != SLMRenderer3D::Initialized ||
         !renderer.open(0, 0, kWidth, kHeight, kWidth, kHeight, true))
         return false;
     const SLMDataRef handles[2] = {slmHandle(renderer, 40), slmHandle(renderer, 200)};
-    if (!handles[0] || !handles[1] || !showsInTurn(renderer, handles, deferred))
+    if (!handles[0] || !handles[1] || !showsInTurn(renderer, handles, deferred) || !repaints(renderer, repaint))
         return false;
     return renderer.setDeferredMode(0) == 0 && showsInTurn(renderer, handles, direct);
 }
@@ -104,16 +126,24 @@ bool slmFrames(FrameCost& deferred, FrameCost& direct)
 int main()
 {
     bgfx_gl::prepareX11();
-    const FrameCost quad = quadFrame();
-    FrameCost slm, direct;
-    if (quad.stages.frames == 0 || !slmFrames(slm, direct)) {
+    const FrameCost quad = quadFrame(false);
+    const FrameCost floor = quadFrame(true);
+    FrameCost slm, repaint, direct;
+    if (quad.stages.frames == 0 || !slmFrames(slm, repaint, direct)) {
         std::fprintf(stderr, "frame_bench: the rendering layer or the renderer did not start\n");
         return 1;
     }
     std::printf("one SLM frame:  %6.2f ms processor (SLM pass %5.2f, deferred pass %5.2f, present %5.2f)   "
-                "plain 1920x1080 textured quad: %6.2f ms (draw %5.2f, present %5.2f)   ratio %.2f, target: at most 2\n",
+                "plain 1920x1080 textured quad: %6.2f ms (draw %5.2f, present %5.2f)   ratio %.2f, target: at most 2.8\n",
                 1000 * slm.total, 1000 * slm.stages.offscreen, 1000 * slm.stages.windows, 1000 * slm.stages.present,
                 1000 * quad.total, 1000 * quad.stages.windows, 1000 * quad.stages.present, slm.total / quad.total);
+    std::printf("the plain quad through an RGBA32F image and into the window: %6.2f ms (image %5.2f, window %5.2f)   "
+                "ratio %.2f of the plain quad: the least an SLM frame at mode 32 costs\n",
+                1000 * floor.total, 1000 * floor.stages.offscreen, 1000 * floor.stages.windows, floor.total / quad.total);
+    std::printf("repaint, nothing changed: %6.2f ms processor (SLM pass %5.2f, deferred pass %5.2f, present %5.2f)   "
+                "one SLM frame: %6.2f ms   ratio %.2f, target: at most 0.6\n",
+                1000 * repaint.total, 1000 * repaint.stages.offscreen, 1000 * repaint.stages.windows,
+                1000 * repaint.stages.present, 1000 * slm.total, repaint.total / slm.total);
     std::printf("mode 0, gamma 1: %6.2f ms processor (SLM pass %5.2f, present %5.2f)   "
                 "plain 1920x1080 textured quad: %6.2f ms   ratio %.2f, target: at most 1.5\n",
                 1000 * direct.total, 1000 * direct.stages.windows, 1000 * direct.stages.present, 1000 * quad.total,

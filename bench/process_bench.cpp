@@ -12,10 +12,14 @@
 //   one SLM frame's processor  (shows of duration 1 in turn)
 //   240 handles, duration 1    frames dropped, beside a plain quad sequence
 //                              of this process on the same present path,
-//                              on a quiet machine and with half the cores busy
-//   idle CPU with a client     beside ten SLM frames a second (the repaints)
+//                              on a quiet machine and with half the cores busy;
+//                              with a 640x400 preview open, beside the time
+//                              without it
+//   idle CPU with a client and a pattern shown, in SLM frames of processor
+//                              time a second
 
 #include "SLMRendererBGFX/data/slm_data.h"
+#include "messages/preview_window_message.h"
 #include "bench_support/core_load.h"
 #include "bench_support/processor_time.h"
 #include "bench_support/quad_screen.h"
@@ -381,7 +385,8 @@ void newPatterns(sdk_client& sdk, pid_t pid)
                 loadedShow.empty() ? 0.0 : percentile(loadedShow, 0.5));
 }
 
-void sequence(sdk_client& sdk, const char* load, double referenceDropped)
+// The seconds a sequence of 240 handles of duration 1 takes, 0 when it failed.
+double sequence(sdk_client& sdk, const char* load, double referenceDropped)
 {
     constexpr int count = sequenceLength;
     // A quarter of the SLM each, so that 240 of them fit in memory on any machine.
@@ -390,7 +395,7 @@ void sequence(sdk_client& sdk, const char* load, double referenceDropped)
     for (int i = 0; i < count; ++i) {
         if (!preload(sdk, firstId + uint32_t(i), width, height, uint8_t(i))) {
             std::printf("sequence of %d: handle %d could not be loaded\n", count, i);
-            return;
+            return 0.0;
         }
     }
     std::vector<quorvel::network::HandleData> entries;
@@ -410,21 +415,71 @@ void sequence(sdk_client& sdk, const char* load, double referenceDropped)
         neverVisible += !state || state->durations[10] < 0;
     }
     sdk.release(0xFFFFFFFF);
-    std::printf("sequence of %d (duration 1), %-6s %5.0f frames dropped, %5.1f fps, %d never visible%s   plain quad sequence: %5.0f dropped; target: no more than the quad\n",
+    std::printf("sequence of %d (duration 1), %-8s %5.0f frames dropped, %5.1f fps, %d never visible%s   plain quad sequence: %5.0f dropped; target: no more than the quad\n",
                 count, load, dropped(elapsed, count), count / elapsed, neverVisible, answered ? "" : " (no answer)",
                 referenceDropped);
+    return answered ? elapsed : 0.0;
 }
 
-void idleCpu(pid_t pid, double slmFrame)
+// Opens (or closes) the preview window at 100,100 with 640 x 400, fitted.
+bool preview(sdk_client& sdk, bool open)
 {
+    message_preview_window_v1 message;
+    message.parts = message_preview_window_v1::visibility_part;
+    message.show = open;
+    if (open) {
+        message.parts |= message_preview_window_v1::settings_part | message_preview_window_v1::geometry_part;
+        message.settings = 0x3;
+        message.zoom = 0.0f;
+        message.x = 100;
+        message.y = 100;
+        message.width = 640;
+        message.height = 400;
+    }
+    if (!sdk.send(message))
+        return false;
+    // The window comes and goes on the process's main thread; give it time to.
+    std::this_thread::sleep_for(2s);
+    return sdk.ping().has_value();
+}
+
+// The sequence with the preview open and without, in alternate rounds.
+void sequenceWithPreview(sdk_client& sdk, double referenceDropped)
+{
+    double without = 0.0, with = 0.0;
+    for (int round = 0; round < 2; ++round) {
+        without += sequence(sdk, "quiet:", referenceDropped);
+        if (!preview(sdk, true)) {
+            std::printf("sequence with the preview: the preview did not open\n");
+            return;
+        }
+        with += sequence(sdk, "preview:", referenceDropped);
+        preview(sdk, false);
+    }
+    std::printf("sequence of %d with a 640x400 preview open: %5.2f s, without: %5.2f s (two rounds each)   ratio %.2f, target: at most 1.3\n",
+                sequenceLength, with, without, without > 0.0 ? with / without : 0.0);
+}
+
+// With a 1080p pattern shown, the process only repaints every 100 ms.
+void idleCpu(sdk_client& sdk, pid_t pid, double slmFrame)
+{
+    constexpr int width = simulated_slm::width, height = simulated_slm::height;
+    constexpr uint32_t id = 4000;
+    const auto shown = preload(sdk, id, width, height, 0x60) ? sdk.show(id) : std::nullopt;
+    if (!shown || shown->state != SLMData::Visible) {
+        std::printf("idle with a client: the pattern was not shown\n");
+        return;
+    }
     const auto before = cpuSecondsOf(pid);
     const auto start = Clock::now();
     std::this_thread::sleep_for(5s);
     const auto after = cpuSecondsOf(pid);
     const double elapsed = seconds(Clock::now() - start);
-    std::printf("idle with a client, 5 s:    %5.2f %% of a core (of which the software rasteriser: %5.2f %%)   target: ten SLM frames a second: %5.2f %%\n",
-                100.0 * (after.first - before.first) / elapsed, 100.0 * (after.second - before.second) / elapsed,
-                100.0 * 10 * slmFrame);
+    const double perSecond = (after.first - before.first) / elapsed;
+    std::printf("idle with a client and a pattern shown, 5 s: %5.2f %% of a core (of which the software rasteriser: %5.2f %%) = %4.2f SLM frames of processor a second (one: %.2f ms); target: at most 6.5\n",
+                100.0 * perSecond, 100.0 * (after.second - before.second) / elapsed,
+                slmFrame > 0.0 ? perSecond / slmFrame : 0.0, 1000 * slmFrame);
+    sdk.release(id);
 }
 
 int run(const fs::path& folder)
@@ -461,12 +516,12 @@ int run(const fs::path& folder)
     throughput(*sdk, "3840x2160 GrayscaleFloat:", SLMData::GrayscaleFloat, 3840, 2160, 4, 200);
     newPatterns(*sdk, process.pid());
     const double slmFrame = showToVisible(*sdk, process.pid());
-    sequence(*sdk, "quiet:", quadQuiet);
     {
         CoreLoad load;
         sequence(*sdk, "loaded:", quadLoaded);
     }
-    idleCpu(process.pid(), slmFrame);
+    sequenceWithPreview(*sdk, quadQuiet);
+    idleCpu(*sdk, process.pid(), slmFrame);
 
     sdk->quit();
     const std::optional<int> code = process.wait_exit(patience);

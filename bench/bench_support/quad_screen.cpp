@@ -35,7 +35,8 @@ struct Vertex {
 
 } // namespace
 
-QuadScreen::QuadScreen(uint16_t width, uint16_t height, uint32_t refreshRate) : width_(width), height_(height)
+QuadScreen::QuadScreen(uint16_t width, uint16_t height, uint32_t refreshRate, bool throughFloatImage)
+    : width_(width), height_(height)
 {
     bgfx_gl::prepareX11();
     display_ = XOpenDisplay(nullptr);
@@ -76,10 +77,16 @@ void main() { gl_FragColor = vec4(texture2D(datatex, uv).rrr, 1.0); }
                                    true);
     sampler_ = bgfx::createUniform("datatex", bgfx::UniformType::Sampler);
     std::vector<uint8_t> pixels(size_t(width) * height);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint8_t(i * 7);
-    texture_ = bgfx::createTexture2D(width, height, false, 1, bgfx::TextureFormat::R8, 0x56A,
-                                     bgfx::copy(pixels.data(), uint32_t(pixels.size())));
+    for (bgfx::TextureHandle& texture : textures_) {
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(i * 7 + size_t(&texture - textures_));
+        texture = bgfx::createTexture2D(width, height, false, 1, bgfx::TextureFormat::R8, 0x56A,
+                                        bgfx::copy(pixels.data(), uint32_t(pixels.size())));
+    }
+    if (throughFloatImage) {
+        floatImage_ = bgfx::createFrameBuffer(width, height, bgfx::TextureFormat::RGBA32F, 0x56A);
+        bgfx::setViewFrameBuffer(0, floatImage_);
+    }
     pace(false);
     drawFrame(); // first use of the program and texture
 }
@@ -87,7 +94,10 @@ void main() { gl_FragColor = vec4(texture2D(datatex, uv).rrr, 1.0); }
 QuadScreen::~QuadScreen()
 {
     if (started_) {
-        bgfx::destroy(texture_);
+        if (bgfx::isValid(floatImage_))
+            bgfx::destroy(floatImage_);
+        for (bgfx::TextureHandle texture : textures_)
+            bgfx::destroy(texture);
         bgfx::destroy(sampler_);
         bgfx::destroy(program_);
         bgfx::frame();
@@ -104,20 +114,27 @@ void QuadScreen::pace(bool on)
     bgfx::reset(width_, height_, on ? BGFX_RESET_VSYNC | BGFX_RESET_FLUSH_AFTER_RENDER : BGFX_RESET_NONE);
 }
 
-void QuadScreen::drawFrame()
+void QuadScreen::drawQuad(bgfx::ViewId view, bgfx::TextureHandle texture)
 {
     float proj[16];
     bx::mtxOrtho(proj, 0, width_, height_, 0, 0, 1000, 0, bgfx::getCaps()->homogeneousDepth);
-    bgfx::setViewTransform(0, nullptr, proj);
+    bgfx::setViewTransform(view, nullptr, proj);
     bgfx::TransientVertexBuffer vertices;
     bgfx::allocTransientVertexBuffer(&vertices, 4, layout_);
     const float w = width_, h = height_;
     const Vertex corners[4] = {{0, 0, 0, 0}, {w, 0, 1, 0}, {0, h, 0, 1}, {w, h, 1, 1}};
     std::memcpy(vertices.data, corners, sizeof corners);
     bgfx::setVertexBuffer(0, &vertices);
-    bgfx::setTexture(0, sampler_, texture_);
+    bgfx::setTexture(0, sampler_, texture);
     bgfx::setState(BGFX_STATE_WRITE_RGB | BGFX_STATE_WRITE_A | BGFX_STATE_PT_TRISTRIP);
-    bgfx::submit(0, program_);
+    bgfx::submit(view, program_);
+}
+
+void QuadScreen::drawFrame()
+{
+    drawQuad(0, textures_[frame_++ % 2]);
+    if (bgfx::isValid(floatImage_))
+        drawQuad(1, bgfx::getTexture(floatImage_));
     bgfx::frame();
 }
 

@@ -2,6 +2,8 @@
 
 #include "overlay_function.h"
 
+#include <algorithm>
+
 namespace {
 
 // Positive overlap of two spans; in 64 bits, since a client's rectangle may
@@ -11,7 +13,43 @@ bool overlapsAlong(int64_t start, int64_t length, int64_t otherStart, int64_t ot
     return start < otherStart + otherLength && otherStart < start + length;
 }
 
+// The edges of the parts that fall inside [start, end], with both ends.
+std::vector<int64_t> edgesWithin(const std::vector<SpriteRect>& parts, int64_t start, int64_t end, bool across)
+{
+    std::vector<int64_t> edges{start, end};
+    for (const SpriteRect& part : parts) {
+        const int64_t from = across ? part.x : part.y;
+        const int64_t to = from + (across ? part.width : part.height);
+        for (int64_t edge : {from, to})
+            if (edge > start && edge < end)
+                edges.push_back(edge);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    return edges;
+}
+
 } // namespace
+
+bool rectanglesCover(const std::vector<SpriteRect>& parts, const SpriteRect& area)
+{
+    const int64_t left = area.x, top = area.y, right = left + area.width, bottom = top + area.height;
+    if (right <= left || bottom <= top)
+        return true;
+    // Every cell between neighbouring edges lies wholly inside or outside each part.
+    const std::vector<int64_t> xs = edgesWithin(parts, left, right, true);
+    const std::vector<int64_t> ys = edgesWithin(parts, top, bottom, false);
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+        for (size_t j = 0; j + 1 < ys.size(); ++j) {
+            const bool covered = std::any_of(parts.begin(), parts.end(), [&](const SpriteRect& part) {
+                return part.width > 0 && part.height > 0 && part.x <= xs[i] && xs[i + 1] <= int64_t(part.x) + part.width &&
+                       part.y <= ys[j] && ys[j + 1] <= int64_t(part.y) + part.height;
+            });
+            if (!covered)
+                return false;
+        }
+    return true;
+}
 
 SpriteSLMBase::SpriteSLMBase(bgfx::ViewId view, const std::string& name, const SpriteRect& rect) : view(view)
 {

@@ -26,6 +26,9 @@ struct SpriteRect {
     }
 };
 
+// Whether the rectangles together cover every pixel of `area`.
+bool rectanglesCover(const std::vector<SpriteRect>& parts, const SpriteRect& area);
+
 class Sprite {
 public:
     Sprite() = default;

@@ -121,6 +121,11 @@ void SpriteMaterial::dropLeanPrograms()
     leanProgram = BGFX_INVALID_HANDLE;
 }
 
+bool SpriteMaterial::coversContent(const SpriteSLMBase&, const SLMDataBGFX*) const
+{
+    return false;
+}
+
 ShaderText SpriteMaterial::leanFragment(LeanForm) const
 {
     return ShaderText();

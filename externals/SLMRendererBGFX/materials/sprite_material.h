@@ -35,6 +35,9 @@ public:
     // Sets textures and uniforms for the sprite (and its handle, if any)
     // and submits.
     virtual bool draw(const MaterialRenderState& renderState, SpriteSLMBase& sprite, SLMDataBGFX* handle) = 0;
+    // Whether a draw of the sprite (with the handle) writes every pixel of
+    // its content, on every channel, so that a clear before it shows nowhere.
+    virtual bool coversContent(const SpriteSLMBase& sprite, const SLMDataBGFX* handle) const;
 
     int shaderVersion = -1;
     std::vector<bgfx::Attrib::Enum> attributes; // Direct3D only

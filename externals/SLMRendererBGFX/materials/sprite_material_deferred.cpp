@@ -97,6 +97,19 @@ bool SpriteMaterialDeferred::draw(const MaterialRenderState& renderState, Sprite
     return true;
 }
 
+bool SpriteMaterialDeferred::coversContent(const SpriteSLMBase& sprite, const SLMDataBGFX*) const
+{
+    if (!canvases || !bgfx::isValid(sprite.texture))
+        return false;
+    std::vector<SpriteRect> drawn;
+    for (const auto& [id, canvas] : *canvases) {
+        if (int(drawn.size()) == CanvasLimit)
+            break;
+        drawn.push_back(canvas->content);
+    }
+    return rectanglesCover(drawn, sprite.content);
+}
+
 void addDeferredQuad(SpriteMaterialT<DeferredVertexDeclaration>& material, float x, float y, float w, float h,
                      float spriteWidth, float spriteHeight, int index)
 {

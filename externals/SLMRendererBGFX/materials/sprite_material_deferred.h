@@ -35,6 +35,8 @@ public:
     // Draws the sprite's texture (the offscreen image) canvas by canvas; false
     // without canvases or texture. The handle is not used.
     bool draw(const MaterialRenderState& renderState, SpriteSLMBase& sprite, SLMDataBGFX* handle) override;
+    // When the canvases it draws together cover the sprite.
+    bool coversContent(const SpriteSLMBase& sprite, const SLMDataBGFX* handle) const override;
 
     // Per canvas in id order: (width, height, Zernike radius / (width / 2), gamma).
     std::vector<std::array<float, 4>> slmData;

@@ -132,3 +132,8 @@ bool SpriteMaterialSLM::draw(const MaterialRenderState& renderState, SpriteSLMBa
                           showFlags & SLMData::FlipHorizontal, showFlags & SLMData::FlipVertical,
                           {transform.shiftX, transform.shiftY}, true);
 }
+
+bool SpriteMaterialSLM::coversContent(const SpriteSLMBase&, const SLMDataBGFX* handle) const
+{
+    return handle != nullptr;
+}

@@ -23,6 +23,9 @@ public:
     // `sprite` is the canvas (a SpriteSLMCanvas); false for any other sprite.
     // Without a handle the view is only cleared.
     bool draw(const MaterialRenderState& renderState, SpriteSLMBase& sprite, SLMDataBGFX* handle) override;
+    // With a handle: its quads and the bars around them fill the canvas in
+    // every layout.
+    bool coversContent(const SpriteSLMBase& sprite, const SLMDataBGFX* handle) const override;
 
 protected:
     // A colour selection (lean_forms.h): the text with that selection in

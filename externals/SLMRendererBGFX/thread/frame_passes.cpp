@@ -105,6 +105,8 @@ bool FramePasses::draw(const Placement& placement, SpriteSLMBase& sprite, SLMDat
 {
     const SpriteRect& view = placement.viewRect;
     const SpriteRect& frame = placement.frame;
+    // Whether the view shows nothing but the frame.
+    bool withinFrame = false;
     if (view.width > 0 && view.height > 0 && frame.width > 0 && frame.height > 0) {
         const double scale = placement.scale > 0.0f ? placement.scale : 1.0;
         double visibleWidth = view.width / scale;
@@ -130,12 +132,20 @@ bool FramePasses::draw(const Placement& placement, SpriteSLMBase& sprite, SLMDat
         const double top = frame.y + frame.height * 0.5 - visibleHeight * 0.5 - offsetY;
         setViewInTarget(placement.view, view, placement.targetWidth, placement.targetHeight, left, top, visibleWidth,
                         visibleHeight);
+        withinFrame = left >= frame.x && top >= frame.y && left + visibleWidth <= double(frame.x) + frame.width &&
+                      top + visibleHeight <= double(frame.y) + frame.height;
     }
-    bgfx::setViewClear(placement.view, BGFX_CLEAR_COLOR, placement.clearColor, 1.0f, 0);
-    if (sprite.material)
-        return sprite.material->draw(MaterialRenderState{placement.view, kDrawState}, sprite, handle);
-    bgfx::touch(placement.view);
-    return true;
+    bool drawn = true;
+    bool covered = false;
+    if (sprite.material) {
+        drawn = sprite.material->draw(MaterialRenderState{placement.view, kDrawState}, sprite, handle);
+        covered = drawn && withinFrame && sprite.material->coversContent(sprite, handle);
+    } else {
+        bgfx::touch(placement.view);
+    }
+    // A view that the draws fill wholly needs no clear first.
+    bgfx::setViewClear(placement.view, covered ? BGFX_CLEAR_NONE : BGFX_CLEAR_COLOR, placement.clearColor, 1.0f, 0);
+    return drawn;
 }
 
 bool FramePasses::drawSprite(SpriteSLMBase& sprite, SLMDataBGFX* handle, int32_t targetWidth, int32_t targetHeight)

@@ -1,12 +1,14 @@
 #include <bgfx_gl/x11.h>
 
 #include "log_line.h"
+#include "x11_error_count.h"
 
 #include <X11/Xlib.h>
 
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -14,8 +16,23 @@ namespace bgfx_gl {
 
 namespace {
 
+std::mutex countedMutex;
+std::map<Display*, std::atomic<uint32_t>*> counted;
+
+bool countedError(Display* display)
+{
+    std::lock_guard<std::mutex> lock(countedMutex);
+    const auto found = counted.find(display);
+    if (found == counted.end())
+        return false;
+    ++*found->second;
+    return true;
+}
+
 int logXError(Display* display, XErrorEvent* event)
 {
+    if (countedError(display))
+        return 0;
     char text[256] = {};
     XGetErrorText(display, event->error_code, text, sizeof text);
     char resource[32] = {};
@@ -59,6 +76,19 @@ void prepareX11(LogFunction log)
         XSetErrorHandler(logXError);
     });
 }
+
+namespace detail {
+
+void countXErrorsOf(_XDisplay* display, std::atomic<uint32_t>* count)
+{
+    std::lock_guard<std::mutex> lock(countedMutex);
+    if (count)
+        counted[display] = count;
+    else
+        counted.erase(display);
+}
+
+} // namespace detail
 
 XErrorTrap::XErrorTrap(_XDisplay* display) : display_(display)
 {

@@ -3,9 +3,12 @@
 #include "glx_context.h"
 #include "log_line.h"
 #include "memory_block.h"
+#include "other_window_schedule.h"
 #include "recorder.h"
 
 #include <bgfx/bgfx.h>
+
+#include <X11/Xlib.h>
 
 #include <cstring>
 #include <memory>
@@ -25,6 +28,7 @@ struct Context {
     detail::GlRenderer renderer;
     detail::Recorder recorder;
     detail::FramePacer pacer;
+    detail::OtherWindowSchedule otherWindows;
     Caps caps;
     Resolution resolution;
     uint32_t frameNumber = 0;
@@ -136,12 +140,12 @@ bool init(const Init& init)
     if (s_context || !acceptRendererType(init.type))
         return false;
     auto context = std::make_unique<Context>();
+    auto* display = static_cast<_XDisplay*>(init.platformData.ndt);
     std::string error;
     if (!init.platformData.nwh)
         error = "no window was given";
-    else if (context->glx.create(static_cast<_XDisplay*>(init.platformData.ndt),
-                                 reinterpret_cast<uintptr_t>(init.platformData.nwh), error) &&
-             !context->renderer.init(context->glx))
+    else if (context->glx.create(display, reinterpret_cast<uintptr_t>(init.platformData.nwh), error) &&
+             !context->renderer.init(context->glx, display ? DisplayString(display) : ""))
         error = "the OpenGL objects of the renderer could not be made";
     if (!error.empty()) {
         bgfx_gl::detail::logLine(bgfx_gl::detail::logError, false, "OpenGL could not start: " + error);
@@ -185,22 +189,57 @@ void reset(uint32_t width, uint32_t height, uint32_t flags, TextureFormat::Enum 
     startPacing(*s_context);
 }
 
+namespace {
+
+// Runs the views into other windows and notes how long they took.
+void runOtherWindows(Context& context)
+{
+    const auto start = detail::FramePacer::Clock::now();
+    context.renderer.executeOtherWindows(context.recorder);
+    context.otherWindows.ran(start, detail::FramePacer::Clock::now());
+}
+
+} // namespace
+
 uint32_t frame()
 {
     if (!s_context)
         return 0;
+    using Clock = detail::FramePacer::Clock;
     Context& context = *s_context;
-    context.renderer.executeFrame(context.recorder, {context.resolution.width, context.resolution.height});
+    detail::GlRenderer& renderer = context.renderer;
+    renderer.executeFrame(context.recorder, {context.resolution.width, context.resolution.height});
     // The rasteriser works through the frame while the pacer waits.
     if (context.resolution.reset & BGFX_RESET_FLUSH_AFTER_RENDER)
         glFlush();
-    if (context.resolution.reset & BGFX_RESET_VSYNC)
-        context.pacer.waitForPresent(&detail::FramePacer::Clock::now,
-                                     [](detail::FramePacer::Clock::time_point at) { std::this_thread::sleep_until(at); });
+    const bool others = renderer.hasOtherWindowViews();
+    bool othersAfterPresent = false;
+    if (!(context.resolution.reset & BGFX_RESET_VSYNC)) {
+        othersAfterPresent = others;
+    } else if (others && !renderer.drewOwnTargets()) {
+        // Only other windows: they take no boundary of the main window's cadence.
+        const Clock::time_point now = Clock::now();
+        othersAfterPresent = context.otherWindows.fitsBefore(now, context.pacer.peekPresent(now)) ||
+                             context.otherWindows.overdue(now);
+    } else {
+        const Clock::time_point boundary = context.pacer.nextPresent(Clock::now());
+        if (others) {
+            // The main window's frame is done before the other windows take the rasteriser.
+            glFinish();
+            const Clock::time_point now = Clock::now();
+            if (context.otherWindows.fitsBefore(now, boundary))
+                runOtherWindows(context);
+            else
+                othersAfterPresent = context.otherWindows.overdue(now);
+        }
+        std::this_thread::sleep_until(boundary);
+    }
     // The caller hears of the frame as soon as it is on the screen.
-    context.renderer.presentFrame();
+    renderer.presentFrame();
+    if (othersAfterPresent)
+        runOtherWindows(context);
     context.recorder.endFrame();
-    destroyDoomed(context.renderer);
+    destroyDoomed(renderer);
     return ++context.frameNumber;
 }
 

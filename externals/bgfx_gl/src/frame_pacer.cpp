@@ -12,20 +12,18 @@ void FramePacer::start(uint32_t refreshRate, Clock::time_point now)
 
 FramePacer::Clock::time_point FramePacer::nextPresent(Clock::time_point now)
 {
-    Clock::time_point next = last_ + period_;
-    if (now > next) {
-        // Late: the first boundary at or after `now`, on the same phase.
-        const auto periods = (now - phase_ + period_ - Clock::duration(1)) / period_;
-        next = phase_ + periods * period_;
-    }
-    last_ = next;
-    return next;
+    last_ = peekPresent(now);
+    return last_;
 }
 
-void FramePacer::waitForPresent(const std::function<Clock::time_point()>& now,
-                                const std::function<void(Clock::time_point)>& sleepUntil)
+FramePacer::Clock::time_point FramePacer::peekPresent(Clock::time_point now) const
 {
-    sleepUntil(nextPresent(now()));
+    const Clock::time_point next = last_ + period_;
+    if (now <= next)
+        return next;
+    // Late: the first boundary at or after `now`, on the same phase.
+    const auto periods = (now - phase_ + period_ - Clock::duration(1)) / period_;
+    return phase_ + periods * period_;
 }
 
 } // namespace bgfx::detail

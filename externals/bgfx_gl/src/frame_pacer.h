@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 
 namespace bgfx::detail {
 
@@ -17,12 +16,10 @@ public:
 
     // The cadence starts at `now`, a boundary. A rate of 0 (unknown) paces at 60 Hz.
     void start(uint32_t refreshRate, Clock::time_point now);
-    // The boundary at which a frame ready at `now` is presented.
+    // The boundary at which a frame ready at `now` is presented; it is taken.
     Clock::time_point nextPresent(Clock::time_point now);
-    // Waits for the boundary of a frame ready now: one look at the clock and
-    // one sleep until the boundary, never a spin.
-    void waitForPresent(const std::function<Clock::time_point()>& now,
-                        const std::function<void(Clock::time_point)>& sleepUntil);
+    // The boundary a frame ready at `now` would take.
+    Clock::time_point peekPresent(Clock::time_point now) const;
 
 private:
     Clock::duration period_{};

@@ -65,4 +65,10 @@ void countStagedFrame()
     ++s_times.frames;
 }
 
+void countSkippedViews(uint32_t count)
+{
+    std::lock_guard<std::mutex> lock(s_timesMutex);
+    s_times.skippedViews += count;
+}
+
 } // namespace bgfx::detail

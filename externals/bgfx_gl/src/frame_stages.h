@@ -1,6 +1,8 @@
 #pragma once
 // The layer's side of the frame stage measurement (bgfx_gl/frame_stages.h).
 
+#include <cstdint>
+
 namespace bgfx::detail {
 
 enum class FrameStage { Offscreen, Windows, Present };
@@ -12,5 +14,6 @@ double processorSeconds();
 // returns the time now.
 double endStage(FrameStage stage, double since);
 void countStagedFrame();
+void countSkippedViews(uint32_t count);
 
 } // namespace bgfx::detail

@@ -66,9 +66,10 @@ GLenum attribType(AttribType::Enum type)
 void GlRenderer::draw(const Draw& draw, const ViewState& view)
 {
     const GlProgram* program = programs_.get(draw.program.idx);
-    uint32_t vertexCount = 0;
-    if (!program || !bindVertices(*program, draw.vertices, vertexCount))
+    VertexRange vertices;
+    if (!program || !vertexRange(draw.vertices, vertices))
         return;
+    bindVertices(*program, vertices);
     glUseProgram(program->id);
     applyState(draw.state, draw.blendFactor);
     if (program->projLocation >= 0)
@@ -78,59 +79,32 @@ void GlRenderer::draw(const Draw& draw, const ViewState& view)
 
     const GLenum mode = primitive(draw.state);
     if (draw.indices.source == Source::None) {
-        glDrawArrays(mode, 0, static_cast<GLsizei>(vertexCount));
+        glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.count));
         return;
     }
-    GLuint buffer = transientIndices_;
-    uint32_t available = transientIndexCount_;
-    uint32_t indexBytes = 2;
-    if (draw.indices.source == Source::Buffer) {
-        const GlIndexBuffer* indices = indexBuffers_.get(draw.indices.buffer.idx);
-        if (!indices)
-            return;
-        buffer = indices->id;
-        indexBytes = indices->indexBytes;
-        available = indices->size / indexBytes;
-    }
-    if (draw.indices.firstIndex >= available)
+    IndexRange indices;
+    if (!indexRange(draw.indices, indices))
         return;
-    const uint32_t count = std::min(draw.indices.numIndices, available - draw.indices.firstIndex);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-    glDrawElements(mode, static_cast<GLsizei>(count), indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                   reinterpret_cast<const void*>(uintptr_t(draw.indices.firstIndex) * indexBytes));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
+    glDrawElements(mode, static_cast<GLsizei>(indices.count),
+                   indices.indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(uintptr_t(indices.first) * indices.indexBytes));
 }
 
-bool GlRenderer::bindVertices(const GlProgram& program, const VertexSource& vertices, uint32_t& count)
+void GlRenderer::bindVertices(const GlProgram& program, const VertexRange& vertices)
 {
-    GLuint buffer = transientVertices_;
-    const VertexLayout* layout = &vertices.layout;
-    uint32_t size = transientVertexBytes_;
-    if (vertices.source == Source::None)
-        return false;
-    if (vertices.source == Source::Buffer) {
-        const GlVertexBuffer* stored = vertexBuffers_.get(vertices.buffer.idx);
-        if (!stored)
-            return false;
-        buffer = stored->id;
-        layout = &stored->layout;
-        size = stored->size;
-    }
-    const uint32_t stride = layout->getStride();
-    const uint32_t total = stride ? size / stride : 0;
-    if (vertices.startVertex >= total)
-        return false;
-    count = std::min(vertices.numVertices, total - vertices.startVertex);
-
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const VertexLayout& layout = *vertices.layout;
+    const uint32_t stride = layout.getStride();
+    glBindBuffer(GL_ARRAY_BUFFER, vertices.buffer);
     for (const ProgramAttribute& attribute : program.attributes) {
         const GLuint location = static_cast<GLuint>(attribute.location);
-        const VertexLayout::Element& element = layout->element(attribute.attrib);
+        const VertexLayout::Element& element = layout.element(attribute.attrib);
         if (element.num == 0) {
             glDisableVertexAttribArray(location);
             glVertexAttrib4f(location, 0.0f, 0.0f, 0.0f, 1.0f);
             continue;
         }
-        const auto* offset = reinterpret_cast<const void*>(uintptr_t(vertices.startVertex) * stride + element.offset);
+        const auto* offset = reinterpret_cast<const void*>(uintptr_t(vertices.first) * stride + element.offset);
         glEnableVertexAttribArray(location);
         // The shader's declaration decides: integer inputs must be fed integers.
         if (attribute.integer && element.type != AttribType::Float)
@@ -140,7 +114,6 @@ bool GlRenderer::bindVertices(const GlProgram& program, const VertexSource& vert
                                   GLsizei(stride), offset);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return true;
 }
 
 void GlRenderer::applyState(uint64_t state, uint32_t blendColor)

@@ -8,12 +8,11 @@ namespace bgfx::detail {
 
 void GlRenderer::executeFrame(Recorder& recorder, const BackBuffer& backBuffer)
 {
-    measuredWindows_.clear();
-    drawnWindows_.clear();
+    mainMeasured_ = mainDrawn_ = drewOffscreen_ = otherWindowViews_ = false;
     const bool measuring = measuringStages();
     double mark = measuring ? processorSeconds() : 0.0;
-    directWindow_ = soleWindow(recorder);
     uploadTransients(recorder);
+    const std::array<bool, kMaxViews> skipped = offscreenViewsToSkip(recorder);
     for (ViewId id = 0; id < kMaxViews; ++id) {
         const ViewState& view = recorder.views[id];
         const ViewFrame& frame = recorder.frames[id];
@@ -21,30 +20,70 @@ void GlRenderer::executeFrame(Recorder& recorder, const BackBuffer& backBuffer)
             continue;
         for (const Blit& each : frame.blits)
             blit(each);
+        const TargetKind kind = kindOf(view);
+        if (kind == TargetKind::OtherWindow) {
+            otherWindowViews_ = otherWindowViews_ || drawsIn(view, frame);
+            continue;
+        }
         Target target;
-        if (!drawsIn(view, frame) || !bindTarget(view.frameBuffer, backBuffer, target))
+        if (skipped[id] || !drawsIn(view, frame) || !bindTarget(kind, view.frameBuffer, backBuffer, target))
             continue;
         runView(view, frame, target);
-        if (target.window)
-            drawnWindows_.insert(target.window);
+        if (kind == TargetKind::Offscreen) {
+            drewOffscreen_ = true;
+            if (GlTexture* color = textures_.get(frameBuffers_.get(view.frameBuffer.idx)->color.idx))
+                color->version = newSerial();
+        } else {
+            mainDrawn_ = true;
+        }
         if (measuring)
-            mark = endStage(target.window ? FrameStage::Windows : FrameStage::Offscreen, mark);
+            mark = endStage(kind == TargetKind::Offscreen ? FrameStage::Offscreen : FrameStage::Windows, mark);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     for (const ReadBack& each : recorder.readBacks)
         readBack(each);
 }
 
+void GlRenderer::executeOtherWindows(Recorder& recorder)
+{
+    const bool measuring = measuringStages();
+    const double mark = measuring ? processorSeconds() : 0.0;
+    std::set<uint16_t> drawn;
+    for (ViewId id = 0; id < kMaxViews; ++id) {
+        const ViewState& view = recorder.views[id];
+        const ViewFrame& frame = recorder.frames[id];
+        if (!view.enabled || !drawsIn(view, frame) || kindOf(view) != TargetKind::OtherWindow)
+            continue;
+        Target target;
+        if (!bindTarget(TargetKind::OtherWindow, view.frameBuffer, {}, target))
+            continue;
+        runView(view, frame, target);
+        drawn.insert(view.frameBuffer.idx);
+    }
+    for (uint16_t idx : drawn) {
+        const GlFrameBuffer* swapChain = frameBuffers_.get(idx);
+        const WindowSurface& surface = surfaces_[swapChain->window];
+        WindowPresenter::Picture picture{swapChain->window, surface.width, surface.height, {}};
+        picture.pixels = presenter_->buffer(size_t(surface.width) * surface.height * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.fbo);
+        glReadPixels(0, 0, GLsizei(surface.width), GLsizei(surface.height), GL_BGRA, GL_UNSIGNED_BYTE,
+                     picture.pixels.data());
+        presenter_->present(std::move(picture));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (measuring)
+        endStage(FrameStage::Windows, mark);
+}
+
 void GlRenderer::presentFrame()
 {
     const bool measuring = measuringStages();
     const double mark = measuring ? processorSeconds() : 0.0;
-    for (XWindowId window : drawnWindows_)
-        present(window);
-    glx_->makeMainCurrent();
-    // Presented means on the screen, also for readers on other connections.
-    if (!drawnWindows_.empty())
+    if (mainDrawn_) {
+        glx_->swapBuffers(glx_->mainWindow());
+        // Presented means on the screen, also for readers on other connections.
         glx_->sync();
+    }
     if (measuring) {
         endStage(FrameStage::Present, mark);
         countStagedFrame();
@@ -56,58 +95,53 @@ bool GlRenderer::drawsIn(const ViewState& view, const ViewFrame& frame)
     return view.enabled && (!frame.draws.empty() || frame.touched);
 }
 
-XWindowId GlRenderer::soleWindow(const Recorder& recorder)
+GlRenderer::TargetKind GlRenderer::kindOf(const ViewState& view)
 {
-    XWindowId sole = 0;
-    for (ViewId id = 0; id < kMaxViews; ++id) {
-        const ViewState& view = recorder.views[id];
-        if (!drawsIn(view, recorder.frames[id]))
-            continue;
-        XWindowId window = glx_->mainWindow();
-        if (isValid(view.frameBuffer)) {
-            const GlFrameBuffer* frameBuffer = frameBuffers_.get(view.frameBuffer.idx);
-            window = frameBuffer ? frameBuffer->window : 0;
-        }
-        if (!window || window == sole)
-            continue;
-        if (sole)
-            return 0;
-        sole = window;
-    }
-    return sole;
+    if (!isValid(view.frameBuffer))
+        return TargetKind::MainWindow;
+    const GlFrameBuffer* frameBuffer = frameBuffers_.get(view.frameBuffer.idx);
+    if (!frameBuffer)
+        return TargetKind::None;
+    if (!frameBuffer->window)
+        return TargetKind::Offscreen;
+    return frameBuffer->window == glx_->mainWindow() ? TargetKind::MainWindow : TargetKind::OtherWindow;
 }
 
-bool GlRenderer::bindTarget(FrameBufferHandle handle, const BackBuffer& backBuffer, Target& target)
+bool GlRenderer::bindTarget(TargetKind kind, FrameBufferHandle handle, const BackBuffer& backBuffer, Target& target)
 {
-    XWindowId window = glx_->mainWindow();
-    target.width = backBuffer.width;
-    target.height = backBuffer.height;
-    if (isValid(handle)) {
-        const GlFrameBuffer* frameBuffer = frameBuffers_.get(handle.idx);
-        if (!frameBuffer)
-            return false;
-        window = frameBuffer->window;
-        target.width = frameBuffer->width;
-        target.height = frameBuffer->height;
-        if (!window) {
-            glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->fbo);
-            target.glHeight = frameBuffer->height;
-            return true;
-        }
+    const GlFrameBuffer* frameBuffer = frameBuffers_.get(handle.idx);
+    switch (kind) {
+    case TargetKind::Offscreen:
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->fbo);
+        target = Target{frameBuffer->width, frameBuffer->height, frameBuffer->height};
+        return true;
+    case TargetKind::OtherWindow:
+        target = Target{frameBuffer->width, frameBuffer->height, 0};
+        return bindSurface(*frameBuffer, target.glHeight);
+    case TargetKind::MainWindow:
+        target = Target{backBuffer.width, backBuffer.height, 0};
+        if (frameBuffer)
+            target = Target{frameBuffer->width, frameBuffer->height, 0};
+        return bindBackBuffer(target.glHeight);
+    case TargetKind::None:
+        break;
     }
-    if (!(window == directWindow_ ? bindBackBuffer(window, target.glHeight) : bindSurface(window, target.glHeight)))
-        return false;
-    target.window = window;
-    return true;
+    return false;
 }
 
-void GlRenderer::runView(const ViewState& view, const ViewFrame& frame, const Target& target)
+Rect GlRenderer::viewRect(const ViewState& view, const Target& target)
 {
     Rect rect = view.rect;
     if (!view.hasRect) {
         rect.width = static_cast<uint16_t>(std::min<uint32_t>(target.width, UINT16_MAX));
         rect.height = static_cast<uint16_t>(std::min<uint32_t>(target.height, UINT16_MAX));
     }
+    return rect;
+}
+
+void GlRenderer::runView(const ViewState& view, const ViewFrame& frame, const Target& target)
+{
+    const Rect rect = viewRect(view, target);
     if (rect.width == 0 || rect.height == 0)
         return;
     // Views count rows from the top; OpenGL from the bottom.

@@ -6,9 +6,10 @@
 
 namespace bgfx::detail {
 
-bool GlRenderer::init(GlxContext& glx)
+bool GlRenderer::init(GlxContext& glx, const std::string& displayName)
 {
     glx_ = &glx;
+    presenter_ = std::make_unique<WindowPresenter>(displayName);
     // Attribute state lives in one vertex array that stays bound.
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
@@ -39,6 +40,7 @@ void GlRenderer::shutdown()
     indexBuffers_.forEach([this](uint16_t idx, GlIndexBuffer&) { destroyIndexBuffer(idx); });
     while (!surfaces_.empty())
         dropSurface(surfaces_.begin()->first);
+    presenter_.reset();
     for (const auto& entry : samplers_)
         glDeleteSamplers(1, &entry.second);
     samplers_.clear();

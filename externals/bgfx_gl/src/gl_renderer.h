@@ -6,12 +6,16 @@
 #include "handle_pool.h"
 #include "idle_textures.h"
 #include "recorder.h"
+#include "view_history.h"
+#include "window_presenter.h"
 
 #include <bgfx/bgfx.h>
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -28,6 +32,9 @@ struct GlTexture {
     bool bottomUp = false;
     // One level, made from pixels: kept for reuse once destroyed.
     bool reusable = false;
+    // Changes with every new content (made, drawn into, blitted into), never
+    // to a value that another content of any texture had.
+    uint64_t version = 0;
 };
 
 struct GlFrameBuffer {
@@ -35,17 +42,21 @@ struct GlFrameBuffer {
     TextureHandle color = BGFX_INVALID_HANDLE;
     XWindowId window = 0; // a swap chain's window
     uint16_t width = 0, height = 0;
+    uint64_t serial = 0;
+    // An offscreen target's: the views whose result it holds.
+    TargetHistory held;
 };
 
+// Buffers keep their bytes, so that a draw can be compared with the last.
 struct GlVertexBuffer {
     GLuint id = 0;
-    uint32_t size = 0;
+    std::vector<uint8_t> bytes;
     VertexLayout layout;
 };
 
 struct GlIndexBuffer {
     GLuint id = 0;
-    uint32_t size = 0;
+    std::vector<uint8_t> bytes;
     uint32_t indexBytes = 2;
 };
 
@@ -61,6 +72,7 @@ struct GlUniform {
     UniformType::Enum type;
     uint16_t num;
     uint32_t references = 1;
+    uint64_t serial = 0;
 };
 
 struct ProgramUniform {
@@ -82,6 +94,7 @@ struct GlProgram {
     std::unordered_map<std::string, ProgramUniform> uniforms;
     std::vector<ProgramAttribute> attributes; // a_* inputs this layer feeds
     GLint projLocation = -1;
+    uint64_t serial = 0;
 };
 
 // Size of the main window's back buffer as the caller set it.
@@ -89,19 +102,36 @@ struct BackBuffer {
     uint32_t width = 0, height = 0;
 };
 
-// Where the views of a window draw while a frame draws into more than one
-// window: the window's back buffer does not keep its content when the
-// context moves to another window and back, so each window gets a frame
-// buffer of its size, copied in just before its swap. The only window of a
-// frame is drawn straight into its back buffer.
+// Where the views of a window other than the main one draw: a frame buffer
+// of the swap chain's size, read back and put into the window by the
+// presenter. The main window is drawn straight into its back buffer.
 struct WindowSurface {
     GLuint fbo = 0, color = 0, depthStencil = 0;
     uint32_t width = 0, height = 0;
 };
 
+// The vertices a draw reads: the buffer, its bytes and layout, and which of
+// its vertices.
+struct VertexRange {
+    GLuint buffer = 0;
+    const VertexLayout* layout = nullptr;
+    const uint8_t* bytes = nullptr; // the whole buffer's
+    uint32_t size = 0;              // bytes
+    uint32_t first = 0, count = 0;
+};
+
+// The indices a draw reads.
+struct IndexRange {
+    GLuint buffer = 0;
+    const uint8_t* bytes = nullptr; // the whole buffer's
+    uint32_t available = 0;         // indices in the buffer
+    uint32_t indexBytes = 2;
+    uint32_t first = 0, count = 0;
+};
+
 class GlRenderer {
 public:
-    bool init(GlxContext& glx);
+    bool init(GlxContext& glx, const std::string& displayName);
     // Frees every object still alive.
     void shutdown();
     void fillCaps(Caps& caps);
@@ -128,53 +158,80 @@ public:
     void destroyProgram(uint16_t idx);
     void releaseUniform(uint16_t idx);
 
-    // Runs the views in id order and reads back.
+    // Runs the views into offscreen targets and the main window in id order,
+    // but not those that would leave an offscreen target as it is, then the
+    // read-backs. The views into other windows wait for executeOtherWindows.
     void executeFrame(Recorder& recorder, const BackBuffer& backBuffer);
-    // Presents every window that the frame drew to, and waits until the
-    // server has shown them.
+    // Whether the frame drew into an offscreen target or the main window.
+    bool drewOwnTargets() const { return drewOffscreen_ || mainDrawn_; }
+    // Whether the frame has views into other windows.
+    bool hasOtherWindowViews() const { return otherWindowViews_; }
+    // Runs the views into other windows and hands their pictures to the
+    // presenter, which puts them on the screen without this thread.
+    void executeOtherWindows(Recorder& recorder);
+    // Presents the main window when the frame drew into it, and waits until
+    // the server has shown it.
     void presentFrame();
 
 private:
+    enum class TargetKind { None, Offscreen, MainWindow, OtherWindow };
     struct Target {
         uint32_t width = 0, height = 0; // the size views default to
         uint32_t glHeight = 0;          // rows of the GL surface, for flipping
-        XWindowId window = 0;           // to present, 0 for offscreen targets
     };
 
-    bool bindTarget(FrameBufferHandle handle, const BackBuffer& backBuffer, Target& target);
+    TargetKind kindOf(const ViewState& view);
+    bool bindTarget(TargetKind kind, FrameBufferHandle handle, const BackBuffer& backBuffer, Target& target);
     static bool drawsIn(const ViewState& view, const ViewFrame& frame);
-    // The one window the frame draws into; 0 for none or several.
-    XWindowId soleWindow(const Recorder& recorder);
-    bool bindSurface(XWindowId window, uint32_t& height);
-    bool bindBackBuffer(XWindowId window, uint32_t& height);
-    void present(XWindowId window);
+    bool bindSurface(const GlFrameBuffer& swapChain, uint32_t& height);
+    bool bindBackBuffer(uint32_t& height);
     void dropSurface(XWindowId window);
+    // The pixels a view covers in its target; empty for none.
+    static Rect viewRect(const ViewState& view, const Target& target);
     void runView(const ViewState& view, const ViewFrame& frame, const Target& target);
+    // Per view: whether its run would leave its offscreen target as it is.
+    // Notes what each offscreen target holds once the frame has run.
+    std::array<bool, kMaxViews> offscreenViewsToSkip(const Recorder& recorder);
+    ViewExecution recordView(ViewId id, const Recorder& recorder, const GlFrameBuffer& target,
+                             const std::set<uint16_t>& writtenTextures);
+    void recordDraw(const Draw& draw, const std::set<uint16_t>& writtenTextures, ViewExecution& execution);
+    // The texture got another content from a blit: an offscreen target whose
+    // texture it is no longer holds what its views made.
+    void blittedInto(uint16_t idx);
     void blit(const Blit& blit);
     void readBack(const ReadBack& readBack);
     void draw(const Draw& draw, const ViewState& view);
+    bool vertexRange(const VertexSource& vertices, VertexRange& range);
+    bool indexRange(const IndexSource& indices, IndexRange& range);
     void applyState(uint64_t state, uint32_t blendFactor);
     void uploadUniforms(const GlProgram& program, const Draw& draw);
     void bindTextures(const GlProgram& program, const Draw& draw);
-    bool bindVertices(const GlProgram& program, const VertexSource& vertices, uint32_t& count);
+    void bindVertices(const GlProgram& program, const VertexRange& vertices);
     GLuint sampler(uint32_t flags);
     void uploadTransients(Recorder& recorder);
     // A kept texture of that shape, else a new one with its storage; bound.
     GLuint textureFor(const TextureShape& shape, int levels, bool reuse);
     // Deletes the kept textures when that was asked for.
     void giveIdleTexturesBackIfAsked();
+    uint64_t newSerial() { return ++serials_; }
 
     GlxContext* glx_ = nullptr;
+    std::unique_ptr<WindowPresenter> presenter_;
+    uint64_t serials_ = 0;
     GLuint vertexArray_ = 0;
     GLuint transientVertices_ = 0, transientIndices_ = 0;
+    const uint8_t* transientVertexData_ = nullptr;
+    const uint8_t* transientIndexData_ = nullptr;
     uint32_t transientVertexBytes_ = 0, transientIndexCount_ = 0; // of this frame
     bool anisotropy_ = false;
     std::map<uint32_t, GLuint> samplers_;
     std::map<XWindowId, WindowSurface> surfaces_;
-    std::set<XWindowId> measuredWindows_; // sizes checked this frame
-    std::set<XWindowId> drawnWindows_;
-    XWindowId directWindow_ = 0; // drawn without a surface this frame
-    uint32_t directHeight_ = 0;
+    // This frame's:
+    bool mainMeasured_ = false;
+    uint32_t mainHeight_ = 0;
+    bool mainDrawn_ = false;
+    bool drewOffscreen_ = false;
+    bool otherWindowViews_ = false;
 
     HandlePool<GlTexture> textures_;
     IdleTextures idleTextures_{size_t(256) << 20, [](uint32_t id) {

@@ -184,6 +184,7 @@ ProgramHandle GlRenderer::createProgram(ShaderHandle vsh, ShaderHandle fsh, bool
     program.vsh = vsh;
     program.fsh = fsh;
     program.ownsShaders = destroyShaders;
+    program.serial = newSerial();
     const GLuint id = program.id;
     const uint16_t idx = programs_.add(std::move(program));
     if (idx == UINT16_MAX) {
@@ -211,7 +212,7 @@ UniformHandle GlRenderer::createUniform(const char* name, UniformType::Enum type
         uniform->num = std::max(uniform->num, num);
         return handle;
     }
-    return {uniforms_.add(GlUniform{name, type, num})};
+    return {uniforms_.add(GlUniform{name, type, num, 1, newSerial()})};
 }
 
 void GlRenderer::releaseShader(uint16_t idx)

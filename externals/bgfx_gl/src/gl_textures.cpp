@@ -74,6 +74,7 @@ TextureHandle GlRenderer::createTexture(uint16_t width, uint16_t height, bool ha
     texture.reusable = mem && levels == 1 && !texture.bottomUp;
 
     texture.id = textureFor({width, height, format}, levels, texture.reusable);
+    texture.version = newSerial();
     if (mem) {
         std::vector<uint8_t> packed;
         const uint8_t* pixels = mem->data;
@@ -111,6 +112,7 @@ FrameBufferHandle GlRenderer::createFrameBuffer(uint16_t width, uint16_t height,
     if (!isValid(color))
         return kNoFrameBuffer;
     GlFrameBuffer frameBuffer;
+    frameBuffer.serial = newSerial();
     frameBuffer.color = color;
     frameBuffer.width = width;
     frameBuffer.height = height;
@@ -135,6 +137,7 @@ FrameBufferHandle GlRenderer::createSwapChain(XWindowId window, uint16_t width, 
         return kNoFrameBuffer;
     }
     GlFrameBuffer frameBuffer;
+    frameBuffer.serial = newSerial();
     frameBuffer.window = window;
     frameBuffer.width = width;
     frameBuffer.height = height;
@@ -211,6 +214,7 @@ void GlRenderer::blit(const Blit& blit)
         glCopyImageSubData(src->id, GL_TEXTURE_2D, 0, blit.srcX, glRow(*src, blit.srcY + row, rowsPerCopy), 0,
                            dst->id, GL_TEXTURE_2D, 0, blit.dstX, glRow(*dst, blit.dstY + row, rowsPerCopy), 0, width,
                            rowsPerCopy, 1);
+    blittedInto(blit.dst.idx);
 }
 
 void GlRenderer::readBack(const ReadBack& readBack)

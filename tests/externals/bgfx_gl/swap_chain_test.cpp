@@ -1,6 +1,8 @@
-// Swap chains: frame buffers that present into a child window.
+// Swap chains: frame buffers that present into a child window, after the
+// main window, from the layer's own connection.
 
 #include "gl_test_support.h"
+#include "support/eventually.h"
 
 namespace {
 
@@ -46,14 +48,15 @@ TEST_F(SwapChainTest, DrawsOfItsViewsAppearInTheChildWindow)
     EXPECT_FALSE(bgfx::isValid(bgfx::getTexture(swapChain)));
     clearBoth(swapChain);
     bgfx::frame();
-    const std::vector<Rgb> pixels = grabWindow();
+    std::vector<Rgb> expected;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const int cx = x - kChildX, cy = y - kChildY;
             const bool inChild = cx >= 0 && cx < kChildWidth && cy >= 0 && cy < kChildHeight;
             const bool inRect = cx >= 4 && cx < 12 && cy >= 2 && cy < 8;
-            ASSERT_EQ(pixels[size_t(y * kWidth + x)], inRect ? kGreen : inChild ? kRed : kBlue) << x << ", " << y;
+            expected.push_back(inRect ? kGreen : inChild ? kRed : kBlue);
         }
+    EXPECT_TRUE(eventually([&] { return grabWindow() == expected; }));
     bgfx::destroy(swapChain);
     bgfx::frame();
 }

@@ -183,16 +183,10 @@ TEST(FramePacer, PresentsOnTheBoundariesOfOneCadence)
         pacer.start(100, start);
         ASSERT_EQ(test.ready.size(), test.present.size());
         for (size_t i = 0; i < test.ready.size(); ++i) {
-            // Each frame looks at the clock once and sleeps once: no spin.
-            int looks = 0;
-            std::vector<Clock::time_point> sleeps;
-            const auto now = [&] {
-                ++looks;
-                return start + test.ready[i];
-            };
-            pacer.waitForPresent(now, [&](Clock::time_point until) { sleeps.push_back(until); });
-            EXPECT_EQ(looks, 1) << "frame " << i;
-            EXPECT_EQ(sleeps, std::vector<Clock::time_point>{start + test.present[i]}) << "frame " << i;
+            const Clock::time_point ready = start + test.ready[i];
+            // A look ahead takes no boundary.
+            EXPECT_EQ(pacer.peekPresent(ready), start + test.present[i]) << "frame " << i;
+            EXPECT_EQ(pacer.nextPresent(ready), start + test.present[i]) << "frame " << i;
         }
     }
 }

@@ -13,7 +13,12 @@
 // Frames: views, draws, blits and read-backs are recorded and run at frame(),
 // views in id order, the draws of a view in submission order. The view
 // settings in force at frame() (rectangle, clear, transform, frame buffer,
-// on/off switch) apply to the whole frame.
+// on/off switch) apply to the whole frame. Views into an offscreen target
+// that would leave it as it is are not run: those that ran into it last,
+// in the same order and recorded alike (program, uniforms, textures and
+// their contents, state, vertices, rectangle, clear), when nothing else ran
+// into it since. Views into windows other than the main one (swap chains)
+// never hold the main window back: see frame().
 //
 // Rows: data handed to createTexture2D is sampled with its first row at
 // v = 0. Render targets and blit destinations keep the image with its top
@@ -191,6 +196,11 @@ void reset(uint32_t width, uint32_t height, uint32_t flags = BGFX_RESET_NONE,
 // Runs the recorded frame, presents it and returns its number (1 for the
 // first frame). With BGFX_RESET_VSYNC the present waits for the next refresh
 // boundary, as a display shows a frame; it returns right after the present.
+// The views into other windows then run in the time left before that
+// boundary when they fit (by how long they took the last time), or right
+// after the present when they have waited 200 ms, else not in this frame; a
+// frame of such views alone takes no boundary. Their pictures are put on the
+// screen by a thread of the layer's own shortly after.
 uint32_t frame();
 RendererType::Enum getRendererType();
 const Caps* getCaps();

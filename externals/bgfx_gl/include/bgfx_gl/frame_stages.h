@@ -1,8 +1,9 @@
 #pragma once
 // Benchmark seam: the processor time of frames, split into the draws into
-// offscreen targets, the draws into windows and the present. While it is
-// switched on, the layer waits for the rasteriser after each part, so that
-// each part's work is counted in that part; switched off, it costs nothing.
+// offscreen targets, the draws into windows and the present, and the views
+// into offscreen targets that were not run again. While it is switched on,
+// the layer waits for the rasteriser after each part, so that each part's
+// work is counted in that part; switched off, it costs nothing.
 
 #include <cstdint>
 
@@ -14,6 +15,8 @@ struct FrameStageTimes {
     double windows = 0.0;
     double present = 0.0;
     uint32_t frames = 0;
+    // Views that would have left their offscreen target as it was.
+    uint32_t skippedViews = 0;
 };
 
 // Switching on starts the sums from zero.

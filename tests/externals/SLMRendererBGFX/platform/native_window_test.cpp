@@ -4,6 +4,7 @@
 #include "externals/bgfx_gl/x11_pixels.h"
 
 #include "platform/native_window.h"
+#include "support/eventually.h"
 
 #include <bgfx/bgfx.h>
 #include <bgfx_gl/x11.h>
@@ -221,7 +222,8 @@ TEST_F(NativeWindowTest, ChildOfADeeperParentTakesSwapChains)
     bgfx::setViewClear(18, BGFX_CLEAR_COLOR, 0x10FF20FF);
     bgfx::touch(18);
     bgfx::frame();
-    EXPECT_EQ(screenPixel(display, 8 + 30, 8 + 20), (Rgb{0x10, 0xFF, 0x20}));
+    // Windows other than the SLM window are presented from the layer's own thread.
+    EXPECT_TRUE(eventually([&] { return screenPixel(display, 8 + 30, 8 + 20) == Rgb{0x10, 0xFF, 0x20}; }));
     bgfx::destroy(preview);
     bgfx::shutdown();
     destroyNativeWindow(slm);

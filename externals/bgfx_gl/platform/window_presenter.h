@@ -1,0 +1,75 @@
+#pragma once
+// Puts the pictures of windows other than the main one (the preview) on the
+// screen from a thread and an X connection of its own, so that the thread
+// that draws never waits for the X server on their account. A window's
+// newest picture replaces one that has not been put yet.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct _XDisplay;
+
+namespace bgfx::detail {
+
+using XWindowId = unsigned long;
+
+class WindowPresenter {
+public:
+    // As the GL reads a surface: BGRA bytes, rows without gaps, the bottom row first.
+    struct Picture {
+        XWindowId window = 0;
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+    };
+
+    // Connects to the X server of `displayName` (empty: $DISPLAY); without
+    // a connection pictures are dropped.
+    explicit WindowPresenter(const std::string& displayName);
+    ~WindowPresenter();
+    WindowPresenter(const WindowPresenter&) = delete;
+    WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+    // A buffer of `bytes`, the memory of a picture put before where there is one.
+    std::vector<uint8_t> buffer(size_t bytes);
+    void present(Picture picture);
+    // Returns once nothing is put into the window any more; a picture that
+    // waits for it is dropped. A window of that id later is a new window.
+    void forget(XWindowId window);
+
+private:
+    // What the thread knows of a window: how its pixels are laid out, or
+    // that it cannot take pictures (gone, or an X error).
+    struct KnownWindow {
+        void* visual = nullptr;
+        int depth = 0;
+        bool usable = false;
+    };
+
+    void run();
+    void put(Picture& picture);
+    KnownWindow& known(XWindowId id);
+
+    _XDisplay* display_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::map<XWindowId, Picture> waiting_;
+    XWindowId putting_ = 0;
+    std::set<XWindowId> forgotten_;
+    std::vector<std::vector<uint8_t>> spare_;
+    bool stop_ = false;
+    std::atomic<uint32_t> errors_{0};
+    // The thread's own.
+    std::map<XWindowId, KnownWindow> windows_;
+    std::vector<char> converted_;
+    std::thread thread_;
+};
+
+} // namespace bgfx::detail
