@@ -19,7 +19,6 @@
 //                              time a second
 
 #include "SLMRendererBGFX/data/slm_data.h"
-#include "messages/preview_window_message.h"
 #include "bench_support/core_load.h"
 #include "bench_support/processor_time.h"
 #include "bench_support/quad_screen.h"
@@ -424,19 +423,7 @@ double sequence(sdk_client& sdk, const char* load, double referenceDropped)
 // Opens (or closes) the preview window at 100,100 with 640 x 400, fitted.
 bool preview(sdk_client& sdk, bool open)
 {
-    message_preview_window_v1 message;
-    message.parts = message_preview_window_v1::visibility_part;
-    message.show = open;
-    if (open) {
-        message.parts |= message_preview_window_v1::settings_part | message_preview_window_v1::geometry_part;
-        message.settings = 0x3;
-        message.zoom = 0.0f;
-        message.x = 100;
-        message.y = 100;
-        message.width = 640;
-        message.height = 400;
-    }
-    if (!sdk.send(message))
+    if (!(open ? sdk.show_preview_at(100, 100, 640, 400) : sdk.show_preview(false)))
         return false;
     // The window comes and goes on the process's main thread; give it time to.
     std::this_thread::sleep_for(2s);

@@ -277,6 +277,29 @@ bool sdk_client::release(uint32_t handle_id)
     return send(release);
 }
 
+bool sdk_client::show_preview(bool shown)
+{
+    message_preview_window_v1 message;
+    message.parts = message_preview_window_v1::visibility_part;
+    message.show = shown;
+    return send(message);
+}
+
+bool sdk_client::show_preview_at(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    message_preview_window_v1 message;
+    message.parts = message_preview_window_v1::settings_part | message_preview_window_v1::geometry_part |
+                    message_preview_window_v1::visibility_part;
+    message.settings = 0x3;
+    message.zoom = 0.0f;
+    message.x = x;
+    message.y = y;
+    message.width = width;
+    message.height = height;
+    message.show = true;
+    return send(message);
+}
+
 bool sdk_client::quit()
 {
     return process_action(0);

@@ -10,6 +10,7 @@
 #include "messages/datahandle_messages.h"
 #include "messages/datahandle_update_messages.h"
 #include "messages/load_messages.h"
+#include "messages/preview_window_message.h"
 #include "messages/process_messages.h"
 #include "messages/time_messages.h"
 
@@ -94,6 +95,11 @@ public:
                                             uint8_t mode = message_canvas_update_v1::replace_mode);
     // 100: releases a handle, or every handle with 0xFFFFFFFF. No answer.
     bool release(uint32_t handle_id);
+    // 40 with only its visibility: shows or hides the preview window.
+    bool show_preview(bool shown);
+    // 40: shows the preview frameless on top, fitted, with a client area of
+    // width x height at x,y.
+    bool show_preview_at(int32_t x, int32_t y, int32_t width, int32_t height);
     // 30 with action 0: the process stops serving and ends the link.
     bool quit();
     // 30 with another action (1 closes the SLM screen, 2 announces the quit

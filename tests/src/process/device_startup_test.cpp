@@ -10,7 +10,6 @@
 #include "edid_device_library/device_detection.h"
 #include "exit_codes.h"
 #include "externals/edid_device_library/sim_machine.h"
-#include "messages/preview_window_message.h"
 #include "process_loop_thread.h"
 #include "slm_manager_process.h"
 #include "SLMRendererBGFX/slm_file_handler.h"
@@ -238,10 +237,7 @@ TEST_F(DeviceStartup, TheMainLoopWaitsForAServerThatBeginsLateAndPassesItsSignal
     std::atomic<bool> delivered{false};
     QObject::connect(tray.get(), &TrayIcon::showPreviewWindowThreadSafe, tray.get(), [&delivered] { delivered = true; });
     ClientThread client(options.port, [&delivered](sdk_client& sdk) {
-        message_preview_window_v1 show;
-        show.parts = message_preview_window_v1::visibility_part;
-        show.show = true;
-        EXPECT_TRUE(sdk.send(show));
+        EXPECT_TRUE(sdk.show_preview(true));
         EXPECT_TRUE(eventually([&] { return delivered.load(); }));
         EXPECT_TRUE(sdk.quit());
     });

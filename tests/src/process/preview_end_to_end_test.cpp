@@ -3,7 +3,6 @@
 // with the shown pattern, leaves the SLM screen as it was, and hides it again.
 
 #include "platform/desktop_capture.h"
-#include "preview_window_message.h"
 #include "SLMRendererBGFX/data/slm_data.h"
 #include "support/eventually.h"
 #include "support/loopback_client.h"
@@ -101,18 +100,7 @@ TEST_F(PreviewEndToEnd, MessageFortyShowsThePatternAtItsRectangleAndHidesIt)
     const std::vector<uint8_t> slmScreen = desktop(simulated_slm::x, simulated_slm::y, width, height);
     ASSERT_FALSE(slmScreen.empty());
 
-    // Frameless on top, fitted, at 100,100 with a client area of 640 x 400.
-    message_preview_window_v1 preview;
-    preview.parts = message_preview_window_v1::settings_part | message_preview_window_v1::geometry_part |
-                    message_preview_window_v1::visibility_part;
-    preview.settings = 0x3;
-    preview.zoom = 0.0f;
-    preview.x = 100;
-    preview.y = 100;
-    preview.width = 640;
-    preview.height = 400;
-    preview.show = true;
-    ASSERT_TRUE(sdk->send(preview));
+    ASSERT_TRUE(sdk->show_preview_at(100, 100, 640, 400));
     // The preview area lies below the tool bar and beside the vertical scroll bar.
     const int centreX = 100 + (640 - 16) / 2, centreY = 100 + 32 + (400 - 32 - 16) / 2;
     const std::array<int, 4> pattern{kGreys[0], kGreys[1], kGreys[2], kGreys[3]};
@@ -126,10 +114,7 @@ TEST_F(PreviewEndToEnd, MessageFortyShowsThePatternAtItsRectangleAndHidesIt)
                     .save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/preview-dialog.png")));
     EXPECT_TRUE(desktop(simulated_slm::x, simulated_slm::y, width, height) == slmScreen);
 
-    message_preview_window_v1 hide;
-    hide.parts = message_preview_window_v1::visibility_part;
-    hide.show = false;
-    ASSERT_TRUE(sdk->send(hide));
+    ASSERT_TRUE(sdk->show_preview(false));
     EXPECT_TRUE(eventually([&] { return greysAround(centreX, centreY) != pattern; }));
     EXPECT_TRUE(desktop(simulated_slm::x, simulated_slm::y, width, height) == slmScreen);
 
