@@ -13,13 +13,13 @@
 
 #include "SLMRendererBGFX/data/slm_data_state_waiter.h"
 #include "SLMRendererBGFX/slm_renderer_bgfx.h"
+#include "support/eventually.h"
 
 #include <bgfx_gl/frame_stages.h>
 #include <bgfx_gl/x11.h>
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -99,9 +99,7 @@ bool repaints(SLMRendererBGFX& renderer, FrameCost& cost)
         for (int i = 0; i < kFrames && drawn; ++i) {
             const uint32_t before = bgfx_gl::frameStageTimes().frames;
             renderer.repaint(0);
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
-            while (bgfx_gl::frameStageTimes().frames == before && (drawn = std::chrono::steady_clock::now() < deadline))
-                std::this_thread::sleep_for(1ms);
+            drawn = eventually([&] { return bgfx_gl::frameStageTimes().frames != before; });
         }
     });
     return drawn;

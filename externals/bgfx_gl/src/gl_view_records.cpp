@@ -4,6 +4,7 @@
 
 #include <map>
 #include <type_traits>
+#include <utility>
 
 namespace bgfx::detail {
 
@@ -80,7 +81,7 @@ std::array<bool, kMaxViews> GlRenderer::offscreenViewsToSkip(const Recorder& rec
         for (size_t i = 0; i < prefix; ++i)
             skipped[now[i].view] = true;
         count += uint32_t(prefix);
-        target.held = historyAfter(now);
+        target.held = historyAfter(std::move(now));
     }
     if (measuringStages())
         countSkippedViews(count);

@@ -1,6 +1,7 @@
 #include "view_history.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bgfx::detail {
 
@@ -14,11 +15,11 @@ size_t skippablePrefix(const TargetHistory& held, const std::vector<ViewExecutio
     return held.size();
 }
 
-TargetHistory historyAfter(const std::vector<ViewExecution>& now)
+TargetHistory historyAfter(std::vector<ViewExecution> now)
 {
     const bool repeatable =
         std::all_of(now.begin(), now.end(), [](const ViewExecution& each) { return each.repeatable; });
-    return repeatable ? now : TargetHistory();
+    return repeatable ? std::move(now) : TargetHistory();
 }
 
 } // namespace bgfx::detail

@@ -33,6 +33,6 @@ using TargetHistory = std::vector<ViewExecution>;
 size_t skippablePrefix(const TargetHistory& held, const std::vector<ViewExecution>& now);
 
 // What the target holds once `now` has run (its prefix skipped or not).
-TargetHistory historyAfter(const std::vector<ViewExecution>& now);
+TargetHistory historyAfter(std::vector<ViewExecution> now);
 
 } // namespace bgfx::detail
