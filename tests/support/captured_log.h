@@ -4,6 +4,7 @@
 
 #include "eventually.h"
 #include "file_text.h"
+#include "occurrences.h"
 #include "process/support/log.h"
 
 #include <unistd.h>
@@ -36,14 +37,7 @@ public:
     std::string text() const { return file_text(folder_ / "test.log"); }
 
     // How often `text` occurs in the file.
-    size_t count(const std::string& text) const
-    {
-        const std::string written = this->text();
-        size_t found = 0;
-        for (size_t at = written.find(text); at != std::string::npos; at = written.find(text, at + 1))
-            ++found;
-        return found;
-    }
+    size_t count(const std::string& text) const { return occurrences(this->text(), text); }
 
     // Waits up to 10 s for `text` to be written.
     bool eventually_logged(const std::string& text) const

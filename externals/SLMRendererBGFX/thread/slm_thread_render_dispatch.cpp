@@ -55,8 +55,8 @@ bool SLMThreadRender::dispatchCommand(const RenderCommand& command, bool& offscr
     case RenderCommand::GrabData:
         return grabData(*static_cast<GrabDataCommand*>(command.payload));
     case RenderCommand::PresentSlmWindow:
+        // The pass draws the SLM window when it is shown, as for a redraw.
         framePresent_ = static_cast<std::promise<bool>*>(command.payload);
-        slmWindowDrawn = slmWindowShown.load() != 0;
         return true;
     case RenderCommand::RenderTargetsChanged:
         offscreenInUse = updateDeferredTarget();

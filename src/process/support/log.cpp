@@ -64,6 +64,8 @@ struct log_file {
     FILE* stream = nullptr;
     size_t written = 0;
     size_t limit = default_log_file_limit;
+    // The line that says the file is full, made once with the file.
+    std::string notice;
     bool full = false;
 };
 
@@ -91,13 +93,12 @@ void write_line(const std::string& line, log_level level)
 {
     log_file& file = current_file();
     if (file.stream && !file.full) {
-        const std::string notice = full_notice(file.limit);
-        if (file.written + line.size() + notice.size() + line_frame_bytes <= file.limit) {
+        if (file.written + line.size() + file.notice.size() + line_frame_bytes <= file.limit) {
             write_to(file, line);
             file.written += line.size();
             return;
         }
-        write_to(file, format_line(log_level::warning, notice));
+        write_to(file, format_line(log_level::warning, file.notice));
         file.full = true;
     }
     if (file.full && level == log_level::error)
@@ -203,7 +204,7 @@ bool open_log_file(const std::wstring& path, size_t limit)
     FILE* stream = std::fopen(wide_to_utf8(path).c_str(), "wb");
     std::lock_guard<std::mutex> lock(stream_mutex());
     close_current_file();
-    current_file() = log_file{stream, 0, limit, false};
+    current_file() = log_file{stream, 0, limit, full_notice(limit), false};
     return stream != nullptr;
 }
 

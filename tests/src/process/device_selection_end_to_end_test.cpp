@@ -8,6 +8,7 @@
 
 #include "end_to_end_fixture.h"
 #include "support/device_block.h"
+#include "support/eventually.h"
 #include "support/file_text.h"
 #include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "SLMRendererBGFX/platform/native_window.h"
@@ -126,30 +127,21 @@ bool showsARow(const Rect& dialog)
     return false;
 }
 
-template <typename Condition>
-bool within(std::chrono::milliseconds limit, Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
+// Each look at the screen takes a capture: asked every 20 ms.
+constexpr auto screenPause = 20ms;
 
 // Waits until the dialog is on screen with its title bar and a device row
 // drawn; its place.
 std::optional<Rect> dialogWithARow()
 {
     std::optional<Rect> dialog;
-    const bool shown = within(patience, [&] {
+    const bool shown = eventually([&] {
         dialog = dialogOnScreen();
         if (!dialog)
             return false;
         const QImage corner = capture({dialog->x + 8, dialog->y + 8, 1, 1});
         return !corner.isNull() && corner.pixel(0, 0) == titleBarBlue && showsARow(*dialog);
-    });
+    }, patience, screenPause);
     return shown ? dialog : std::nullopt;
 }
 
@@ -258,10 +250,10 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmBesideTheDesktopAndThePro
         // The check and the saved picture are one capture, so a slow run
         // cannot see the dialog gone between them.
         QImage shown;
-        EXPECT_TRUE(within(patience, [&] {
+        EXPECT_TRUE(eventually([&] {
             shown = capture(*dialog);
             return countingDown(shown);
-        }));
+        }, patience, screenPause));
         EXPECT_EQ(dialog->height, compactHeight);
         saveShot(shown, c.shot.isEmpty() ? QStringLiteral("device-selection-countdown-at-%1").arg(c.slmX) : c.shot);
 
@@ -309,10 +301,10 @@ TEST_F(DeviceSelectionEndToEnd, ASettingsFileOverOneMiBIsNeitherReadNorOverwritt
     ASSERT_TRUE(dialog) << "no dialog with a device row came up";
     EXPECT_EQ(dialog->height, compactHeight);
     QImage shown;
-    EXPECT_TRUE(within(patience, [&] {
+    EXPECT_TRUE(eventually([&] {
         shown = capture(*dialog);
         return countingDown(shown);
-    })) << "no countdown";
+    }, patience, screenPause)) << "no countdown";
     saveShot(shown, QStringLiteral("device-selection-oversized-settings"));
     const std::string block = deviceBlockText(run);
     EXPECT_NE(block.find("TARVO-2.1"), std::string::npos) << block;
@@ -366,18 +358,18 @@ TEST_F(DeviceSelectionEndToEnd, SigtermWithTheSystemInformationOpenEndsWithoutAD
     // The "i" button ends the dialog's title bar.
     click(dialog->x + dialog->width - 20, dialog->y + 20);
     std::optional<Rect> information;
-    ASSERT_TRUE(within(patience, [&] {
+    ASSERT_TRUE(eventually([&] {
         for (const TopLevel& window : shownTopLevels(false))
             if (!(window.place == *dialog))
                 information = window.place;
         return information.has_value();
-    })) << "no System Information window came up";
+    }, patience, screenPause)) << "no System Information window came up";
     // Its title bar and its white report once it is drawn.
-    EXPECT_TRUE(within(patience, [&] {
+    EXPECT_TRUE(eventually([&] {
         const QImage shown = capture(*information);
         return shown.pixel(8, 8) == titleBarBlue &&
                shown.pixel(shown.width() / 2, shown.height() / 2) == qRgb(255, 255, 255);
-    }));
+    }, patience, screenPause));
     saveShot(capture(*information), QStringLiteral("device-selection-system-information"));
 
     run.signal(SIGTERM);

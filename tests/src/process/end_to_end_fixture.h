@@ -8,6 +8,7 @@
 #include "support/pixolune_process.h"
 #include "support/sdk_client.h"
 #include "SLMRendererBGFX/data/slm_data.h"
+#include "SLMRendererBGFX/platform/desktop_capture.h"
 
 #include <bgfx_gl/x11.h>
 
@@ -41,6 +42,32 @@ inline std::vector<uint8_t> pattern(int width, int height)
         for (int x = 0; x < width; ++x)
             pixels[size_t(y) * size_t(width) + size_t(x)] = uint8_t((x * 7 + y * 13 + (x * y >> 6)) % 255);
     return pixels;
+}
+
+// What the simulated SLM's screen shows, as RGB bytes row by row; empty when
+// it cannot be read.
+inline std::vector<uint8_t> slmScreen()
+{
+    std::vector<uint8_t> rgb(size_t(simulated_slm::width) * simulated_slm::height * 3);
+    if (!captureDesktop(simulated_slm::x, simulated_slm::y, simulated_slm::width, simulated_slm::height, false,
+                        rgb.data()))
+        rgb.clear();
+    return rgb;
+}
+
+// How many pixels of a picture of the SLM's screen are not the grey that
+// `grey(x, y)` gives.
+template <typename Grey>
+size_t pixelsNotGrey(const std::vector<uint8_t>& screen, Grey grey)
+{
+    size_t differing = 0;
+    for (int y = 0; y < simulated_slm::height; ++y)
+        for (int x = 0; x < simulated_slm::width; ++x) {
+            const uint8_t expected = grey(x, y);
+            const uint8_t* rgb = &screen[(size_t(y) * simulated_slm::width + size_t(x)) * 3];
+            differing += rgb[0] != expected || rgb[1] != expected || rgb[2] != expected;
+        }
+    return differing;
 }
 
 class EndToEnd : public ::testing::Test {

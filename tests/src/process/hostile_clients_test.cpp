@@ -8,7 +8,6 @@
 #include "end_to_end_fixture.h"
 #include "messages/load_messages.h"
 #include "SLMRendererBGFX/data/slm_data.h"
-#include "SLMRendererBGFX/platform/desktop_capture.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -178,9 +177,8 @@ TEST_F(HostileClients, PipelinedLoadsAndReleasesStayWithinTheUploadBound)
                                       std::vector<uint8_t>(size_t(side) * side * 4, level), SLMData::ShowAfterLoading));
     EXPECT_EQ(describe_shown(sdk->receive<sdk_client::handle_state>()),
               "id " + std::to_string(last + 1) + " shown error 0");
-    std::vector<uint8_t> screen(size_t(simulated_slm::width) * simulated_slm::height * 3);
-    ASSERT_TRUE(captureDesktop(simulated_slm::x, simulated_slm::y, simulated_slm::width, simulated_slm::height, false,
-                               screen.data()));
+    const std::vector<uint8_t> screen = slmScreen();
+    ASSERT_FALSE(screen.empty());
     EXPECT_EQ(std::count_if(screen.begin(), screen.end(), [](uint8_t v) { return v != level; }), 0);
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);

@@ -10,21 +10,11 @@
 #include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "support/eventually.h"
 
-
 #include <array>
 
 namespace {
 
 constexpr int16_t kLargest = 32767;
-
-std::vector<uint8_t> slmScreen()
-{
-    std::vector<uint8_t> rgb(size_t(simulated_slm::width) * simulated_slm::height * 3);
-    if (!captureDesktop(simulated_slm::x, simulated_slm::y, simulated_slm::width, simulated_slm::height, false,
-                        rgb.data()))
-        rgb.clear();
-    return rgb;
-}
 
 // A 64 x 64 tile in which every pixel differs from its neighbours.
 constexpr int kTile = 64;
@@ -53,14 +43,8 @@ TEST_F(EndToEnd, ATiledPatternOnTheLargestCanvasShowsItsTilesOnTheSlm)
     const std::vector<uint8_t> screen = slmScreen();
     ASSERT_FALSE(screen.empty());
     constexpr int start = -32;
-    size_t differing = 0;
-    for (int y = 0; y < simulated_slm::height; ++y)
-        for (int x = 0; x < simulated_slm::width; ++x) {
-            const uint8_t expected = tileValue((x - start) % kTile, (y - start) % kTile);
-            const uint8_t* rgb = &screen[(size_t(y) * simulated_slm::width + size_t(x)) * 3];
-            differing += rgb[0] != expected || rgb[1] != expected || rgb[2] != expected;
-        }
-    EXPECT_EQ(differing, 0u);
+    const auto tiled = [](int x, int y) { return tileValue((x - start) % kTile, (y - start) % kTile); };
+    EXPECT_EQ(pixelsNotGrey(screen, tiled), 0u);
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
 }

@@ -4,6 +4,7 @@
 
 #include "end_to_end_fixture.h"
 #include "messages/time_messages.h"
+#include "support/occurrences.h"
 
 #include <signal.h>
 
@@ -52,7 +53,7 @@ TEST_F(LinkEndToEnd, AClientThatReadsNothingIsServedWithoutAnswersAndItsQuitEnds
             EXPECT_EQ(exitCode(), 0);
         }
         const std::string log = run.log();
-        EXPECT_EQ(log.find(timed_out), log.rfind(timed_out)) << "one time-out line";
+        EXPECT_EQ(occurrences(log, timed_out), 1u) << "one time-out line";
         std::vector<std::string> lines{timed_out};
         lines.insert(lines.end(), std::begin(orderedShutDown), std::end(orderedShutDown));
         EXPECT_TRUE(inOrder(log, lines)) << log;
@@ -72,10 +73,7 @@ TEST_F(LinkEndToEnd, AClientsTextsAreLoggedCut)
     const std::string log = run.log();
     EXPECT_LT(log.size(), mib);
     const std::string cut = "  API Name: " + name.substr(0, 1024) + "... (16777216 bytes in all)\n";
-    size_t lines = 0;
-    for (size_t at = log.find(cut); at != std::string::npos; at = log.find(cut, at + 1))
-        ++lines;
-    EXPECT_EQ(lines, 20u);
+    EXPECT_EQ(occurrences(log, cut), 20u);
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
 }

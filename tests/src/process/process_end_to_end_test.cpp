@@ -6,7 +6,6 @@
 
 #include "end_to_end_fixture.h"
 #include "SLMRendererBGFX/data/slm_data.h"
-#include "SLMRendererBGFX/platform/desktop_capture.h"
 
 #include <signal.h>
 
@@ -93,15 +92,10 @@ TEST_F(EndToEnd, OnTheSimulatedSlmAShownPatternIsOnItsScreenByteForByte)
     sdk->set_patience(patience);
     EXPECT_EQ(describe_shown(sdk->show(1)), "id 1 shown error 0");
 
-    std::vector<uint8_t> screen(pixels.size() * 3);
-    ASSERT_TRUE(captureDesktop(simulated_slm::x, simulated_slm::y, simulated_slm::width, simulated_slm::height, false,
-                               screen.data()));
-    size_t differing = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        const uint8_t* rgb = &screen[i * 3];
-        differing += rgb[0] != pixels[i] || rgb[1] != pixels[i] || rgb[2] != pixels[i];
-    }
-    EXPECT_EQ(differing, 0u);
+    const std::vector<uint8_t> screen = slmScreen();
+    ASSERT_FALSE(screen.empty());
+    const auto loaded = [&](int x, int y) { return pixels[size_t(y) * simulated_slm::width + size_t(x)]; };
+    EXPECT_EQ(pixelsNotGrey(screen, loaded), 0u);
 
     ASSERT_TRUE(sdk->quit());
     EXPECT_TRUE(sdk->sees_end());
@@ -153,9 +147,8 @@ TEST_F(EndToEnd, ATiledPatternOfMoreThan65536VerticesShowsEveryTile)
     EXPECT_FALSE(canvases->failed);
     EXPECT_EQ(describe_shown(sdk->show(1, SLMData::PresentTiledCentered)), "id 1 shown error 0");
 
-    std::vector<uint8_t> screen(size_t(simulated_slm::width) * simulated_slm::height * 3);
-    ASSERT_TRUE(captureDesktop(simulated_slm::x, simulated_slm::y, simulated_slm::width, simulated_slm::height, false,
-                               screen.data()));
+    const std::vector<uint8_t> screen = slmScreen();
+    ASSERT_FALSE(screen.empty());
     const size_t differing = size_t(std::count_if(screen.begin(), screen.end(), [](uint8_t v) { return v != level; }));
     EXPECT_EQ(differing, 0u);
     ASSERT_TRUE(sdk->quit());
