@@ -137,23 +137,12 @@ bool ScriptProcess::start(const QString& program, const QByteArray& request)
 
 void ScriptProcess::readOutcome()
 {
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(outcomeFd_, buffer, sizeof buffer);
-        if (got > 0) {
-            received_.append(buffer, int(got));
-            if (received_.size() > maxOutcomeBytes) {
-                finish(QStringLiteral("the script program's answer is too long"));
-                return;
-            }
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && errno == EAGAIN)
-            return;
-        finish(QString()); // the program has closed its end
-        return;
+    switch (readAvailable(outcomeFd_, received_, maxOutcomeBytes)) {
+    case ReadStop::wouldBlock: return;
+    case ReadStop::tooLong: finish(QStringLiteral("the script program's answer is too long")); return;
+    // The program has closed its end; what came is decoded, even after a failed read.
+    case ReadStop::ended:
+    case ReadStop::failed: finish(QString()); return;
     }
 }
 
