@@ -129,7 +129,6 @@ QString ScriptProcess::start(const QString& program, const QByteArray& request)
         return systemError("the script program could not be started", error != 0 ? error : EMFILE);
     }
     ::fcntl(readEnd, F_SETFL, O_NONBLOCK);
-    outcomeFd_ = readEnd;
     notifier_ = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ScriptProcess::readOutcome);
     return {};
@@ -137,7 +136,7 @@ QString ScriptProcess::start(const QString& program, const QByteArray& request)
 
 void ScriptProcess::readOutcome()
 {
-    switch (readAvailable(outcomeFd_, received_, maxOutcomeBytes)) {
+    switch (readAvailable(int(notifier_->socket()), received_, maxOutcomeBytes)) {
     case ReadStop::wouldBlock: return;
     case ReadStop::tooLong: finish(QStringLiteral("the script program's answer is too long")); return;
     // The program has closed its end; what came is decoded, even after a failed read.
@@ -168,12 +167,9 @@ int ScriptProcess::stopProgram()
     wallClock_.stop();
     if (notifier_) {
         notifier_->setEnabled(false);
+        ::close(int(notifier_->socket()));
         notifier_->deleteLater();
         notifier_ = nullptr;
-    }
-    if (outcomeFd_ >= 0) {
-        ::close(outcomeFd_);
-        outcomeFd_ = -1;
     }
     int status = 0;
     if (pid_ > 0) {

@@ -41,7 +41,7 @@ private:
 
     Finished finished_;
     pid_t pid_ = -1;
-    int outcomeFd_ = -1;
+    // Watches the read end of the outcome's pipe, which stopProgram closes.
     QSocketNotifier* notifier_ = nullptr;
     QTimer wallClock_;
     QByteArray received_;
