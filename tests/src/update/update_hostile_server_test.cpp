@@ -27,7 +27,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,19 +48,9 @@ void expectPeakBelow500MiB()
 #endif
 }
 
-// Serves events until the condition holds, for at most two minutes: a
-// stopped script costs its program's CPU limit, longer on a busy machine.
-template <typename Condition>
-bool processEventsFor(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+// How long a check may take: a stopped script costs its program's CPU
+// limit, longer on a busy machine.
+constexpr int checkTimeoutMilliseconds = 2 * 60 * 1000;
 
 QByteArray reply(const QString& script, const QString& html)
 {
@@ -69,14 +58,6 @@ QByteArray reply(const QString& script, const QString& html)
                                      {QStringLiteral("script"), script},
                                      {QStringLiteral("html"), html}})
         .toJson(QJsonDocument::Compact);
-}
-
-QString repeated(const QString& text, int times)
-{
-    QString all;
-    for (int i = 0; i < times; ++i)
-        all += text;
-    return all;
 }
 
 const QString answer = QStringLiteral(" latest_revision=1 message='m'");
@@ -126,7 +107,8 @@ protected:
         UpdateDialogForm& ui = *dialog->ui;
         QTest::mouseClick(ui.checkButton, Qt::LeftButton);
         EXPECT_FALSE(ui.checkButton->isEnabled());
-        EXPECT_TRUE(processEventsFor([&] { return ui.checkButton->isEnabled(); })) << "the check never ended";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui.checkButton->isEnabled(); }, checkTimeoutMilliseconds))
+            << "the check never ended";
         return ui.htmlLabel->text();
     }
 
@@ -150,9 +132,9 @@ TEST_F(HostileServer, EachCheckEndsWithTheFailureTextOrAPageThatLoadedNothing)
                                                            "height=\"30000\"><rect width=\"30000\" height=\"30000\"/></svg>")
                                                     .toBase64());
     const QString nestedTables =
-        repeated(QStringLiteral("<table border=\"1\"><tr><td>"), 20) + QStringLiteral("deep") +
-        repeated(QStringLiteral("</td></tr></table>"), 20);
-    const QString nestedBlocks = repeated(QStringLiteral("<blockquote><ul><li><div>"), 1000) + QStringLiteral("deeper");
+        QStringLiteral("<table border=\"1\"><tr><td>").repeated(20) + QStringLiteral("deep") +
+        QStringLiteral("</td></tr></table>").repeated(20);
+    const QString nestedBlocks = QStringLiteral("<blockquote><ul><li><div>").repeated(1000) + QStringLiteral("deeper");
     const struct {
         const char* name;
         QString script;
@@ -180,8 +162,8 @@ TEST_F(HostileServer, EachCheckEndsWithTheFailureTextOrAPageThatLoadedNothing)
          std::nullopt, true},
         // Page filling without end.
         {"value-bomb", QStringLiteral("latest_revision=1 message=string.rep('x', 7 * 1024 * 1024)"),
-         repeated(QStringLiteral("%message%"), 200), std::nullopt, false},
-        {"placeholder-bomb", answer, repeated(QStringLiteral("%a%"), 300000), std::nullopt, false},
+         QStringLiteral("%message%").repeated(200), std::nullopt, false},
+        {"placeholder-bomb", answer, QStringLiteral("%a%").repeated(300000), std::nullopt, false},
         // What a page would load.
         {"dev-zero", answer, QStringLiteral("before<img src=\"/dev/zero\">after$error$"),
          QStringLiteral("beforeafter"), false},
@@ -227,7 +209,7 @@ TEST_F(HostileServer, ClosingWhileTheScriptLoopsEndsItsProgram)
 {
     server->answer.body = reply(QStringLiteral("string.rep('', 2^53)"), QStringLiteral("ok"));
     QTest::mouseClick(dialog->ui->checkButton, Qt::LeftButton);
-    ASSERT_TRUE(processEventsFor([&] { return dialog->updater->scriptRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->updater->scriptRunning(); }, checkTimeoutMilliseconds));
     dialog.reset();
     int status = 0;
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
