@@ -5,6 +5,7 @@
 // running while the script does.
 
 #include "https_test_server.h"
+#include "named_files.h"
 #include "opened_files.h"
 
 #include "support/qt_test_application.h"
@@ -22,8 +23,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,20 +68,14 @@ protected:
         folder = std::filesystem::current_path() / "hostile";
         std::filesystem::create_directories(folder);
         certificates = makeTestCertificates(folder, "hostile");
-        pages = folder / "named";
-        std::filesystem::create_directories(pages);
-        QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString((pages / "picture.png").string()));
-        std::ofstream(pages / "style.css") << "p { color: red; }";
-        ::mkfifo((pages / "fifo").c_str(), 0600);
-        // Held open for writing, so that an open for reading would not block the test.
-        fifoWriter = ::open((pages / "fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        named = std::make_unique<NamedFiles>(folder / "named");
     }
-    static void TearDownTestSuite() { ::close(fifoWriter); }
+    static void TearDownTestSuite() { named.reset(); }
 
     void SetUp() override
     {
         ASSERT_FALSE(certificates.server.isNull());
-        ASSERT_GE(fifoWriter, 0);
+        ASSERT_TRUE(named->ready());
         server = std::make_unique<HttpsTestServer>(certificates);
         ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
         dialog = std::make_unique<UpdateDialog>();
@@ -96,7 +89,7 @@ protected:
                 ++ticksWhileScriptRan;
         });
         ticker.start(10);
-        opened = std::make_unique<OpenedFiles>(pages);
+        opened = std::make_unique<OpenedFiles>(named->folder);
     }
 
     // One check from a click on the button; the page shown at its end.
@@ -113,9 +106,8 @@ protected:
     }
 
     static inline std::filesystem::path folder;
-    static inline std::filesystem::path pages;
     static inline TestCertificates certificates;
-    static inline int fifoWriter = -1;
+    static inline std::unique_ptr<NamedFiles> named;
     std::unique_ptr<HttpsTestServer> server;
     std::unique_ptr<UpdateDialog> dialog;
     QString failurePage;
@@ -126,7 +118,7 @@ protected:
 
 TEST_F(HostileServer, EachCheckEndsWithTheFailureTextOrAPageThatLoadedNothing)
 {
-    const std::string named = pages.string();
+    const std::string pages = named->folder.string();
     const QString svgBomb = QStringLiteral("data:image/svg+xml;base64,") +
                             QString::fromLatin1(QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" "
                                                            "height=\"30000\"><rect width=\"30000\" height=\"30000\"/></svg>")
@@ -167,13 +159,13 @@ TEST_F(HostileServer, EachCheckEndsWithTheFailureTextOrAPageThatLoadedNothing)
         // What a page would load.
         {"dev-zero", answer, QStringLiteral("before<img src=\"/dev/zero\">after$error$"),
          QStringLiteral("beforeafter"), false},
-        {"fifo", answer, QString::fromStdString("before<img src=\"" + named + "/fifo\">after$error$"),
+        {"fifo", answer, QString::fromStdString("before<img src=\"" + pages + "/fifo\">after$error$"),
          QStringLiteral("beforeafter"), false},
         {"svg-bomb", answer, QStringLiteral("before<img src=\"") + svgBomb + QStringLiteral("\">after$error$"),
          QStringLiteral("beforeafter"), false},
         {"file-url", answer,
-         QString::fromStdString("<link rel=\"stylesheet\" href=\"file://" + named + "/style.css\"/><body background=\"" +
-                                named + "/picture.png\">before<img src=\"file://" + named + "/picture.png\">after$error$"),
+         QString::fromStdString("<link rel=\"stylesheet\" href=\"file://" + pages + "/style.css\"/><body background=\"" +
+                                pages + "/picture.png\">before<img src=\"file://" + pages + "/picture.png\">after$error$"),
          QStringLiteral("beforeafter"), false},
         // Nesting whose layout took minutes.
         {"nested-tables", answer, nestedTables + QStringLiteral("$error$"), QStringLiteral("deep"), false},
