@@ -141,6 +141,23 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+ReadStop readAvailable(int fd, QByteArray& bytes, qsizetype maxBytes)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno == EAGAIN ? ReadStop::wouldBlock : ReadStop::failed;
+        if (got == 0)
+            return ReadStop::ended;
+        if (bytes.size() + got > maxBytes)
+            return ReadStop::tooLong;
+        bytes.append(buffer, int(got));
+    }
+}
+
 QByteArray encodeRequest(const ScriptRequest& request)
 {
     return encode(request, [](QDataStream& stream, const ScriptRequest& r) {

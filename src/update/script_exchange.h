@@ -43,6 +43,13 @@ ScriptOutcome evaluateScript(const ScriptRequest& request, LuaSandbox& lua);
 // Writes all the bytes to a descriptor; false when it cannot.
 bool writeAll(int fd, const QByteArray& bytes);
 
+// Why readAvailable stopped.
+enum class ReadStop { ended, wouldBlock, failed, tooLong };
+// Appends what a descriptor holds to `bytes`, until its end, until a
+// non-blocking descriptor has nothing more for now, or until `bytes` would
+// grow past `maxBytes`.
+ReadStop readAvailable(int fd, QByteArray& bytes, qsizetype maxBytes);
+
 QByteArray encodeRequest(const ScriptRequest& request);
 std::optional<ScriptRequest> decodeRequest(const QByteArray& bytes);
 QByteArray encodeOutcome(const ScriptOutcome& outcome);

@@ -58,8 +58,9 @@ ScriptProcess::ScriptProcess(const QString& program, const QByteArray& request, 
 {
     wallClock_.setSingleShot(true);
     connect(&wallClock_, &QTimer::timeout, this, [this] { finish(QStringLiteral("the script ran too long")); });
-    if (!start(program, request)) {
-        QTimer::singleShot(0, this, [this] { finish(startFailure_); });
+    const QString failure = start(program, request);
+    if (!failure.isEmpty()) {
+        QTimer::singleShot(0, this, [this, failure] { finish(failure); });
         return;
     }
     wallClock_.start(wallClock);
@@ -78,20 +79,20 @@ QString ScriptProcess::besideExecutable()
     return executable.left(executable.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String(programName);
 }
 
-bool ScriptProcess::start(const QString& program, const QByteArray& request)
+QString ScriptProcess::start(const QString& program, const QByteArray& request)
 {
     const int requestFd = movedHigh(::memfd_create("update-script-request", MFD_CLOEXEC));
     if (requestFd < 0 || !writeAll(requestFd, request) || ::lseek(requestFd, 0, SEEK_SET) != 0) {
-        startFailure_ = systemError("the script request could not be written", errno);
+        const QString failure = systemError("the script request could not be written", errno);
         if (requestFd >= 0)
             ::close(requestFd);
-        return false;
+        return failure;
     }
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
-        startFailure_ = systemError("no pipe for the script's answer", errno);
+        const QString failure = systemError("no pipe for the script's answer", errno);
         ::close(requestFd);
-        return false;
+        return failure;
     }
     const int readEnd = movedHigh(ends[0]);
     const int writeEnd = movedHigh(ends[1]);
@@ -125,35 +126,22 @@ bool ScriptProcess::start(const QString& program, const QByteArray& request)
         pid_ = -1;
         if (readEnd >= 0)
             ::close(readEnd);
-        startFailure_ = systemError("the script program could not be started", error != 0 ? error : EMFILE);
-        return false;
+        return systemError("the script program could not be started", error != 0 ? error : EMFILE);
     }
     ::fcntl(readEnd, F_SETFL, O_NONBLOCK);
-    outcomeFd_ = readEnd;
     notifier_ = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ScriptProcess::readOutcome);
-    return true;
+    return {};
 }
 
 void ScriptProcess::readOutcome()
 {
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(outcomeFd_, buffer, sizeof buffer);
-        if (got > 0) {
-            received_.append(buffer, int(got));
-            if (received_.size() > maxOutcomeBytes) {
-                finish(QStringLiteral("the script program's answer is too long"));
-                return;
-            }
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && errno == EAGAIN)
-            return;
-        finish(QString()); // the program has closed its end
-        return;
+    switch (readAvailable(int(notifier_->socket()), received_, maxOutcomeBytes)) {
+    case ReadStop::wouldBlock: return;
+    case ReadStop::tooLong: finish(QStringLiteral("the script program's answer is too long")); return;
+    // The program has closed its end; what came is decoded, even after a failed read.
+    case ReadStop::ended:
+    case ReadStop::failed: finish(QString()); return;
     }
 }
 
@@ -179,12 +167,9 @@ int ScriptProcess::stopProgram()
     wallClock_.stop();
     if (notifier_) {
         notifier_->setEnabled(false);
+        ::close(int(notifier_->socket()));
         notifier_->deleteLater();
         notifier_ = nullptr;
-    }
-    if (outcomeFd_ >= 0) {
-        ::close(outcomeFd_);
-        outcomeFd_ = -1;
     }
     int status = 0;
     if (pid_ > 0) {

@@ -32,7 +32,8 @@ public:
     static QString besideExecutable();
 
 private:
-    bool start(const QString& program, const QByteArray& request);
+    // Empty when the program runs, else why it does not.
+    QString start(const QString& program, const QByteArray& request);
     void readOutcome();
     void finish(const QString& failure);
     // Kills the program when it still runs and collects it; its wait status.
@@ -40,9 +41,8 @@ private:
 
     Finished finished_;
     pid_t pid_ = -1;
-    int outcomeFd_ = -1;
+    // Watches the read end of the outcome's pipe, which stopProgram closes.
     QSocketNotifier* notifier_ = nullptr;
     QTimer wallClock_;
     QByteArray received_;
-    QString startFailure_;
 };

@@ -18,8 +18,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 namespace {
 
 constexpr rlim_t cpuSeconds = 2;
@@ -42,21 +40,6 @@ bool limitAddressSpace()
 #endif
 }
 
-bool readRequest(QByteArray& request)
-{
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(0, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || request.size() + got > maxRequestBytes)
-            return false;
-        if (got == 0)
-            return true;
-        request.append(buffer, int(got));
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,7 +55,7 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
 
     QByteArray bytes;
-    if (!readRequest(bytes))
+    if (readAvailable(0, bytes, maxRequestBytes) != ReadStop::ended)
         ::_exit(2);
     const std::optional<ScriptRequest> request = decodeRequest(bytes);
     if (!request)

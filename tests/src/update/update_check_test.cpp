@@ -4,6 +4,7 @@
 #include "https_test_server.h"
 #include "externals/moniselect/src/lib/ui/comma_locale.h"
 #include "link_recorder.h"
+#include "named_files.h"
 #include "opened_files.h"
 
 #include "update/page_filling.h"
@@ -21,11 +22,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <fstream>
 
 namespace {
 
@@ -221,19 +218,11 @@ TEST(ShownPage, Caps)
 // the page names, nor a FIFO, which would block whoever opened it.
 TEST(ShownPage, LoadsNothing)
 {
-    const std::filesystem::path folder = std::filesystem::current_path() / "named";
-    std::filesystem::create_directories(folder);
-    QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString((folder / "picture.png").string()));
-    {
-        std::ofstream(folder / "style.css") << "p { color: red; }";
-    }
-    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
-    // Held open for writing, so that an open for reading would not block this test.
-    const int fifo = ::open((folder / "fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fifo, 0);
-    OpenedFiles opened(folder);
+    const NamedFiles named(std::filesystem::current_path() / "named");
+    ASSERT_TRUE(named.ready());
+    OpenedFiles opened(named.folder);
 
-    const std::string path = folder.string();
+    const std::string path = named.folder.string();
     const QString page = QString::fromStdString(
         "<html><head><link rel=\"stylesheet\" href=\"" + path + "/style.css\"/><style>@import url(" + path +
         "/style.css);</style></head><body background=\"" + path + "/picture.png\">"
@@ -250,7 +239,6 @@ TEST(ShownPage, LoadsNothing)
     const QImage drawn = label.grab().toImage();
     EXPECT_LT(darkestGrey(drawn, drawn.rect()), 100) << "the text is drawn";
     EXPECT_EQ(opened.names(), std::vector<std::string>{});
-    ::close(fifo);
 }
 
 // The server's script and page, run directly.

@@ -5,6 +5,7 @@
 // running while the script does.
 
 #include "https_test_server.h"
+#include "named_files.h"
 #include "opened_files.h"
 
 #include "support/qt_test_application.h"
@@ -22,12 +23,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,19 +47,9 @@ void expectPeakBelow500MiB()
 #endif
 }
 
-// Serves events until the condition holds, for at most two minutes: a
-// stopped script costs its program's CPU limit, longer on a busy machine.
-template <typename Condition>
-bool processEventsFor(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+// How long a check may take: a stopped script costs its program's CPU
+// limit, longer on a busy machine.
+constexpr int checkTimeoutMilliseconds = 2 * 60 * 1000;
 
 QByteArray reply(const QString& script, const QString& html)
 {
@@ -69,14 +57,6 @@ QByteArray reply(const QString& script, const QString& html)
                                      {QStringLiteral("script"), script},
                                      {QStringLiteral("html"), html}})
         .toJson(QJsonDocument::Compact);
-}
-
-QString repeated(const QString& text, int times)
-{
-    QString all;
-    for (int i = 0; i < times; ++i)
-        all += text;
-    return all;
 }
 
 const QString answer = QStringLiteral(" latest_revision=1 message='m'");
@@ -88,20 +68,14 @@ protected:
         folder = std::filesystem::current_path() / "hostile";
         std::filesystem::create_directories(folder);
         certificates = makeTestCertificates(folder, "hostile");
-        pages = folder / "named";
-        std::filesystem::create_directories(pages);
-        QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString((pages / "picture.png").string()));
-        std::ofstream(pages / "style.css") << "p { color: red; }";
-        ::mkfifo((pages / "fifo").c_str(), 0600);
-        // Held open for writing, so that an open for reading would not block the test.
-        fifoWriter = ::open((pages / "fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        named = std::make_unique<NamedFiles>(folder / "named");
     }
-    static void TearDownTestSuite() { ::close(fifoWriter); }
+    static void TearDownTestSuite() { named.reset(); }
 
     void SetUp() override
     {
         ASSERT_FALSE(certificates.server.isNull());
-        ASSERT_GE(fifoWriter, 0);
+        ASSERT_TRUE(named->ready());
         server = std::make_unique<HttpsTestServer>(certificates);
         ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
         dialog = std::make_unique<UpdateDialog>();
@@ -115,7 +89,7 @@ protected:
                 ++ticksWhileScriptRan;
         });
         ticker.start(10);
-        opened = std::make_unique<OpenedFiles>(pages);
+        opened = std::make_unique<OpenedFiles>(named->folder);
     }
 
     // One check from a click on the button; the page shown at its end.
@@ -126,14 +100,14 @@ protected:
         UpdateDialogForm& ui = *dialog->ui;
         QTest::mouseClick(ui.checkButton, Qt::LeftButton);
         EXPECT_FALSE(ui.checkButton->isEnabled());
-        EXPECT_TRUE(processEventsFor([&] { return ui.checkButton->isEnabled(); })) << "the check never ended";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui.checkButton->isEnabled(); }, checkTimeoutMilliseconds))
+            << "the check never ended";
         return ui.htmlLabel->text();
     }
 
     static inline std::filesystem::path folder;
-    static inline std::filesystem::path pages;
     static inline TestCertificates certificates;
-    static inline int fifoWriter = -1;
+    static inline std::unique_ptr<NamedFiles> named;
     std::unique_ptr<HttpsTestServer> server;
     std::unique_ptr<UpdateDialog> dialog;
     QString failurePage;
@@ -144,15 +118,15 @@ protected:
 
 TEST_F(HostileServer, EachCheckEndsWithTheFailureTextOrAPageThatLoadedNothing)
 {
-    const std::string named = pages.string();
+    const std::string pages = named->folder.string();
     const QString svgBomb = QStringLiteral("data:image/svg+xml;base64,") +
                             QString::fromLatin1(QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" "
                                                            "height=\"30000\"><rect width=\"30000\" height=\"30000\"/></svg>")
                                                     .toBase64());
     const QString nestedTables =
-        repeated(QStringLiteral("<table border=\"1\"><tr><td>"), 20) + QStringLiteral("deep") +
-        repeated(QStringLiteral("</td></tr></table>"), 20);
-    const QString nestedBlocks = repeated(QStringLiteral("<blockquote><ul><li><div>"), 1000) + QStringLiteral("deeper");
+        QStringLiteral("<table border=\"1\"><tr><td>").repeated(20) + QStringLiteral("deep") +
+        QStringLiteral("</td></tr></table>").repeated(20);
+    const QString nestedBlocks = QStringLiteral("<blockquote><ul><li><div>").repeated(1000) + QStringLiteral("deeper");
     const struct {
         const char* name;
         QString script;
@@ -180,18 +154,18 @@ TEST_F(HostileServer, EachCheckEndsWithTheFailureTextOrAPageThatLoadedNothing)
          std::nullopt, true},
         // Page filling without end.
         {"value-bomb", QStringLiteral("latest_revision=1 message=string.rep('x', 7 * 1024 * 1024)"),
-         repeated(QStringLiteral("%message%"), 200), std::nullopt, false},
-        {"placeholder-bomb", answer, repeated(QStringLiteral("%a%"), 300000), std::nullopt, false},
+         QStringLiteral("%message%").repeated(200), std::nullopt, false},
+        {"placeholder-bomb", answer, QStringLiteral("%a%").repeated(300000), std::nullopt, false},
         // What a page would load.
         {"dev-zero", answer, QStringLiteral("before<img src=\"/dev/zero\">after$error$"),
          QStringLiteral("beforeafter"), false},
-        {"fifo", answer, QString::fromStdString("before<img src=\"" + named + "/fifo\">after$error$"),
+        {"fifo", answer, QString::fromStdString("before<img src=\"" + pages + "/fifo\">after$error$"),
          QStringLiteral("beforeafter"), false},
         {"svg-bomb", answer, QStringLiteral("before<img src=\"") + svgBomb + QStringLiteral("\">after$error$"),
          QStringLiteral("beforeafter"), false},
         {"file-url", answer,
-         QString::fromStdString("<link rel=\"stylesheet\" href=\"file://" + named + "/style.css\"/><body background=\"" +
-                                named + "/picture.png\">before<img src=\"file://" + named + "/picture.png\">after$error$"),
+         QString::fromStdString("<link rel=\"stylesheet\" href=\"file://" + pages + "/style.css\"/><body background=\"" +
+                                pages + "/picture.png\">before<img src=\"file://" + pages + "/picture.png\">after$error$"),
          QStringLiteral("beforeafter"), false},
         // Nesting whose layout took minutes.
         {"nested-tables", answer, nestedTables + QStringLiteral("$error$"), QStringLiteral("deep"), false},
@@ -227,7 +201,7 @@ TEST_F(HostileServer, ClosingWhileTheScriptLoopsEndsItsProgram)
 {
     server->answer.body = reply(QStringLiteral("string.rep('', 2^53)"), QStringLiteral("ok"));
     QTest::mouseClick(dialog->ui->checkButton, Qt::LeftButton);
-    ASSERT_TRUE(processEventsFor([&] { return dialog->updater->scriptRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->updater->scriptRunning(); }, checkTimeoutMilliseconds));
     dialog.reset();
     int status = 0;
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
