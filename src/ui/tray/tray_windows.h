@@ -30,7 +30,7 @@ public:
 class TrayWindows {
 public:
     virtual ~TrayWindows() = default;
-    // A preview bound to the manager and the renderer, which puts it on top and so shows it.
+    // A hidden preview bound to the manager and the renderer, put on top.
     virtual TrayPreview* createPreview(SLMManager* manager, SLMRenderer* renderer) = 0;
     // A hidden system information dialog that reports on `device` alone.
     virtual QDialog* createSystemInfoDialog(DeviceDetectionHandle& detection, const DeviceInfo* device,

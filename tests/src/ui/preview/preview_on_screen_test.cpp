@@ -129,6 +129,15 @@ protected:
         widget->setRenderer(&manager, &renderer);
     }
 
+    // The scale typed into the list's field over its text, and confirmed.
+    void typeScale(const char* scale)
+    {
+        QLineEdit* text = widget->ui->scaleComboBox->lineEdit();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(text, scale);
+        QTest::keyClick(text, Qt::Key_Return);
+    }
+
     static std::array<QRgb, 4> expectedSlmQuadrants()
     {
         std::array<QRgb, 4> colours;
@@ -187,10 +196,7 @@ TEST_F(PreviewOnScreenTest, BothModesShowThePatternAndTheSlmScreenStays)
     QTest::keyClick(ui.modeComboBox, Qt::Key_Up);
     ASSERT_EQ(ui.modeComboBox->currentText(), "Realtime Preview");
 
-    QLineEdit* scaleText = ui.scaleComboBox->lineEdit();
-    QTest::keyClick(scaleText, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(scaleText, "x2");
-    QTest::keyClick(scaleText, Qt::Key_Return);
+    typeScale("x2");
     ASSERT_EQ(widget->previewSettings().scale, 2.0f);
     EXPECT_TRUE(previewShowsThePattern()) << "real time, x2";
     saveShot(window.frameGeometry(), "preview-realtime");
@@ -258,10 +264,7 @@ TEST_F(PreviewOfAWideSlm, AtZoomTwoBothModesShowTheSlmPixelsTheBarPointsAt)
 {
     showPreview(QRect(100, 100, 800, 520));
     SLMRendererOpenGLPreviewWidgetForm& ui = *widget->ui;
-    QLineEdit* scaleText = ui.scaleComboBox->lineEdit();
-    QTest::keyClick(scaleText, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(scaleText, "x2");
-    QTest::keyClick(scaleText, Qt::Key_Return);
+    typeScale("x2");
     ASSERT_EQ(widget->previewSettings().scale, 2.0f);
     QScrollBar* bar = ui.horizontalScrollBar;
     ASSERT_TRUE(bar->isEnabled());

@@ -13,6 +13,10 @@
 #include <wx/stdpaths.h>
 #include <wx/weakref.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 // The settings file, its folders created: <config>/Veltrano/EDID Device
