@@ -44,6 +44,11 @@ bool confineScriptRun()
         {SCMP_SYS(rt_sigreturn), 0, {}},
         {SCMP_SYS(exit), 0, {}},
         {SCMP_SYS(exit_group), 0, {}},
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer asks where the signal stack is at every longjmp
+        // (a Lua error) and before every call that does not return.
+        {SCMP_SYS(sigaltstack), 1, argumentIs(0, 0)},
+#endif
     };
     const std::unique_ptr<void, void (*)(scmp_filter_ctx)> filter(seccomp_init(SCMP_ACT_KILL_PROCESS),
                                                                   seccomp_release);

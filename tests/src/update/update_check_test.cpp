@@ -420,20 +420,18 @@ TEST_F(UpdateScript, NothingOfAnEarlierScriptIsKept)
               shown(QStringLiteral("linux")));
 }
 
-// Under a decimal comma, here and in the script's program, which takes the
-// user's locale from the environment.
+// Under a decimal comma here; the script's program starts without the
+// user's environment and answers the same.
 TEST_F(UpdateScript, NumbersHaveADecimalPointWhateverTheLocale)
 {
     CommaDecimalLocale locale;
     locale.Enter();
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
     update.setParameter("zoom", 8.1f);
     EXPECT_EQ(update.fillTemplate(QStringLiteral("%zoom%"), QString()), QStringLiteral("8.1000003814697"));
     EXPECT_EQ(run(QStringLiteral("latest_version=3.5 latest_revision=1 message=tostring(1.5)..string.format(' %.1f', 2)"),
                   QStringLiteral("%latest_version% %message% %zoom%")),
               shown(QStringLiteral("3.5 1.5 2.0 8.1000003814697")));
     EXPECT_EQ(update.latestVersion, QStringLiteral("3.5"));
-    ::unsetenv("LC_ALL");
     locale.Leave();
 }
 
@@ -536,6 +534,17 @@ TEST_F(UpdateScript, TheProgramsAnswerIsBoundedAndCutToTheCaps)
     EXPECT_EQ(log.count("  LUA error:the script program's answer is too long\n"), 1u) << log.text();
     EXPECT_EQ(run(QStringLiteral("-- stand-in: answer over caps")),
               shown(QStringLiteral("<p>%1</p>").arg(QString(100, QLatin1Char('x'))).repeated(100)));
+}
+
+// The program starts with none of this process's environment, in a process
+// group of its own.
+TEST_F(UpdateScript, TheProgramStartsWithoutTheEnvironmentInAGroupOfItsOwn)
+{
+    ::setenv("PIXOLUNE_SECRET", "kept here", 1);
+    update.scriptProgram = UPDATE_SCRIPT_STAND_IN;
+    run(QStringLiteral("-- stand-in: tell how it runs"));
+    EXPECT_EQ(update.message, QStringLiteral("environment:; leads its group"));
+    ::unsetenv("PIXOLUNE_SECRET");
 }
 
 // Once confined, the program is killed for anything but running the script;

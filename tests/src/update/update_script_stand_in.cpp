@@ -9,6 +9,8 @@
 // In place of the real program:
 //   answer 4 MB         a well-formed outcome that shows 4 MB of text
 //   answer over caps    a well-formed outcome of 100 paragraphs of 100 characters
+//   tell how it runs    answers with its environment and whether it leads
+//                       its process group as the message
 //   leave a child       writes its own and a child's process id to the file
 //                       that the page names, and waits with the child
 
@@ -75,6 +77,14 @@ int main(int argc, char** argv)
         ::_exit(writeAll(3, encodeOutcome(answering(1, 2 << 20))) ? 0 : 3);
     if (what == "answer over caps")
         ::_exit(writeAll(3, encodeOutcome(answering(100, 100))) ? 0 : 3);
+    if (what == "tell how it runs") {
+        ScriptOutcome outcome = answering(1, 1);
+        outcome.message = "environment:";
+        for (char** variable = environ; *variable; ++variable)
+            outcome.message += std::string(" ") + *variable;
+        outcome.message += ::getpgrp() == ::getpid() ? "; leads its group" : "; in another group";
+        ::_exit(writeAll(3, encodeOutcome(outcome)) ? 0 : 3);
+    }
     if (what == "leave a child") {
         const pid_t child = ::fork();
         if (child == 0) {
