@@ -1,5 +1,6 @@
 #include "quorvel_update.h"
 
+#include "bounded_network_access.h"
 #include "ui/system_info/narrow_text.h"
 #include "ui/about/product_facts.h"
 #include "ui/system_info/system_facts.h"
@@ -11,7 +12,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
@@ -47,9 +47,6 @@ QSslConfiguration tlsConfiguration(const QuorvelUpdate::Server& server)
     return tls;
 }
 
-// A longer reply ends the check: nothing a server sends costs more than this.
-constexpr qint64 maxReplyBytes = 1 << 20;
-
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
@@ -58,7 +55,7 @@ bool isRedirect(int status)
 } // namespace
 
 QuorvelUpdate::QuorvelUpdate(QObject* parent)
-    : QObject(parent), networkManager(new QNetworkAccessManager(this)), lua(std::make_unique<LuaSandbox>()),
+    : QObject(parent), networkManager(new BoundedNetworkAccessManager(this)), lua(std::make_unique<LuaSandbox>()),
       server{QString::fromLatin1(product_facts::updateServerHost), product_facts::updateServerPort, {}, 15000},
       scriptProgram(ScriptProcess::besideExecutable())
 {
@@ -139,7 +136,6 @@ void QuorvelUpdate::checkForUpdate()
     delete script_;
     checking_ = true;
     timedOut_ = false;
-    replyTooLong_ = false;
     state = 1;
     deadline_.start(server.timeoutMilliseconds);
     networkManager->connectToHostEncrypted(server.host, server.port, tlsConfiguration(server));
@@ -155,17 +151,7 @@ void QuorvelUpdate::sendRequest()
     logUpdateDebug(QStringLiteral("Contacting update server: ") + address);
     QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
     request.setSslConfiguration(tlsConfiguration(server));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = networkManager->get(request);
-    // Qt reads no more than this ahead, and one byte more tells that the reply is too long.
-    reply->setReadBufferSize(maxReplyBytes + 1);
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        if (reply == request_ && reply->bytesAvailable() > maxReplyBytes) {
-            replyTooLong_ = true;
-            reply->abort(); // its finished signal ends the check
-        }
-    });
-    request_ = reply;
+    request_ = networkManager->get(request);
 }
 
 void QuorvelUpdate::downloadFinished(QNetworkReply* reply)
@@ -186,9 +172,9 @@ void QuorvelUpdate::downloadFinished(QNetworkReply* reply)
 
 void QuorvelUpdate::finishRequest(QNetworkReply* reply)
 {
-    if (replyTooLong_ || reply->bytesAvailable() > maxReplyBytes) {
-        logUpdateDebug(QStringLiteral("Failed to read update data: the reply is longer than ") +
-                       QString::number(maxReplyBytes) + QStringLiteral(" bytes"));
+    const QString refusal = reply->attribute(replyRefusedAttribute).toString();
+    if (!refusal.isEmpty()) {
+        logUpdateDebug(QStringLiteral("Failed to read update data: ") + refusal);
         endCheckWithError(contactText);
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The update check: product, system, device and client facts become the
-// query of one HTTPS GET to the maker's update server and, at the same time,
-// globals of a sandboxed Lua interpreter. The reply's script and page make
+// query of one HTTPS GET to the maker's update server, whose reply is read
+// under caps (bounded_network_access.h), and, at the same time, globals of a
+// sandboxed Lua interpreter. The reply's script and page make
 // the HTML that the update dialog shows; every check that gets as far as a
 // request ends in exactly one updateResult. Main thread only; the server's
 // script runs in a program of its own (script_process.h), so that nothing it
@@ -81,8 +82,9 @@ public:
     Server server;
     // The limits inside the script program's interpreter.
     LuaLimits luaLimits;
-    // The script program; beside the executable unless a test moves it.
-    QString scriptProgram;
+    // The script program's absolute path, in the file system's bytes;
+    // beside the executable unless a test moves it.
+    QByteArray scriptProgram;
 
 signals:
     void versionRevisionChanged();
@@ -108,5 +110,4 @@ private:
     QTimer deadline_;
     bool checking_ = false;
     bool timedOut_ = false;
-    bool replyTooLong_ = false;
 };

@@ -86,6 +86,29 @@ std::optional<Record> decode(const QByteArray& bytes, Read read)
     return record;
 }
 
+// Cuts UTF-8 text to at most `cap` bytes, before a character.
+void cut(std::string& text, qsizetype cap)
+{
+    if (qsizetype(text.size()) <= cap)
+        return;
+    size_t end = size_t(cap);
+    while (end > 0 && (uchar(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+}
+
+void keepToCaps(ScriptOutcome& outcome)
+{
+    for (std::optional<std::string>* text : {&outcome.luaError, &outcome.latestVersion}) {
+        if (*text)
+            cut(**text, maxOutcomeTextBytes);
+    }
+    cut(outcome.message, maxOutcomeTextBytes);
+    if (outcome.filledPage)
+        cut(*outcome.filledPage, qsizetype(maxFilledPageBytes));
+    outcome.shown = cappedPage(std::move(outcome.shown));
+}
+
 } // namespace
 
 LuaLimits limitsOf(const ScriptRequest& request)
@@ -125,6 +148,7 @@ ScriptOutcome evaluateScript(const ScriptRequest& request, LuaSandbox& lua)
     outcome.filledPage = fillPage(request.html, lua, errorText);
     if (outcome.filledPage)
         outcome.shown = shownPageOf(QString::fromStdString(*outcome.filledPage));
+    keepToCaps(outcome);
     return outcome;
 }
 
@@ -196,9 +220,12 @@ QByteArray encodeOutcome(const ScriptOutcome& outcome)
 
 std::optional<ScriptOutcome> decodeOutcome(const QByteArray& bytes)
 {
-    return decode<ScriptOutcome>(bytes, [](QDataStream& stream, ScriptOutcome& o) {
+    std::optional<ScriptOutcome> outcome = decode<ScriptOutcome>(bytes, [](QDataStream& stream, ScriptOutcome& o) {
         qint32 revision = 0;
         stream >> o.luaError >> o.errorSet >> o.latestVersion >> revision >> o.message >> o.filledPage >> o.shown;
         o.latestRevision = revision;
     });
+    if (outcome)
+        keepToCaps(*outcome);
+    return outcome;
 }

@@ -4,6 +4,7 @@
 // results, the filled page and what of it is shown.
 
 #include "lua_sandbox.h"
+#include "page_filling.h"
 #include "shown_page.h"
 
 #include <QByteArray>
@@ -34,10 +35,20 @@ struct ScriptOutcome {
     ShownPage shown;
 };
 
+// The outcome's texts besides the pages (the Lua error, the version and the
+// message), which only the log shows, are cut to this many bytes.
+inline constexpr qsizetype maxOutcomeTextBytes = 4096;
+
+// The longest outcome in its stream form: the three texts, each with its
+// length and presence, the flag and the revision, the filled page under its
+// cap and the shown page under its caps (shown_page.h).
+inline constexpr qsizetype maxOutcomeBytes =
+    3 * (1 + 4 + maxOutcomeTextBytes) + 1 + 4 + (1 + 4 + qsizetype(maxFilledPageBytes)) + maxShownPageBytes;
+
 LuaLimits limitsOf(const ScriptRequest& request);
 
 // Runs the script in the interpreter, which holds nothing yet, reads its
-// results and fills the page.
+// results and fills the page; the outcome keeps to its caps.
 ScriptOutcome evaluateScript(const ScriptRequest& request, LuaSandbox& lua);
 
 // Writes all the bytes to a descriptor; false when it cannot.
@@ -53,4 +64,6 @@ ReadStop readAvailable(int fd, QByteArray& bytes, qsizetype maxBytes);
 QByteArray encodeRequest(const ScriptRequest& request);
 std::optional<ScriptRequest> decodeRequest(const QByteArray& bytes);
 QByteArray encodeOutcome(const ScriptOutcome& outcome);
+// The outcome cut to its caps again: it comes from a program that ran a
+// script from outside.
 std::optional<ScriptOutcome> decodeOutcome(const QByteArray& bytes);

@@ -1,6 +1,6 @@
 #include "script_process.h"
 
-#include <QFile>
+#include "update_log.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,15 +13,9 @@
 #include <climits>
 #include <cstring>
 
-extern char** environ;
-
 namespace {
 
 constexpr char programName[] = "pixolune-update-script";
-
-// An outcome holds a filled page of at most 256 KiB and what is shown of it;
-// a program that sends more is no longer the one we started.
-constexpr int maxOutcomeBytes = 4 << 20;
 
 // The same descriptor at 10 or above, so that placing the program's
 // descriptors 0, 1 and 3 never overwrites another of them.
@@ -52,7 +46,7 @@ QString endOf(int status)
 
 } // namespace
 
-ScriptProcess::ScriptProcess(const QString& program, const QByteArray& request, std::chrono::milliseconds wallClock,
+ScriptProcess::ScriptProcess(const QByteArray& program, const QByteArray& request, std::chrono::milliseconds wallClock,
                              Finished finished, QObject* parent)
     : QObject(parent), finished_(std::move(finished))
 {
@@ -60,6 +54,7 @@ ScriptProcess::ScriptProcess(const QString& program, const QByteArray& request, 
     connect(&wallClock_, &QTimer::timeout, this, [this] { finish(QStringLiteral("the script ran too long")); });
     const QString failure = start(program, request);
     if (!failure.isEmpty()) {
+        logUpdateWarning(QStringLiteral("The update script program cannot run: ") + failure);
         QTimer::singleShot(0, this, [this, failure] { finish(failure); });
         return;
     }
@@ -71,16 +66,23 @@ ScriptProcess::~ScriptProcess()
     stopProgram();
 }
 
-QString ScriptProcess::besideExecutable()
+QByteArray ScriptProcess::besideExecutable(const char* executableLink)
 {
     char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
-    const QString executable = length > 0 ? QFile::decodeName(QByteArray(path, int(length))) : QString();
-    return executable.left(executable.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String(programName);
+    const ssize_t length = ::readlink(executableLink, path, sizeof path);
+    if (length <= 0 || length == ssize_t(sizeof path))
+        return {};
+    const QByteArray executable(path, int(length));
+    return executable.left(executable.lastIndexOf('/') + 1) + programName;
 }
 
-QString ScriptProcess::start(const QString& program, const QByteArray& request)
+QString ScriptProcess::start(const QByteArray& program, const QByteArray& request)
 {
+    // Never one found through the working directory or the search path.
+    if (program.isEmpty())
+        return QStringLiteral("the executable's folder cannot be read from /proc/self/exe");
+    if (!program.startsWith('/'))
+        return QStringLiteral("the script program's path is not absolute: ") + QString::fromLocal8Bit(program);
     const int requestFd = movedHigh(::memfd_create("update-script-request", MFD_CLOEXEC));
     if (requestFd < 0 || !writeAll(requestFd, request) || ::lseek(requestFd, 0, SEEK_SET) != 0) {
         const QString failure = systemError("the script request could not be written", errno);
@@ -105,7 +107,8 @@ QString ScriptProcess::start(const QString& program, const QByteArray& request)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
     posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-    // Signals as a fresh program has them: this process ignores some and blocks others.
+    // Signals as a fresh program has them: this process ignores some and
+    // blocks others. A process group of its own, which is killed whole.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
@@ -113,11 +116,13 @@ QString ScriptProcess::start(const QString& program, const QByteArray& request)
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
-    const QByteArray path = QFile::encodeName(program);
-    char* arguments[] = {const_cast<char*>(path.constData()), nullptr};
-    const int error = ::posix_spawn(&pid_, path.constData(), &actions, &attributes, arguments, environ);
+    // Nothing of this process's environment: the program sets what it needs.
+    char* arguments[] = {const_cast<char*>(program.constData()), nullptr};
+    char* environment[] = {nullptr};
+    const int error = ::posix_spawn(&pid_, program.constData(), &actions, &attributes, arguments, environment);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(requestFd);
@@ -173,7 +178,8 @@ int ScriptProcess::stopProgram()
     }
     int status = 0;
     if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
+        // The group is the program's as long as the program is not collected.
+        ::kill(-pid_, SIGKILL);
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
         pid_ = -1;

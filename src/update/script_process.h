@@ -1,9 +1,11 @@
 #pragma once
 // One run of the program that runs the update server's script
-// (update_script_main.cpp), watched from the main loop: the request goes in
-// through a memory file, the outcome comes back through a pipe, and
-// the program is killed when it runs past its wall clock or sends more than
-// an outcome can hold. Deleting the run kills the program at once.
+// (update_script_main.cpp), watched from the main loop: the program is
+// started by its absolute path, with an empty environment, in a process
+// group of its own; the request goes in through a memory file, the outcome
+// comes back through a pipe, and the group is killed when the program runs
+// past its wall clock or sends more than an outcome can hold
+// (maxOutcomeBytes). Deleting the run kills the program at once.
 
 #include "script_exchange.h"
 
@@ -24,16 +26,18 @@ public:
     using Finished = std::function<void(std::optional<ScriptOutcome> outcome, const QString& failure)>;
 
     // `finished` follows once, from the main loop, unless the run is deleted first.
-    ScriptProcess(const QString& program, const QByteArray& request, std::chrono::milliseconds wallClock,
+    // A program that cannot start is logged as a warning.
+    ScriptProcess(const QByteArray& program, const QByteArray& request, std::chrono::milliseconds wallClock,
                   Finished finished, QObject* parent);
     ~ScriptProcess() override;
 
-    // The script program beside this process's executable.
-    static QString besideExecutable();
+    // The script program beside the executable that the link names, as bytes
+    // of the file system; empty when the link cannot be read.
+    static QByteArray besideExecutable(const char* executableLink = "/proc/self/exe");
 
 private:
     // Empty when the program runs, else why it does not.
-    QString start(const QString& program, const QByteArray& request);
+    QString start(const QByteArray& program, const QByteArray& request);
     void readOutcome();
     void finish(const QString& failure);
     // Kills the program when it still runs and collects it; its wait status.

@@ -1,6 +1,7 @@
 #include "shown_page.h"
 
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextFragment>
 
@@ -67,37 +68,89 @@ QString runHtml(const ShownPage::Run& run)
     return html;
 }
 
+// Adds paragraphs under the caps: text past them is cut, an address that
+// does not fit any more is left out (a cut one would lead elsewhere), and
+// runs and paragraphs left empty go.
+class CappedPage {
+public:
+    bool full() const { return int(page.paragraphs.size()) == maxShownParagraphs || characters_ == maxShownCharacters; }
+
+    void add(ShownPage::Paragraph paragraph)
+    {
+        if (full())
+            return;
+        ShownPage::Paragraph kept;
+        kept.alignment = paragraph.alignment;
+        for (ShownPage::Run& run : paragraph.runs) {
+            run.text.truncate(maxShownCharacters - characters_);
+            if (run.link.size() > maxShownCharacters - characters_ - run.text.size())
+                run.link.clear();
+            characters_ += run.text.size() + run.link.size();
+            if (!run.text.isEmpty())
+                kept.runs.push_back(std::move(run));
+        }
+        if (!kept.runs.empty())
+            page.paragraphs.push_back(std::move(kept));
+    }
+
+    ShownPage page;
+
+private:
+    int characters_ = 0;
+};
+
+// Words of more graphemes than this get a break opportunity after each
+// further one, so that a label wraps them at its width instead of growing
+// as wide as the word; shorter words keep to the usual line breaking.
+constexpr int longestUnbrokenWord = 24;
+
+// Where a paragraph's text gets the extra break opportunities.
+std::vector<int> breaksInLongWords(const QString& text)
+{
+    std::vector<int> breaks;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int graphemesInWord = 0;
+    for (int at = graphemes.toNextBoundary(); at > 0 && at < text.size(); at = graphemes.toNextBoundary()) {
+        lines.setPosition(at);
+        if (lines.isAtBoundary())
+            graphemesInWord = 0;
+        else if (++graphemesInWord >= longestUnbrokenWord && !text.at(at).isSpace())
+            breaks.push_back(at);
+    }
+    return breaks;
+}
+
 } // namespace
 
 ShownPage shownPageOf(const QString& html)
 {
     InertDocument document;
     document.setHtml(html);
-    ShownPage page;
-    int characters = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (int(page.paragraphs.size()) == maxShownParagraphs || characters == maxShownCharacters)
-            break;
+    CappedPage capped;
+    for (QTextBlock block = document.begin(); block.isValid() && !capped.full(); block = block.next()) {
         ShownPage::Paragraph paragraph;
         paragraph.alignment = alignmentOf(block.blockFormat().alignment());
+        // No more of a block than the caps could keep.
+        int characters = 0;
         for (auto fragment = block.begin(); !fragment.atEnd() && characters < maxShownCharacters; ++fragment) {
             const QTextCharFormat format = fragment.fragment().charFormat();
             if (format.isImageFormat())
                 continue;
-            ShownPage::Run run = runOf(format, fragment.fragment().text().remove(QChar::ObjectReplacementCharacter));
-            run.text.truncate(maxShownCharacters - characters);
-            // A cut address would lead elsewhere.
-            if (run.link.size() > maxShownCharacters - characters - run.text.size())
-                run.link.clear();
-            characters += run.text.size() + run.link.size();
-            if (!run.text.isEmpty())
-                paragraph.runs.push_back(std::move(run));
+            paragraph.runs.push_back(runOf(format, fragment.fragment().text().remove(QChar::ObjectReplacementCharacter)));
+            characters += paragraph.runs.back().text.size();
         }
-        // Tables and frames leave empty blocks behind.
-        if (!paragraph.runs.empty())
-            page.paragraphs.push_back(std::move(paragraph));
+        capped.add(std::move(paragraph));
     }
-    return page;
+    return std::move(capped.page);
+}
+
+ShownPage cappedPage(ShownPage page)
+{
+    CappedPage capped;
+    for (ShownPage::Paragraph& paragraph : page.paragraphs)
+        capped.add(std::move(paragraph));
+    return std::move(capped.page);
 }
 
 QString shownPageHtml(const ShownPage& page)
@@ -106,8 +159,25 @@ QString shownPageHtml(const ShownPage& page)
     for (const ShownPage::Paragraph& paragraph : page.paragraphs) {
         html += QStringLiteral("<p style=\"white-space:pre-wrap;text-align:") + alignmentName(paragraph.alignment) +
                 QStringLiteral("\">");
+        QString text;
         for (const ShownPage::Run& run : paragraph.runs)
+            text += run.text;
+        const std::vector<int> breaks = breaksInLongWords(text);
+        auto nextBreak = breaks.begin();
+        int offset = 0;
+        for (ShownPage::Run run : paragraph.runs) {
+            QString broken;
+            for (const QChar c : run.text) {
+                if (nextBreak != breaks.end() && *nextBreak == offset) {
+                    broken += QChar(0x200B); // zero-width space
+                    ++nextBreak;
+                }
+                broken += c;
+                ++offset;
+            }
+            run.text = broken;
             html += runHtml(run);
+        }
         html += QStringLiteral("</p>");
     }
     return html;

@@ -19,6 +19,13 @@
 inline constexpr int maxShownCharacters = 4096;
 inline constexpr int maxShownParagraphs = 64;
 
+// The longest page under the caps in its stream form (operator<< below): a
+// count; per paragraph its alignment and run count; per run its text and its
+// address (a length and UTF-16 units each), four flags and a colour. Each
+// run holds at least one character, so there are no more runs than characters.
+inline constexpr qsizetype maxShownPageBytes =
+    4 + maxShownParagraphs * (1 + 4) + maxShownCharacters * (4 + 4 + 4 + 4) + maxShownCharacters * 2;
+
 struct ShownPage {
     enum class Alignment : quint8 { left, right, center, justify };
     struct Run {
@@ -39,7 +46,11 @@ struct ShownPage {
 // Reads an HTML page; its images and everything it would load are left out.
 ShownPage shownPageOf(const QString& html);
 
-// The rich text for a label: paragraphs, spans, links and line breaks only.
+// The page under the caps, as shownPageOf cuts it.
+ShownPage cappedPage(ShownPage page);
+
+// The rich text for a label: paragraphs, spans, links and line breaks only;
+// words too long for a line get break opportunities (zero-width spaces).
 QString shownPageHtml(const ShownPage& page);
 
 QDataStream& operator<<(QDataStream& stream, const ShownPage& page);

@@ -27,6 +27,8 @@ void UpdateDialogForm::setupUi(QDialog* dialog)
     expanding.setVerticalStretch(0);
     htmlLabel->setSizePolicy(expanding);
     htmlLabel->setTextFormat(Qt::RichText);
+    // A server page's long lines wrap at the dialog's width instead of widening it.
+    htmlLabel->setWordWrap(true);
     verticalLayout->addWidget(htmlLabel);
 
     checkButton = new QPushButton(dialog);

@@ -10,6 +10,11 @@ void logUpdate(const QString& text)
     log_entry(log_level::information).append(text.toStdWString());
 }
 
+void logUpdateWarning(const QString& text)
+{
+    log_entry(log_level::warning).append(text.toStdWString());
+}
+
 void logUpdateDebug(const QString& text)
 {
     if (debug_logging)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -84,8 +85,9 @@ void HttpsTestServer::startTls(qintptr descriptor)
         const int end = received->indexOf("\r\n\r\n");
         if (end < 0)
             return;
-        const QList<QByteArray> requestLine = received->left(received->indexOf("\r\n")).split(' ');
-        targets.append(requestLine.value(1));
+        const int lineEnd = received->indexOf("\r\n");
+        targets.append(received->left(lineEnd).split(' ').value(1));
+        headers.append(received->mid(lineEnd + 2, end - lineEnd));
         received->clear();
         if (!answer.silent)
             answerOn(socket);
@@ -95,26 +97,34 @@ void HttpsTestServer::startTls(qintptr descriptor)
 
 void HttpsTestServer::answerOn(QSslSocket* socket)
 {
+    if (!answer.raw.isEmpty()) {
+        socket->write(answer.raw);
+        stream(socket, answer.endless, answer.endless.isEmpty() ? 0 : std::numeric_limits<qint64>::max());
+        return;
+    }
     const QByteArray body = answer.status == 304 ? QByteArray() : answer.body;
     const qint64 length = std::max<qint64>(body.size(), answer.streamedLength);
     socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " " + reasonOf(answer.status) +
                   "\r\nContent-Type: application/json\r\nLocation: https://127.0.0.1/elsewhere\r\n"
                   "Content-Length: " + QByteArray::number(length) +
                   "\r\nConnection: close\r\n\r\n" + body);
-    if (length == body.size()) {
+    stream(socket, QByteArray(64 * 1024, ' '), length - body.size());
+}
+
+void HttpsTestServer::stream(QSslSocket* socket, const QByteArray& piece, qint64 length)
+{
+    if (length == 0) {
         socket->disconnectFromHost();
         return;
     }
-    // The rest in pieces whenever little is left to send, so that a client
-    // that stops reading also stops the server.
-    auto* left = new qint64(length - body.size());
+    auto* left = new qint64(length);
     connect(socket, &QObject::destroyed, [left] { delete left; });
-    auto more = [socket, left] {
+    auto more = [socket, left, piece] {
         if (socket->encryptedBytesToWrite() + socket->bytesToWrite() > 256 * 1024)
             return;
-        const qint64 piece = std::min<qint64>(*left, 64 * 1024);
-        *left -= piece;
-        socket->write(QByteArray(int(piece), ' '));
+        const qint64 size = std::min<qint64>(*left, piece.size());
+        *left -= size;
+        socket->write(piece.left(int(size)));
         if (*left == 0)
             socket->disconnectFromHost();
     };

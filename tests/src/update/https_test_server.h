@@ -1,7 +1,7 @@
 #pragma once
 // A loopback HTTPS server for the update check's tests: certificates made
-// with openssl in a scratch folder, one canned answer (or none), and a record
-// of what every connection began with and asked for.
+// with openssl in a scratch folder, one canned answer (or none, or one
+// without end), and a record of what every connection began with and asked for.
 
 #include <QByteArray>
 #include <QList>
@@ -33,6 +33,10 @@ public:
         bool silent = false; // finish the handshake, then never answer
         // A body this long: `body`, then blanks, written as the client takes them in.
         qint64 streamedLength = 0;
+        // In place of the status line, the headers and the body when set,
+        // followed by `endless` again and again for as long as the client reads.
+        QByteArray raw;
+        QByteArray endless;
     };
 
     explicit HttpsTestServer(const TestCertificates& certificates);
@@ -42,6 +46,8 @@ public:
     std::vector<unsigned char> firstBytes;
     // The request target of every request ("/wp-json/...?os_name=linux&...").
     QList<QByteArray> targets;
+    // The header fields of every request, one text each.
+    QList<QByteArray> headers;
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -49,5 +55,8 @@ protected:
 private:
     void startTls(qintptr descriptor);
     void answerOn(QSslSocket* socket);
+    // Writes `length` bytes of `piece` repeated whenever little is left to
+    // send, so that a client that stops reading also stops the server.
+    static void stream(QSslSocket* socket, const QByteArray& piece, qint64 length);
     TestCertificates certificates_;
 };

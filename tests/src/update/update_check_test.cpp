@@ -7,8 +7,10 @@
 #include "named_files.h"
 #include "opened_files.h"
 
+#include "update/http_reply_reader.h"
 #include "update/page_filling.h"
 #include "update/quorvel_update.h"
+#include "update/script_process.h"
 #include "update/shown_page.h"
 #include "update/update_dialog.h"
 #include "src/ui/system_info/system_info_machine.h"
@@ -17,12 +19,19 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QMetaMethod>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <fstream>
 
 namespace {
 
@@ -214,6 +223,93 @@ TEST(ShownPage, Caps)
               link);
 }
 
+// A long word gets break opportunities that a label wraps it at; short
+// words, the text and whole characters stay as they are.
+TEST(ShownPage, LongWordsGetBreakOpportunities)
+{
+    const QString bold = QString::fromUtf8("\xF0\x9D\x90\x80"); // a letter of two UTF-16 units
+    const QString longWord = QString(30, QLatin1Char('a'));
+    const QString text = QStringLiteral("short words ") + longWord + QStringLiteral(" ") + bold.repeated(30) +
+                         QStringLiteral(" ") + longWord;
+    // The last word in two runs that each fit.
+    const QString html = shownPageHtml(shownPageOf(text.left(text.size() - 15) + QStringLiteral("<b>") +
+                                                   text.right(15) + QStringLiteral("</b>")));
+    QTextDocument document;
+    document.setHtml(html);
+    const QString shown = document.toPlainText();
+    EXPECT_EQ(QString(shown).remove(QChar(0x200B)), text);
+    int longest = 0;
+    for (const QString& piece : shown.split(QRegularExpression(QStringLiteral("[ \u200B]")))) {
+        longest = std::max(longest, piece.size());
+        EXPECT_FALSE(piece.endsWith(bold.at(0))) << "a break between the halves of a character";
+    }
+    EXPECT_LE(longest, 2 * 24);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("short words ")));
+    EXPECT_EQ(shown.count(QChar(0x200B)), 3 * (30 - 24));
+}
+
+// Replies read under their caps, whole and in pieces of three bytes.
+TEST(HttpReplyReader, PartsCapsAndFaults)
+{
+    using State = HttpReplyReader::State;
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    const QByteArray filler = "X: " + QByteArray(maxReplyHeadBytes - ok.size() - 3 - 4, 'h') + "\r\n\r\n";
+    const QByteArray body(maxReplyBodyBytes, 'b');
+    const auto sized = [&ok](qsizetype length) { return ok + "Content-Length: " + QByteArray::number(length) + "\r\n\r\n"; };
+    const struct {
+        const char* name;
+        QByteArray reply;
+        State state; // after the connection closed
+        QByteArray body;
+        const char* problem;
+    } cases[] = {
+        {"sized", sized(4) + "bodyrest", State::complete, "body", ""},
+        {"line feeds, no reason", "HTTP/1.0 200\nContent-Length: 2\n\nok", State::complete, "ok", ""},
+        {"chunked", chunked + "4;name=value\r\nbody\r\nA\r\n0123456789\r\n0\r\nTrailer: t\r\n\r\n", State::complete,
+         "body0123456789", ""},
+        {"interim reply", "HTTP/1.1 100 Continue\r\n\r\n" + sized(2) + "ok", State::complete, "ok", ""},
+        {"no body", "HTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n", State::complete, "", ""},
+        {"to the close", ok + "Content-Encoding: identity\r\n\r\nall of it", State::complete, "all of it", ""},
+        {"cut short", sized(9) + "abc", State::reading, "abc", ""},
+        // The longest of each part, and one byte more.
+        {"longest head", ok + filler, State::complete, "", ""},
+        {"head too long", ok + "X" + filler, State::refused, "", "head is longer than 65536 bytes"},
+        {"head without end", ok + QByteArray(100000, 'h'), State::refused, "", "head is longer"},
+        {"longest body", sized(body.size()) + body, State::complete, body, ""},
+        {"length too long", sized(body.size() + 1), State::refused, "", "body is longer than 1048576 bytes"},
+        {"body too long to the close", ok + "\r\n" + body + "b", State::refused, "", "body is longer"},
+        {"longest chunk", chunked + QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n",
+         State::complete, body, ""},
+        {"chunks too long", chunked + "1\r\nb\r\n" + QByteArray::number(body.size(), 16) + "\r\n", State::refused, "",
+         "body is longer"},
+        {"endless chunk size", chunked + QByteArray(100000, '0'), State::refused, "", "chunk framing is longer"},
+        {"tiny chunks", chunked + QByteArray("1\r\nb\r\n").repeated(20000), State::refused, "", "chunk framing is longer"},
+        {"compressed", ok + "Content-Encoding: deflate\r\nContent-Length: 2\r\n\r\nxx", State::refused, "",
+         "encoded (deflate)"},
+        {"compressed transfer", ok + "Transfer-Encoding: gzip, chunked\r\n\r\n", State::refused, "", "encoded"},
+        {"not HTTP", "garbage\r\n\r\n", State::malformed, "", ""},
+        {"two lengths", ok + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nok", State::malformed, "", ""},
+        {"length no number", ok + "Content-Length: -1\r\n\r\n", State::malformed, "", ""},
+        {"chunk size no number", chunked + "zz\r\n", State::malformed, "", ""},
+        {"chunk longer than its size", chunked + "2\r\nabc\r\n", State::malformed, "", ""},
+    };
+    for (const auto& c : cases) {
+        for (const qsizetype piece : {qsizetype(c.reply.size()), qsizetype(3)}) {
+            SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(piece));
+            HttpReplyReader reader;
+            for (qsizetype at = 0; at < c.reply.size() && reader.state() == State::reading; at += piece)
+                reader.take(c.reply.constData() + at, std::min(piece, c.reply.size() - at));
+            reader.closed();
+            EXPECT_EQ(reader.state(), c.state) << reader.problem().toStdString();
+            if (c.state != State::refused && c.state != State::malformed) {
+                EXPECT_TRUE(reader.body() == c.body) << reader.body().left(100).toStdString();
+            }
+            EXPECT_TRUE(reader.problem().contains(QLatin1String(c.problem))) << reader.problem().toStdString();
+        }
+    }
+}
+
 // Neither reading a page nor showing what is shown of it opens a file that
 // the page names, nor a FIFO, which would block whoever opened it.
 TEST(ShownPage, LoadsNothing)
@@ -324,20 +420,18 @@ TEST_F(UpdateScript, NothingOfAnEarlierScriptIsKept)
               shown(QStringLiteral("linux")));
 }
 
-// Under a decimal comma, here and in the script's program, which takes the
-// user's locale from the environment.
+// Under a decimal comma here; the script's program starts without the
+// user's environment and answers the same.
 TEST_F(UpdateScript, NumbersHaveADecimalPointWhateverTheLocale)
 {
     CommaDecimalLocale locale;
     locale.Enter();
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
     update.setParameter("zoom", 8.1f);
     EXPECT_EQ(update.fillTemplate(QStringLiteral("%zoom%"), QString()), QStringLiteral("8.1000003814697"));
     EXPECT_EQ(run(QStringLiteral("latest_version=3.5 latest_revision=1 message=tostring(1.5)..string.format(' %.1f', 2)"),
                   QStringLiteral("%latest_version% %message% %zoom%")),
               shown(QStringLiteral("3.5 1.5 2.0 8.1000003814697")));
     EXPECT_EQ(update.latestVersion, QStringLiteral("3.5"));
-    ::unsetenv("LC_ALL");
     locale.Leave();
 }
 
@@ -345,21 +439,169 @@ TEST_F(UpdateScript, NumbersHaveADecimalPointWhateverTheLocale)
 TEST_F(UpdateScript, WithoutItsProgramTheCheckEndsWithTheContactFragment)
 {
     captured_log log("update_script_missing");
-    update.scriptProgram = QStringLiteral("/nonexistent/pixolune-update-script");
+    update.scriptProgram = "/nonexistent/pixolune-update-script";
     EXPECT_EQ(run(QStringLiteral("latest_revision=1 message='m'"), QStringLiteral("page")), builtInPage(contact));
     EXPECT_NE(log.text().find("  LUA error:the script program could not be started: No such file or directory"),
               std::string::npos)
         << log.text();
 }
 
+// An outcome with every cap filled fits the bound on what is read of the
+// script program's answer, and comes back whole.
+TEST(ScriptExchange, TheLongestOutcomeFitsItsBound)
+{
+    ScriptOutcome longest;
+    const std::string text(maxOutcomeTextBytes, 't');
+    longest.luaError = longest.latestVersion = longest.message = text;
+    longest.filledPage = std::string(maxFilledPageBytes, 'p');
+    longest.shown.paragraphs.resize(maxShownParagraphs);
+    for (int i = 0; i < maxShownCharacters; ++i) {
+        ShownPage::Run run;
+        run.text = QStringLiteral("r");
+        run.colour = 0xff0000;
+        longest.shown.paragraphs[size_t(i % maxShownParagraphs)].runs.push_back(run);
+    }
+    const QByteArray encoded = encodeOutcome(longest);
+    EXPECT_LE(encoded.size(), maxOutcomeBytes);
+    const std::optional<ScriptOutcome> decoded = decodeOutcome(encoded);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->message, text);
+    EXPECT_EQ(decoded->filledPage, longest.filledPage);
+    EXPECT_EQ(shownPageHtml(decoded->shown), shownPageHtml(longest.shown));
+}
+
+// A scratch folder of this test, gone with it.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path); }
+    const std::filesystem::path path;
+};
+
+// The program is never looked for through the working directory: without
+// the executable's folder, or with a relative path, the check ends at once
+// and a warning says why.
+TEST_F(UpdateScript, OnlyAnAbsolutePathStartsTheProgram)
+{
+    captured_log log("update_script_path");
+    const ScratchFolder scratch("update_planted");
+    const std::filesystem::path marker = scratch.path / "planted-ran";
+    std::ofstream(scratch.path / "pixolune-update-script") << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
+    std::filesystem::permissions(scratch.path / "pixolune-update-script", std::filesystem::perms::owner_all);
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path);
+    const struct {
+        QByteArray program;
+        std::string warning;
+    } cases[] = {
+        {ScriptProcess::besideExecutable((scratch.path / "no-link").c_str()),
+         "the executable's folder cannot be read from /proc/self/exe"},
+        {"pixolune-update-script", "the script program's path is not absolute: pixolune-update-script"},
+    };
+    for (const auto& c : cases) {
+        update.scriptProgram = c.program;
+        EXPECT_EQ(run(QStringLiteral("latest_revision=1 message='m'"), QStringLiteral("page")), builtInPage(contact));
+        EXPECT_EQ(log.count("[WRN] The update script program cannot run: " + c.warning + "\n"), 1u) << log.text();
+    }
+    std::filesystem::current_path(working);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// The executable's folder is taken as the file system's bytes, whatever they are.
+TEST_F(UpdateScript, TheProgramRunsFromAFolderWhoseNameIsNoUtf8)
+{
+    const ScratchFolder scratch("update_\xFF\xFE_folder");
+    std::filesystem::copy_file(ScriptProcess::besideExecutable().toStdString(),
+                               scratch.path / "pixolune-update-script");
+    std::filesystem::create_symlink(scratch.path / "pixolune-process", scratch.path / "exe");
+    update.scriptProgram = ScriptProcess::besideExecutable((scratch.path / "exe").c_str());
+    EXPECT_EQ(update.scriptProgram.toStdString(), (scratch.path / "pixolune-update-script").string());
+    EXPECT_EQ(run(QStringLiteral("latest_revision=1 message='m'"), QStringLiteral("%os_name%$error$")),
+              shown(QStringLiteral("linux")));
+}
+
+// The program's answer is read up to what the caps allow, and what is shown
+// of it is cut to the caps again.
+TEST_F(UpdateScript, TheProgramsAnswerIsBoundedAndCutToTheCaps)
+{
+    captured_log log("update_script_answer");
+    update.scriptProgram = UPDATE_SCRIPT_STAND_IN;
+    EXPECT_EQ(run(QStringLiteral("-- stand-in: answer 4 MB")), builtInPage(contact));
+    EXPECT_EQ(log.count("  LUA error:the script program's answer is too long\n"), 1u) << log.text();
+    EXPECT_EQ(run(QStringLiteral("-- stand-in: answer over caps")),
+              shown(QStringLiteral("<p>%1</p>").arg(QString(100, QLatin1Char('x'))).repeated(100)));
+}
+
+// The program starts with none of this process's environment, in a process
+// group of its own.
+TEST_F(UpdateScript, TheProgramStartsWithoutTheEnvironmentInAGroupOfItsOwn)
+{
+    ::setenv("PIXOLUNE_SECRET", "kept here", 1);
+    update.scriptProgram = UPDATE_SCRIPT_STAND_IN;
+    run(QStringLiteral("-- stand-in: tell how it runs"));
+    EXPECT_EQ(update.message, QStringLiteral("environment:; leads its group"));
+    ::unsetenv("PIXOLUNE_SECRET");
+}
+
+// Once confined, the program is killed for anything but running the script;
+// the check then ends with the contact fragment.
+TEST_F(UpdateScript, TheConfinedProgramIsKilledForWhatItMayNotDo)
+{
+    captured_log log("update_script_confined");
+    update.scriptProgram = UPDATE_SCRIPT_STAND_IN;
+    const char* const forbidden[] = {"open a file",  "open a socket",          "start a program",
+                                     "start a thread", "signal another process", "make memory executable"};
+    for (const char* what : forbidden) {
+        EXPECT_EQ(run(QStringLiteral("-- stand-in: %1\nlatest_revision=1 message='m'").arg(QLatin1String(what)),
+                      QStringLiteral("ok$error$")),
+                  builtInPage(contact))
+            << what;
+    }
+    EXPECT_EQ(log.count("  LUA error:the script program was stopped by signal 31\n"), std::size(forbidden)) << log.text();
+    // Without such a call the same program answers.
+    EXPECT_EQ(run(QStringLiteral("-- stand-in: nothing forbidden\nlatest_revision=1 message='m'"),
+                  QStringLiteral("ok$error$")),
+              shown(QStringLiteral("ok")));
+}
+
+// Gone, or a zombie that its new parent has not collected yet.
+bool processGone(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    return !std::getline(stat, line) || line.substr(line.rfind(')') + 2, 1) == "Z";
+}
+
+// At its time-out the program is killed with every process it started.
+TEST(ScriptProcess, ItsTimeOutKillsTheWholeProcessGroup)
+{
+    const ScratchFolder scratch("update_group");
+    ScriptRequest request;
+    request.script = "-- stand-in: leave a child";
+    request.html = (scratch.path / "pids").string();
+    std::optional<QString> failure;
+    ScriptProcess program(
+        UPDATE_SCRIPT_STAND_IN, encodeRequest(request), std::chrono::seconds(2),
+        [&failure](const std::optional<ScriptOutcome>&, const QString& why) { failure = why; }, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return failure.has_value(); }));
+    EXPECT_EQ(*failure, QStringLiteral("the script ran too long"));
+    pid_t leader = 0, child = 0;
+    std::ifstream(scratch.path / "pids") >> leader >> child;
+    ASSERT_GT(child, 0) << "the stand-in was stopped before it wrote its file";
+    EXPECT_TRUE(eventually([&] { return processGone(child); }));
+    ::kill(child, SIGKILL);
+}
+
 // What a script from outside may not do: each ends in the contact fragment,
 // touches no file and leaves the process as it was.
 TEST_F(UpdateScript, Sandbox)
 {
-    const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() / ("update_sandbox_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(scratch);
-    const std::string made = (scratch / "made").string();
+    const ScratchFolder scratch("update_sandbox");
+    const std::string made = (scratch.path / "made").string();
 
     // A binary chunk of a script that would answer.
     lua_State* compiler = luaL_newstate();
@@ -407,7 +649,6 @@ TEST_F(UpdateScript, Sandbox)
     EXPECT_EQ(sandbox.global("latest_revision").type, LUA_TNIL);
     // The sandbox is still usable after all of it.
     EXPECT_EQ(run(QStringLiteral("latest_revision=3 message='m'")), shown(QString()));
-    std::filesystem::remove_all(scratch);
 }
 
 // The clock ends a run that has no instruction budget.
@@ -582,10 +823,11 @@ TEST_F(UpdateServer, Replies)
         server->answer.body = QByteArray::fromStdString(c.body);
         EXPECT_EQ(check().toStdString(), c.page.toStdString()) << c.status << " " << c.body.substr(0, 100);
     }
-    // Every request asked for the update file with the whole query, over TLS.
+    // Every request asked for the update file with the whole query, uncompressed, over TLS.
     ASSERT_EQ(server->targets.size(), int(std::size(cases)));
     EXPECT_EQ(server->targets.front().toStdString(),
               "/wp-json/quorvel_update/v1/file/pixolune.lua" + update->query.toStdString());
+    EXPECT_TRUE(server->headers.front().contains("\r\nAccept-Encoding: identity\r\n")) << server->headers.front().toStdString();
     for (unsigned char first : server->firstBytes)
         EXPECT_EQ(first, 0x16);
 }
@@ -607,6 +849,17 @@ TEST_F(UpdateServer, ConnectionFailures)
     update->server.port = closed;
     EXPECT_EQ(check(), builtInPage(QStringLiteral("Failed to connect to update server. (Connection Refused)")));
 
+    // Through the proxy that the manager is given, or else the application's
+    // (which Qt never takes for a loopback address).
+    const QString proxyFailure = builtInPage(QStringLiteral("Failed to connect to update server. (Unknown Network Error)"));
+    update->networkManager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), closed));
+    EXPECT_EQ(check().toStdString(), proxyFailure.toStdString());
+    update->networkManager->setProxy(QNetworkProxy());
+    update->server.host = QStringLiteral("update.invalid");
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), closed));
+    EXPECT_EQ(check().toStdString(), proxyFailure.toStdString());
+    QNetworkProxy::setApplicationProxy(QNetworkProxy());
+
     // A server that never answers.
     startServer(trusted);
     server->answer.silent = true;
@@ -617,7 +870,7 @@ TEST_F(UpdateServer, ConnectionFailures)
     update->fileName.clear();
     update->checkForUpdate();
     QTest::qWait(50);
-    EXPECT_EQ(results.size(), 3);
+    EXPECT_EQ(results.size(), 5);
 }
 
 TEST_F(UpdateServer, TwoChecksSendTheSameQueryAndADeletedCheckStaysSilent)

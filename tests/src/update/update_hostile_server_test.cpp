@@ -33,18 +33,23 @@
 
 namespace {
 
-// The process stays below 500 MiB at its peak. Under AddressSanitizer the
-// resident size counts the sanitizer's shadow memory, so it is not looked at.
-void expectPeakBelow500MiB()
+// The process's peak resident size so far, in MiB. Under AddressSanitizer
+// it counts the sanitizer's shadow memory, so it is not looked at: 0.
+long peakResidentMiB()
 {
 #if !defined(__SANITIZE_ADDRESS__)
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            EXPECT_LT(std::stol(line.substr(6)) / 1024, 500);
-        }
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
     }
 #endif
+    return 0;
+}
+
+void expectPeakBelow500MiB()
+{
+    EXPECT_LT(peakResidentMiB(), 500);
 }
 
 // How long a check may take: a stopped script costs its program's CPU
@@ -186,13 +191,62 @@ TEST_F(HostileServer, EachCheckEndsWithTheFailureTextOrAPageThatLoadedNothing)
     }
 }
 
-// A reply longer than 1 MiB ends the check as soon as that much has come.
-TEST_F(HostileServer, ALongReplyEndsTheCheck)
+// A reply without end in any of its parts, or compressed though it was asked
+// not to be, ends the check with the failure text as soon as a cap is
+// passed, and costs the process little.
+TEST_F(HostileServer, RepliesPastTheirCapsEndTheCheck)
 {
-    server->answer.streamedLength = 50'000'000;
-    EXPECT_EQ(check(reply(answer, QStringLiteral("ok"))).toStdString(), failurePage.toStdString());
-    saveUiShot(dialog.get(), QStringLiteral("update-hostile-long-reply"));
-    expectPeakBelow500MiB();
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    // 8 MiB of blanks in 8 KiB.
+    const QByteArray deflated = qCompress(QByteArray(8 << 20, ' '), 9).mid(4);
+    const struct {
+        const char* name;
+        HttpsTestServer::Answer answer;
+    } cases[] = {
+        {"long-body", {200, reply(answer, QStringLiteral("ok")), false, 50'000'000, {}, {}}},
+        {"endless-head", {200, {}, false, 0, ok, ("X-Filler: " + QByteArray(1000, 'h') + "\r\n").repeated(64)}},
+        {"endless-chunk-size", {200, {}, false, 0, chunked, QByteArray(64 * 1024, '0')}},
+        {"endless-small-chunks", {200, {}, false, 0, chunked, QByteArray("1\r\nb\r\n").repeated(10000)}},
+        {"compressed",
+         {200, {}, false, 0,
+          ok + "Content-Encoding: deflate\r\nContent-Length: " + QByteArray::number(deflated.size()) + "\r\n\r\n" +
+              deflated,
+          {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long before = peakResidentMiB();
+        server->answer = c.answer;
+        EXPECT_EQ(check(c.answer.body).toStdString(), failurePage.toStdString());
+        EXPECT_LE(peakResidentMiB() - before, 100);
+        QTest::qWait(50);
+        saveUiShot(dialog.get(), QStringLiteral("update-hostile-") + QLatin1String(c.name));
+    }
+}
+
+// A word longer than the dialog is wide wraps at the dialog's width, and the
+// dialog keeps its size.
+TEST_F(HostileServer, ALongWordWrapsAtTheDialogsWidth)
+{
+    const QSize size = dialog->size();
+    const QString word(4000, QLatin1Char('w'));
+    EXPECT_EQ(check(reply(answer, word + QStringLiteral("$error$"))).toStdString(),
+              shownPageHtml(shownPageOf(word)).toStdString());
+    QTest::qWait(50);
+    EXPECT_EQ(dialog->size(), size);
+    EXPECT_LE(dialog->minimumSizeHint().width(), size.width());
+    const QImage shot = saveUiShot(dialog.get(), QStringLiteral("update-hostile-long-word"));
+    // The word fills line after line of the page's label.
+    const QRect label = dialog->ui->htmlLabel->geometry();
+    int lines = 0;
+    bool inLine = false;
+    for (int y = label.top(); y <= label.bottom(); ++y) {
+        const bool dark = darkestGrey(shot, QRect(label.left(), y, label.width(), 1)) < 100;
+        lines += dark && !inLine;
+        inLine = dark;
+    }
+    EXPECT_GE(lines, 3);
 }
 
 // Closing the dialog while a script loops: the program is killed and
