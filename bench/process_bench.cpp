@@ -17,8 +17,8 @@
 //                              without it
 //   120 handles of 10 frames   with the preview resized every 35 ms from
 //                              outside, beside the preview standing still
-//   120 one-frame shows        each behind a message 40 that zooms the
-//                              preview, beside the shows alone
+//   120 one-frame shows        each behind messages 40 that resize and zoom
+//                              the preview, beside the shows alone
 //   SIGTERM during a sequence  the time until the process has ended, beside
 //                              one refresh period
 //   idle CPU with a client and a pattern shown, in SLM frames of processor
@@ -517,30 +517,33 @@ void sequenceWhilePreviewResized(sdk_client& sdk)
 }
 
 // 120 shows of one frame, each answered (130 with reply), alone and each
-// behind a message 40 that changes the preview's zoom.
-void showsBehindPreviewZooms(sdk_client& sdk)
+// behind a message 40 that resizes the preview and one that zooms it.
+void showsBehindPreviewMessages(sdk_client& sdk)
 {
     constexpr uint32_t firstId = 6000;
     if (!preloadSequence(sdk, firstId, dragCount, 1) || !preview(sdk, true)) {
-        std::printf("shows behind message 40: the handles or the preview were not there\n");
+        std::printf("shows behind messages 40: the handles or the preview were not there\n");
         return;
     }
-    const auto shows = [&](bool zooming) {
+    const auto shows = [&](bool changing) {
         const auto start = Clock::now();
         for (int i = 0; i < dragCount; ++i) {
-            if (zooming && !sdk.set_preview_zoom(i % 2 ? 1.0f : 2.0f))
+            const int grown = i % 2 ? 40 : 0;
+            if (changing && (!sdk.show_preview_at(100, 100, 640 + grown, 400 + grown) ||
+                             !sdk.set_preview_zoom(i % 2 ? 2.0f : 0.0f)))
                 return 0.0;
+            // A repaint may take the shown handle through its drawing states again.
             const auto state = sdk.show(firstId + uint32_t(i));
-            if (!state || state->state != SLMData::Visible)
+            if (!state || state->error_code != SLMData::NoError)
                 return 0.0;
         }
         return seconds(Clock::now() - start);
     };
-    const double alone = shows(false), zoomed = shows(true);
+    const double alone = shows(false), changed = shows(true);
     preview(sdk, false);
     sdk.release(0xFFFFFFFF);
-    std::printf("%d shows of one frame, each behind a message 40 zoom: %5.2f s, alone: %5.2f s   ratio %.2f, target: at most 1.1\n",
-                dragCount, zoomed, alone, alone > 0.0 ? zoomed / alone : 0.0);
+    std::printf("%d shows of one frame, each behind messages 40 that resize and zoom the preview: %5.2f s, alone: %5.2f s   ratio %.2f\n",
+                dragCount, changed, alone, alone > 0.0 ? changed / alone : 0.0);
 }
 
 // With a 1080p pattern shown, the process only repaints every 100 ms.
@@ -636,7 +639,7 @@ int run(const fs::path& folder)
     }
     sequenceWithPreview(*sdk, quadQuiet);
     sequenceWhilePreviewResized(*sdk);
-    showsBehindPreviewZooms(*sdk);
+    showsBehindPreviewMessages(*sdk);
     idleCpu(*sdk, process->pid(), slmFrame);
 
     sdk->quit();
