@@ -83,8 +83,9 @@ protected:
 
 // 24 handles of 1 to 7 frames shown by one message 130 while the preview is
 // resized from outside every 35 ms; then 24 more, each in a message 130 of
-// its own behind a message 40 that resizes and zooms the preview. Every
-// handle is shown for exactly its frames.
+// its own behind messages 40 that resize and zoom the preview, and the
+// client's quit right behind them. Every handle is shown for exactly its
+// frames.
 TEST_F(SequenceEndToEnd, PreviewChangesNeverChangeTheFramesAHandleIsShown)
 {
     traceFrames();
@@ -108,7 +109,7 @@ TEST_F(SequenceEndToEnd, PreviewChangesNeverChangeTheFramesAHandleIsShown)
         ASSERT_TRUE(sdk->set_preview_zoom(i % 2 ? 2.0f : 0.0f));
         ASSERT_TRUE(sdk->show_without_reply({behindMessages[i]}));
     }
-    ASSERT_TRUE(sdk->ping());
+    // The client's own quit waits for its shows: they are all counted below.
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
 
