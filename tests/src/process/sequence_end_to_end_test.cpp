@@ -181,7 +181,7 @@ TEST_F(SequenceEndToEnd, ACloseEndsARunningSequenceAndTheProcessInOrder)
                                20ms));
         std::this_thread::sleep_for(2s);
         if (tray) {
-            closeFromTray(*tray);
+            ASSERT_NO_FATAL_FAILURE(closeFromTray(*tray));
         } else {
             run.signal(SIGTERM);
         }
