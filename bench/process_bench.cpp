@@ -15,6 +15,12 @@
 //                              on a quiet machine and with half the cores busy;
 //                              with a 640x400 preview open, beside the time
 //                              without it
+//   120 handles of 10 frames   with the preview resized every 35 ms from
+//                              outside, beside the preview standing still
+//   120 one-frame shows        each behind messages 40 that resize and zoom
+//                              the preview, beside the shows alone
+//   SIGTERM during a sequence  the time until the process has ended, beside
+//                              one refresh period
 //   idle CPU with a client and a pattern shown, in SLM frames of processor
 //                              time a second
 
@@ -25,9 +31,11 @@
 #include "support/loopback_client.h"
 #include "support/pixolune_process.h"
 #include "support/sdk_client.h"
+#include "support/x_windows.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -278,8 +286,8 @@ std::pair<double, double> quadSequenceDropped()
     return {quiet, dropped(screen.run(sequenceLength), sequenceLength)};
 }
 
-// Loads a handle of the SLM's size and waits until it can be shown.
-bool preload(sdk_client& sdk, uint32_t id, int width, int height, uint8_t level)
+// Loads a handle and waits until it can be shown; it is shown for `frames` frames.
+bool preload(sdk_client& sdk, uint32_t id, int width, int height, uint8_t level, uint8_t frames = 1)
 {
     const std::vector<uint8_t> pixels(size_t(width) * size_t(height), level);
     if (!sdk.load_from_memory(id, SLMData::Grayscale8, width, height, width, pixels))
@@ -287,6 +295,10 @@ bool preload(sdk_client& sdk, uint32_t id, int width, int height, uint8_t level)
     message_datahandle_update_v1 wait;
     wait.handle_id = id;
     wait.wait_state = SLMData::ReadyToRender;
+    if (frames != 1) {
+        wait.parts = message_datahandle_update_v1::duration_part;
+        wait.duration = frames;
+    }
     const auto state = sdk.update(wait);
     return state && state->error_code == SLMData::NoError;
 }
@@ -447,6 +459,93 @@ void sequenceWithPreview(sdk_client& sdk, double referenceDropped)
                 sequenceLength, with, without, without > 0.0 ? with / without : 0.0);
 }
 
+// Small handles from `firstId` on, each shown for `frames` frames.
+bool preloadSequence(sdk_client& sdk, uint32_t firstId, int count, uint8_t frames)
+{
+    for (int i = 0; i < count; ++i)
+        if (!preload(sdk, firstId + uint32_t(i), 256, 256, uint8_t(i * 37), frames))
+            return false;
+    return true;
+}
+
+// The handles from `firstId` on in one message 130 without answers.
+bool showSequence(sdk_client& sdk, uint32_t firstId, int count)
+{
+    std::vector<quorvel::network::HandleData> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back({int32_t(firstId) + i, 0, 0});
+    return sdk.show_without_reply(entries);
+}
+
+// Seconds until that sequence has been shown; 0 when it failed.
+double timedSequence(sdk_client& sdk, uint32_t firstId, int count)
+{
+    const auto start = Clock::now();
+    // Messages are executed in turn: the ping's answer comes once every show has.
+    if (!showSequence(sdk, firstId, count) || !sdk.ping())
+        return 0.0;
+    return seconds(Clock::now() - start);
+}
+
+constexpr int dragCount = 120;
+constexpr uint8_t dragFrames = 10;
+
+// 120 handles of 10 frames with the preview open and standing still, then
+// while it is resized every 35 ms from outside, as a window manager resizes
+// it while the user drags its edge.
+void sequenceWhilePreviewResized(sdk_client& sdk)
+{
+    constexpr uint32_t firstId = 5000;
+    if (!preloadSequence(sdk, firstId, dragCount, dragFrames) || !preview(sdk, true)) {
+        std::printf("sequence with a resized preview: the handles or the preview were not there\n");
+        return;
+    }
+    const std::optional<unsigned long> window = x_windows::find("SLM Preview");
+    const double still = timedSequence(sdk, firstId, dragCount);
+    double resized = 0.0;
+    int resizes = 0;
+    if (window) {
+        window_dragger dragger(*window, 35ms, 40);
+        resized = timedSequence(sdk, firstId, dragCount);
+        resizes = dragger.resizes();
+    }
+    preview(sdk, false);
+    sdk.release(0xFFFFFFFF);
+    std::printf("sequence of %d x %d frames (%.1f s at %.0f Hz) with the preview resized every 35 ms (%d resizes): %5.2f s, preview still: %5.2f s   ratio %.2f, target: at most 1.1\n",
+                dragCount, dragFrames, dragCount * dragFrames / refreshRate, refreshRate, resizes, resized, still,
+                still > 0.0 ? resized / still : 0.0);
+}
+
+// 120 shows of one frame, each answered (130 with reply), alone and each
+// behind a message 40 that resizes the preview and one that zooms it.
+void showsBehindPreviewMessages(sdk_client& sdk)
+{
+    constexpr uint32_t firstId = 6000;
+    if (!preloadSequence(sdk, firstId, dragCount, 1) || !preview(sdk, true)) {
+        std::printf("shows behind messages 40: the handles or the preview were not there\n");
+        return;
+    }
+    const auto shows = [&](bool changing) {
+        const auto start = Clock::now();
+        for (int i = 0; i < dragCount; ++i) {
+            const int grown = i % 2 ? 40 : 0;
+            if (changing && (!sdk.show_preview_at(100, 100, 640 + grown, 400 + grown) ||
+                             !sdk.set_preview_zoom(i % 2 ? 2.0f : 0.0f)))
+                return 0.0;
+            // A repaint may take the shown handle through its drawing states again.
+            const auto state = sdk.show(firstId + uint32_t(i));
+            if (!state || state->error_code != SLMData::NoError)
+                return 0.0;
+        }
+        return seconds(Clock::now() - start);
+    };
+    const double alone = shows(false), changed = shows(true);
+    preview(sdk, false);
+    sdk.release(0xFFFFFFFF);
+    std::printf("%d shows of one frame, each behind messages 40 that resize and zoom the preview: %5.2f s, alone: %5.2f s   ratio %.2f\n",
+                dragCount, changed, alone, alone > 0.0 ? changed / alone : 0.0);
+}
+
 // With a 1080p pattern shown, the process only repaints every 100 ms.
 void idleCpu(sdk_client& sdk, pid_t pid, double slmFrame)
 {
@@ -469,23 +568,54 @@ void idleCpu(sdk_client& sdk, pid_t pid, double slmFrame)
     sdk.release(id);
 }
 
-int run(const fs::path& folder)
+// The process on the simulated SLM with its home in `folder`, and its
+// configured client; the client is null when the process does not serve.
+std::pair<std::unique_ptr<pixolune_process>, std::unique_ptr<sdk_client>> served(const fs::path& folder)
 {
-    const auto [quadQuiet, quadLoaded] = quadSequenceDropped();
     const uint16_t port = unused_loopback_port();
+    fs::create_directories(folder);
     pixolune_process::setup how;
     how.home = folder / "home";
     how.simulated_displays = simulated_slm::write(folder);
     how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query};
     // Only the lines that are always written: debug lines would be measured too.
     how.debug_logging = false;
-    pixolune_process process(PIXOLUNE_PROCESS_EXECUTABLE, how);
-    const auto sdk = sdk_client::connect(port, patience);
+    auto process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
+    auto sdk = sdk_client::connect(port, patience);
     if (!sdk || !sdk->configure()) {
-        std::fprintf(stderr, "process_bench: the process does not serve\n%s", process.output().c_str());
-        return 1;
+        std::fprintf(stderr, "process_bench: the process does not serve\n%s", process->output().c_str());
+        return {std::move(process), nullptr};
     }
     sdk->set_patience(patience);
+    return {std::move(process), std::move(sdk)};
+}
+
+// SIGTERM 2 s into a sequence of 8 handles of 150 frames (20 s at 60 Hz),
+// with the preview open: the seconds until the process has ended.
+void sigtermDuringSequence(const fs::path& folder)
+{
+    constexpr int count = 8;
+    constexpr uint8_t frames = 150;
+    const auto [process, sdk] = served(folder);
+    if (!sdk || !preloadSequence(*sdk, 1, count, frames) || !preview(*sdk, true) || !showSequence(*sdk, 1, count)) {
+        std::printf("SIGTERM during a sequence: the sequence did not start\n");
+        return;
+    }
+    std::this_thread::sleep_for(2s);
+    const auto start = Clock::now();
+    process->signal(SIGTERM);
+    const std::optional<int> code = process->wait_exit(patience);
+    const double elapsed = seconds(Clock::now() - start);
+    std::printf("SIGTERM 2 s into a sequence of %.0f s (%d x %d frames), preview open: ended with %d after %5.2f s   one refresh period: %.1f ms; target: at most 2 s + one period\n",
+                count * frames / refreshRate, count, frames, code.value_or(-1), elapsed, 1000 / refreshRate);
+}
+
+int run(const fs::path& folder)
+{
+    const auto [quadQuiet, quadLoaded] = quadSequenceDropped();
+    const auto [process, sdk] = served(folder / "process");
+    if (!sdk)
+        return 1;
 
     // In alternate rounds, so that both meet the same background: the
     // process's start-up drawing and its repaints load the machine too.
@@ -501,21 +631,24 @@ int run(const fs::path& folder)
                     percentile(raw, 0.99) * 1e6);
     throughput(*sdk, "1920x1080 Grayscale8:", SLMData::Grayscale8, 1920, 1080, 1, 100);
     throughput(*sdk, "3840x2160 GrayscaleFloat:", SLMData::GrayscaleFloat, 3840, 2160, 4, 200);
-    newPatterns(*sdk, process.pid());
-    const double slmFrame = showToVisible(*sdk, process.pid());
+    newPatterns(*sdk, process->pid());
+    const double slmFrame = showToVisible(*sdk, process->pid());
     {
         CoreLoad load;
         sequence(*sdk, "loaded:", quadLoaded);
     }
     sequenceWithPreview(*sdk, quadQuiet);
-    idleCpu(*sdk, process.pid(), slmFrame);
+    sequenceWhilePreviewResized(*sdk);
+    showsBehindPreviewMessages(*sdk);
+    idleCpu(*sdk, process->pid(), slmFrame);
 
     sdk->quit();
-    const std::optional<int> code = process.wait_exit(patience);
+    const std::optional<int> code = process->wait_exit(patience);
     if (code != 0) {
         std::fprintf(stderr, "process_bench: the process ended with %d\n", code.value_or(-1));
         return 1;
     }
+    sigtermDuringSequence(folder / "terminated");
     return 0;
 }
 

@@ -188,6 +188,9 @@ public:
     // Draws the SLM window again and waits, at most `bound`, until that frame
     // is on the screen; false when the window is not shown or the bound passed.
     virtual bool presentSlmWindow(std::chrono::milliseconds bound) = 0;
+    // For a close of the process: ends every running and queued show for
+    // good, answering it with 9, and answers every later show so at once.
+    virtual void endShows() = 0;
     // Frame capture is not provided: false.
     virtual bool captureWithRenderDoc();
 

@@ -647,3 +647,8 @@ bool SLMRendererBGFX::presentSlmWindow(std::chrono::milliseconds bound)
 {
     return impl_->thread.presentSlmWindow(bound);
 }
+
+void SLMRendererBGFX::endShows()
+{
+    impl_->thread.endShows();
+}

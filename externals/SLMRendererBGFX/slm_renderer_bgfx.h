@@ -90,6 +90,7 @@ public:
     bool setPreviewSettings(const PreviewSettings* settings) override;
     bool setPreviewVisible(bool visible) override;
     bool presentSlmWindow(std::chrono::milliseconds bound) override;
+    void endShows() override;
 
 private:
     std::unique_ptr<Impl> impl_;

@@ -52,7 +52,13 @@ void connection_process::quit_from_tray()
     // and sets nothing. Ask until it reaches serving or serving has returned;
     // serving is never more than a few steps away.
     for (;;) {
-        if (stop() || serving_ended_)
+        if (stop()) {
+            // A sequence may run for minutes: serving returns once the
+            // running show has ended.
+            renderer.endShows();
+            return;
+        }
+        if (serving_ended_)
             return;
         std::this_thread::sleep_for(quit_retry_interval);
     }

@@ -27,6 +27,13 @@ bool shows_after_loading(uint32_t flags)
     return (flags & SLMData::ShowAfterLoading) != 0;
 }
 
+// Serving was stopped while a show waited (a close of the process, which
+// ended the show): the client hears nothing more.
+bool closed(const std::atomic<uint8_t>& quit)
+{
+    return quit != 0;
+}
+
 // The flagged display parameters, each stored atomically; every one but the
 // duration counts as a change of the display parameters.
 void apply_parts(const message_datahandle_update_v1& update, SLMData& handle)
@@ -53,7 +60,7 @@ void apply_parts(const message_datahandle_update_v1& update, SLMData& handle)
 
 } // namespace
 
-bool message_load_filename_v1::execute(connection_process& link, std::atomic<uint8_t>&)
+bool message_load_filename_v1::execute(connection_process& link, std::atomic<uint8_t>& quit)
 {
     if (!valid())
         return false;
@@ -63,12 +70,12 @@ bool message_load_filename_v1::execute(connection_process& link, std::atomic<uin
         link.renderer.createDataHandleFromFile(handle, wide_name, flags, phase_wrap, canvas_id, handle_id,
                                                handle_time(issue_time));
     emit link.tray.setPreviewWindowPropertiesButtonVisibleThreadSafe(true);
-    if (shows_after_loading(flags))
+    if (shows_after_loading(flags) && !closed(quit))
         link.send_datahandle_state(handle.get(), handle_id, SLMData::NoError);
     return true;
 }
 
-bool message_load_data_v1::execute(connection_process& link, std::atomic<uint8_t>&)
+bool message_load_data_v1::execute(connection_process& link, std::atomic<uint8_t>& quit)
 {
     if (!valid())
         return false;
@@ -81,7 +88,8 @@ bool message_load_data_v1::execute(connection_process& link, std::atomic<uint8_t
     }
     if (shows_after_loading(flags)) {
         emit link.tray.setPreviewWindowPropertiesButtonVisibleThreadSafe(true);
-        link.send_datahandle_state(handle.get(), handle_id, SLMData::NoError);
+        if (!closed(quit))
+            link.send_datahandle_state(handle.get(), handle_id, SLMData::NoError);
     }
     return true;
 }
@@ -110,7 +118,7 @@ bool message_datahandle_update_v1::execute(connection_process& link, std::atomic
     return true;
 }
 
-bool message_datahandle_show_v1::execute(connection_process& link, std::atomic<uint8_t>&)
+bool message_datahandle_show_v1::execute(connection_process& link, std::atomic<uint8_t>& quit)
 {
     for (const HandleData& element : elements) {
         const uint32_t id = static_cast<uint32_t>(element.handle_id);
@@ -121,6 +129,9 @@ bool message_datahandle_show_v1::execute(connection_process& link, std::atomic<u
         const SLMData::ErrorCode code =
             link.renderer.showDataHandle(element.canvas_id, waiter, static_cast<uint32_t>(element.show_value), true);
         emit link.tray.setPreviewWindowPropertiesButtonVisibleThreadSafe(true);
+        // The rest of the list is not shown.
+        if (closed(quit))
+            break;
         if (reply)
             link.send_datahandle_state(handle.get(), id, code);
     }

@@ -2,6 +2,7 @@
 
 #include "edid_device_library/device_detection.h"
 #include "exit_codes.h"
+#include "exit_guard.h"
 #include "moniselect/src/lib/ui/device_selection.h"
 #include "process/support/log.h"
 #include "process_loop_thread.h"
@@ -80,6 +81,7 @@ int serve_with_device(DeviceSelectionResult& selection, SLMRenderer3D& renderer,
     const int32_t kind = options.graphics_api != 0 ? options.graphics_api : selection.graphicsApi;
     if (const auto code = exit_code_for_initialize(renderer.initialize(kind, adapter)))
         return *code;
+    const exit_guard guard;
     renderer.addFileHandler(new SLMFileHandlerQt(largestSide(textureSupport(renderer))), -1);
 
     SLMManagerProcess manager(&renderer, selection.detection, selection.device, tray);

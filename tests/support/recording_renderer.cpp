@@ -312,3 +312,8 @@ bool RecordingRenderer::presentSlmWindow(std::chrono::milliseconds)
     record("presentSlmWindow");
     return true;
 }
+
+void RecordingRenderer::endShows()
+{
+    record("endShows");
+}

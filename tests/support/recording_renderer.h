@@ -98,6 +98,7 @@ public:
     bool setPreviewSettings(const PreviewSettings* settings) override;
     bool setPreviewVisible(bool visible) override;
     bool presentSlmWindow(std::chrono::milliseconds bound) override;
+    void endShows() override;
 
     using SLMRenderer3D::getZernikeValues;
     using SLMRenderer3D::repaint;

@@ -25,6 +25,9 @@ using namespace std::chrono_literals;
 using steady = std::chrono::steady_clock;
 namespace net = quorvel::network;
 
+// The preview's settings bits: frameless and on top.
+constexpr uint32_t preview_frameless_on_top = 0x3;
+
 uint32_t load_u32(const uint8_t* bytes)
 {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -290,13 +293,22 @@ bool sdk_client::show_preview_at(int32_t x, int32_t y, int32_t width, int32_t he
     message_preview_window_v1 message;
     message.parts = message_preview_window_v1::settings_part | message_preview_window_v1::geometry_part |
                     message_preview_window_v1::visibility_part;
-    message.settings = 0x3;
+    message.settings = preview_frameless_on_top;
     message.zoom = 0.0f;
     message.x = x;
     message.y = y;
     message.width = width;
     message.height = height;
     message.show = true;
+    return send(message);
+}
+
+bool sdk_client::set_preview_zoom(float zoom)
+{
+    message_preview_window_v1 message;
+    message.parts = message_preview_window_v1::settings_part;
+    message.settings = preview_frameless_on_top;
+    message.zoom = zoom;
     return send(message);
 }
 

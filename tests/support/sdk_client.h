@@ -100,6 +100,8 @@ public:
     // 40: shows the preview frameless on top, fitted, with a client area of
     // width x height at x,y.
     bool show_preview_at(int32_t x, int32_t y, int32_t width, int32_t height);
+    // 40 with only its settings: frameless on top, at `zoom` (0 fits).
+    bool set_preview_zoom(float zoom);
     // 30 with action 0: the process stops serving and ends the link.
     bool quit();
     // 30 with another action (1 closes the SLM screen, 2 announces the quit

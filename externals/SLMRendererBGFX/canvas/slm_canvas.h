@@ -61,6 +61,10 @@ public:
     void confirmVisible();
     // The handle about to be drawn, else the one drawn; null for none.
     SLMDataRef shownHandle() const;
+    // The handle drawn last; null for none.
+    const SLMDataRef& currentHandle() const { return current_.handle; }
+    // Its show is not answered yet.
+    bool currentShowWaits() const { return current_.waiter != nullptr; }
     // Unbinds every handle held and answers every show with `answer`.
     void dropAll(SLMData::ErrorCode answer);
     int32_t frameCount() const { return frameCount_; }

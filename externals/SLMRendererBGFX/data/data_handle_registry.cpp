@@ -13,8 +13,9 @@ struct Registry {
 
 Registry& registry()
 {
-    static Registry instance;
-    return instance;
+    // Never destroyed: threads that still run while the process ends use it.
+    static Registry* const instance = new Registry;
+    return *instance;
 }
 
 } // namespace

@@ -20,8 +20,9 @@ public:
 
 ImageAllocator& imageAllocator()
 {
-    static PooledImageAllocator allocator;
-    return allocator;
+    // Never destroyed: threads that still run while the process ends use it.
+    static PooledImageAllocator* const allocator = new PooledImageAllocator;
+    return *allocator;
 }
 
 void freeImage(ImageContainer& image)

@@ -14,8 +14,9 @@ struct ReleasedList {
 
 ReleasedList& releasedList()
 {
-    static ReleasedList instance;
-    return instance;
+    // Never destroyed: threads that still run while the process ends use it.
+    static ReleasedList* const instance = new ReleasedList;
+    return *instance;
 }
 
 } // namespace

@@ -14,8 +14,9 @@ struct Listeners {
 
 Listeners& listeners()
 {
-    static Listeners instance;
-    return instance;
+    // Never destroyed: threads that still run while the process ends use it.
+    static Listeners* const instance = new Listeners;
+    return *instance;
 }
 
 } // namespace

@@ -58,6 +58,7 @@ size_t UploadBudget::reserved() const
 
 UploadBudget& processUploadBudget()
 {
-    static UploadBudget budget(processBound(), releaseIdleMemory);
-    return budget;
+    // Never destroyed: threads that still run while the process ends use it.
+    static UploadBudget* const budget = new UploadBudget(processBound(), releaseIdleMemory);
+    return *budget;
 }

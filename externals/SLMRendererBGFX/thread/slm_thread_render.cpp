@@ -177,6 +177,8 @@ void SLMThreadRender::runPass(const RenderCommand* command, bool redraw, bool& c
 {
     const uint64_t releaseAsked = previewReleaseAsked_.load();
     releaseDestroyedPreview();
+    if (showsEnded_.load())
+        endShowsInPass(command);
 
     bool offscreenInUse = bgfx::isValid(offscreen.frameBuffer);
     bool canvasPass = continuous;
@@ -186,9 +188,13 @@ void SLMThreadRender::runPass(const RenderCommand* command, bool redraw, bool& c
         canvasPass = true;
         drawing = dispatchCommand(*command, offscreenInUse, canvasPass, slmWindowDrawn);
     }
-    if (redraw) {
-        // A redraw that the command joined: its frame draws everything.
-        drawing = canvasPass = true;
+    if (redraw || continuous) {
+        // A redraw that the command joined draws everything. So does every
+        // frame while a canvas still needs frames, whatever command came: a
+        // frame on the SLM without the canvas pass would show its handle a
+        // frame longer, and a canvas pass without the SLM window a frame less.
+        drawing = drawing || redraw;
+        canvasPass = true;
         slmWindowDrawn = slmWindowShown.load() != 0;
     }
     if (!drawing && !continuous)
@@ -207,6 +213,7 @@ void SLMThreadRender::runPass(const RenderCommand* command, bool redraw, bool& c
     if (previewLive && preview.visible.load() != 0)
         passes_->drawPreview(offscreenInUse);
     bgfx::frame();
+    frameTrace_.record(canvases);
     // The frame is on the screen: handles whose time is up are answered now,
     // before the next pass, which a show waiting for them can then reach.
     showsAnswered_ = false;
@@ -231,6 +238,24 @@ void SLMThreadRender::runPass(const RenderCommand* command, bool redraw, bool& c
             log_entry(log_level::error).append(L"Failed to creates shared context.");
     }
     confirmPreviewReleased(releaseAsked);
+}
+
+void SLMThreadRender::endShows()
+{
+    showsEnded_.store(true);
+    // Wakes a loop that waits for a command.
+    queueCommand(RenderCommand{nullptr, RenderCommand::Redraw});
+}
+
+void SLMThreadRender::endShowsInPass(const RenderCommand*& command)
+{
+    for (const auto& entry : canvases.canvases())
+        entry.second->dropAll(SLMData::ErrorDisplayFailed);
+    if (command &&
+        (command->type == RenderCommand::ShowDataHandle || command->type == RenderCommand::ShowDataHandles)) {
+        answerUnexecuted(*command);
+        command = nullptr;
+    }
 }
 
 void SLMThreadRender::closeCommands()

@@ -15,6 +15,7 @@
 #include "canvas/sprite.h"
 #include "data/render_command_queue.h"
 #include "data/slm_data_state_waiter.h"
+#include "frame_trace.h"
 #include "materials/material_map.h"
 #include "network/threadex.h"
 #include "preview_settings.h"
@@ -134,6 +135,11 @@ public:
     // Draws the SLM window again and waits, at most `bound`, until that frame
     // is on the screen; false when the window is not shown or the bound passed.
     bool presentSlmWindow(std::chrono::milliseconds bound);
+    // Ends every running and queued show for good, in the next pass: the
+    // canvases are emptied and their shows answered with 9, and so is every
+    // show that comes later, at once. The process is closing and must not
+    // wait for a sequence to run out.
+    void endShows();
 
     // The preview window (the preview widget's thread).
     bool createPreviewWindow(NativeWindowHandle parent, int32_t x, int32_t y, int32_t width, int32_t height);
@@ -189,6 +195,9 @@ private:
     void runPass(const RenderCommand* command, bool redraw, bool& continuous);
     // Ends taking commands and answers those still queued.
     void closeCommands();
+    // After endShows: empties the canvases; a show command is answered
+    // unexecuted and becomes none.
+    void endShowsInPass(const RenderCommand*& command);
     void answerUnexecuted(const RenderCommand& command);
 
     // For the SLM window's size.
@@ -219,6 +228,7 @@ private:
     bool withCanvas(int32_t id, const std::function<void(SLMCanvas&)>& use);
 
     std::unique_ptr<RenderPasses> passes_;
+    FrameTrace frameTrace_;
     RenderCommandQueue queue_;
     std::mutex acceptMutex_;
     bool accepting_ = true;
@@ -233,6 +243,7 @@ private:
     std::promise<bool>* framePresent_ = nullptr;
     // The last frame answered shows (render thread).
     bool showsAnswered_ = false;
+    std::atomic<bool> showsEnded_{false};
 
     mutable BitSpinLock previewSettingsLock_;
     PreviewSettings previewSettings_;

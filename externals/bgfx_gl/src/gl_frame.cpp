@@ -1,6 +1,7 @@
 #include "gl_renderer.h"
 
 #include "frame_stages.h"
+#include "presents.h"
 
 #include <algorithm>
 
@@ -83,6 +84,7 @@ void GlRenderer::presentFrame()
         glx_->swapBuffers(glx_->mainWindow());
         // Presented means on the screen, also for readers on other connections.
         glx_->sync();
+        countMainWindowPresent();
     }
     if (measuring) {
         endStage(FrameStage::Present, mark);

@@ -130,6 +130,30 @@ TEST_F(PreviewTest, ThePassesThatDrawThePreview)
     EXPECT_EQ(drawnBy(RenderCommand::PreviewChanged), ViewSet{SLMThreadRender::PreviewView});
 }
 
+// While a handle still needs frames, a preview change is one of its frames:
+// the canvas pass and the SLM window run in each, so the handle of five
+// frames is answered after five frames, none of them without it.
+TEST_F(PreviewTest, WhileAHandleNeedsFramesEveryPreviewChangeIsOneOfThem)
+{
+    ASSERT_TRUE(openPreview(0, 0, 400, 300));
+    SLMDataRef handle = readyHandle(1, 5);
+    const size_t mark = recording_layer::frameCount();
+    passes->closeGate();
+    Show& shown = show(handle, 0);
+    ASSERT_TRUE(passes->waitAtGate());
+    // Taken one in each of the frames after the first.
+    for (const int32_t type : {RenderCommand::PreviewRectChanged, RenderCommand::PreviewChanged,
+                               RenderCommand::PreviewRectChanged})
+        ASSERT_TRUE(thread->queueCommand(command(type)));
+    passes->openGate();
+    EXPECT_TRUE(answered(shown.answer, SLMData::NoError));
+    ASSERT_TRUE(settle());
+    const auto frames = framesSince(mark);
+    EXPECT_EQ(frames.size(), 5u);
+    for (const ViewSet& frame : frames)
+        EXPECT_TRUE(frame.count(0) && frame.count(SLMThreadRender::SlmWindowView)) << frame.size();
+}
+
 TEST_F(PreviewTest, WithoutOffscreenTargetAPreviewPassAlsoDrawsTheCanvases)
 {
     passes->offscreenWanted = false;

@@ -428,6 +428,30 @@ TEST_F(RenderThreadTest, TheProcessQueueIsTheLoopsWhileItRuns)
     EXPECT_FALSE(queueProcessRenderCommand(command(RenderCommand::DataHandleChanged)));
 }
 
+// A close ends every show for good: the running and the queued one are
+// answered with 9 and let go, and a show that comes later is answered so at
+// once, without a frame.
+TEST_F(RenderThreadTest, EndingTheShowsAnswersEveryShowWith9)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openSlmWindow(640, 480));
+    SLMDataRef running = readyHandle(1, 1000000), queued = readyHandle(2), later = readyHandle(3);
+    Show& runningShow = show(running, 0);
+    Show& queuedShow = show(queued, 0);
+    ASSERT_TRUE(eventually([&] { return running->state.load() == SLMData::Visible; }));
+    thread->endShows();
+    EXPECT_TRUE(answered(runningShow.answer, SLMData::ErrorDisplayFailed));
+    EXPECT_TRUE(answered(queuedShow.answer, SLMData::ErrorDisplayFailed));
+    ASSERT_TRUE(settle());
+    const size_t mark = recording_layer::frameCount();
+    Show& laterShow = show(later, 0);
+    EXPECT_TRUE(answered(laterShow.answer, SLMData::ErrorDisplayFailed));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(framesSince(mark).size(), 0u);
+    for (const SLMDataRef* handle : {&running, &queued, &later})
+        EXPECT_EQ((*handle)->canvas.load(), SLMData::NoCanvas);
+}
+
 // The loop is held inside a pass while more commands queue up; then it is
 // stopped. Every waiter gets an answer and every handle is let go.
 TEST_F(RenderThreadTest, StoppingAnswersEveryWaiter)

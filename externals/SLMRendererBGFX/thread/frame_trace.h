@@ -1,0 +1,27 @@
+#pragma once
+// Test seam: with PIXOLUNE_FRAME_TRACE naming a file, the render thread
+// writes a line into it for every frame presented in the SLM window: for each
+// canvas showing a handle, "<canvas>:<handle id>", followed by "+" while the
+// handle's show still waits for the frame (its duration is not over). A test
+// counts from it the frames each handle of a sequence was shown. Without the
+// variable it writes nothing.
+
+#include "canvas/slm_canvas_map.h"
+
+#include <cstdint>
+#include <cstdio>
+
+class FrameTrace {
+public:
+    FrameTrace();
+    FrameTrace(const FrameTrace&) = delete;
+    FrameTrace& operator=(const FrameTrace&) = delete;
+    ~FrameTrace();
+
+    // Render thread, after each frame, before the shows it completed are answered.
+    void record(const SLMCanvasMap& canvases);
+
+private:
+    std::FILE* file_ = nullptr;
+    uint64_t presents_ = 0;
+};

@@ -1,0 +1,217 @@
+#include "x_windows.h"
+
+#include <bgfx_gl/x11.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <memory>
+
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayLink = std::unique_ptr<Display, DisplayCloser>;
+
+// A window that goes meanwhile is an X error, which must not end this process.
+DisplayLink openDisplay()
+{
+    bgfx_gl::prepareX11();
+    return DisplayLink(XOpenDisplay(nullptr));
+}
+
+// The window's WM_NAME, whatever its text encoding; empty for none.
+std::string titleOf(Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 8)
+        title.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
+    return title;
+}
+
+// Calls `each` with every viewable child of the root window.
+template <typename Each>
+void forEachShownTopLevel(Display* display, Each each)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            each(children[i], attributes);
+    }
+    if (children)
+        XFree(children);
+}
+
+} // namespace
+
+std::optional<unsigned long> x_windows::find(const std::string& title)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return std::nullopt;
+    std::optional<unsigned long> found;
+    forEachShownTopLevel(display.get(), [&](Window window, const XWindowAttributes&) {
+        if (titleOf(display.get(), window) == title)
+            found = window;
+    });
+    return found;
+}
+
+bool x_windows::kill_client_of(unsigned long window)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return false;
+    XKillClient(display.get(), window);
+    XSync(display.get(), False);
+    return true;
+}
+
+bool x_windows::click(int x, int y, unsigned int button)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return false;
+    XTestFakeMotionEvent(display.get(), DefaultScreen(display.get()), x, y, CurrentTime);
+    XTestFakeButtonEvent(display.get(), button, True, CurrentTime);
+    XTestFakeButtonEvent(display.get(), button, False, CurrentTime);
+    XSync(display.get(), False);
+    return true;
+}
+
+std::optional<x_windows::place> x_windows::find_popup_menu()
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return std::nullopt;
+    const Atom typeProperty = XInternAtom(display.get(), "_NET_WM_WINDOW_TYPE", False);
+    const Atom popupMenu = XInternAtom(display.get(), "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    std::optional<place> found;
+    forEachShownTopLevel(display.get(), [&](Window window, const XWindowAttributes& attributes) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display.get(), window, typeProperty, 0, 16, False, XA_ATOM, &type, &format, &count,
+                               &after, &data) == Success &&
+            data && format == 32) {
+            const auto* types = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                if (types[i] == popupMenu)
+                    found = place{attributes.x, attributes.y, attributes.width, attributes.height};
+        }
+        if (data)
+            XFree(data);
+    });
+    return found;
+}
+
+window_dragger::window_dragger(unsigned long window, std::chrono::milliseconds interval, int step)
+    : thread_([this, window, interval, step] { run(window, interval, step); })
+{
+}
+
+window_dragger::~window_dragger()
+{
+    stop_ = true;
+    thread_.join();
+}
+
+void window_dragger::run(unsigned long window, std::chrono::milliseconds interval, int step)
+{
+    const DisplayLink display = openDisplay();
+    XWindowAttributes first{};
+    if (!display || !XGetWindowAttributes(display.get(), window, &first))
+        return;
+    for (bool wider = true; !stop_; wider = !wider) {
+        const int grow = wider ? step : 0;
+        XResizeWindow(display.get(), window, unsigned(first.width + grow), unsigned(first.height + grow));
+        XSync(display.get(), False);
+        ++resizes_;
+        std::this_thread::sleep_for(interval);
+    }
+    XResizeWindow(display.get(), window, unsigned(first.width), unsigned(first.height));
+    XSync(display.get(), False);
+}
+
+system_tray::system_tray(int x, int y) : x_(x), y_(y)
+{
+    Display* display = openDisplay().release();
+    if (!display)
+        return;
+    display_ = display;
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display, screen);
+    window_ = XCreateWindow(display, root, x, y, icon_size, icon_size, 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, window_);
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+    const Atom selection = XInternAtom(display, name.c_str(), False);
+    XSetSelectionOwner(display, selection, window_, CurrentTime);
+    ready_ = XGetSelectionOwner(display, selection) == window_;
+    if (!ready_)
+        return;
+    // Tells the clients that wait for a tray that there is one now.
+    XEvent manager{};
+    manager.xclient.type = ClientMessage;
+    manager.xclient.window = root;
+    manager.xclient.message_type = XInternAtom(display, "MANAGER", False);
+    manager.xclient.format = 32;
+    manager.xclient.data.l[0] = CurrentTime;
+    manager.xclient.data.l[1] = long(selection);
+    manager.xclient.data.l[2] = long(window_);
+    XSendEvent(display, root, False, StructureNotifyMask, &manager);
+    XSync(display, False);
+    thread_ = std::thread([this] { serve(); });
+}
+
+system_tray::~system_tray()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (Display* display = static_cast<Display*>(display_)) {
+        XDestroyWindow(display, window_);
+        XCloseDisplay(display);
+    }
+}
+
+void system_tray::serve()
+{
+    auto* display = static_cast<Display*>(display_);
+    const Atom opcode = XInternAtom(display, "_NET_SYSTEM_TRAY_OPCODE", False);
+    constexpr long request_dock = 0;
+    while (!stop_) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != ClientMessage || event.xclient.message_type != opcode ||
+                event.xclient.data.l[1] != request_dock || docked_)
+                continue;
+            const auto icon = Window(event.xclient.data.l[2]);
+            XReparentWindow(display, icon, window_, 0, 0);
+            XResizeWindow(display, icon, icon_size, icon_size);
+            XMapRaised(display, icon);
+            XSync(display, False);
+            docked_ = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}

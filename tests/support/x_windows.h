@@ -1,0 +1,85 @@
+#pragma once
+// The display process's windows as another X client meets them, for the
+// end-to-end tests and the benchmarks: top-level windows found by their
+// title and resized as a window manager resizes them while the user drags an
+// edge, the link of a window's client to the X server cut as xkill cuts it,
+// and a system tray that takes the process's tray icon, so that a test can
+// click it. Each object and call opens an X connection of its own ($DISPLAY).
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace x_windows {
+
+// A shown top-level window with this title; nullopt for none.
+std::optional<unsigned long> find(const std::string& title);
+// The X server closes the connection of the client that made the window.
+bool kill_client_of(unsigned long window);
+// The pointer to (x, y) and a click of `button` (1 left, 3 right) there.
+bool click(int x, int y, unsigned int button);
+
+struct place {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// A shown pop-up menu (a top-level window of the type
+// _NET_WM_WINDOW_TYPE_POPUP_MENU); nullopt for none.
+std::optional<place> find_popup_menu();
+
+} // namespace x_windows
+
+// Resizes a window every `interval`, by `step` pixels wider and higher and
+// back again, until it is destroyed.
+class window_dragger {
+public:
+    window_dragger(unsigned long window, std::chrono::milliseconds interval, int step);
+    window_dragger(const window_dragger&) = delete;
+    window_dragger& operator=(const window_dragger&) = delete;
+    // Puts the window back at its first size.
+    ~window_dragger();
+
+    // The resizes made so far.
+    int resizes() const { return resizes_.load(); }
+
+private:
+    void run(unsigned long window, std::chrono::milliseconds interval, int step);
+
+    std::atomic<bool> stop_{false};
+    std::atomic<int> resizes_{0};
+    std::thread thread_;
+};
+
+// The system tray of the screen, at (x, y) with room for one icon: it owns
+// the tray selection and takes into itself the first icon window that asks
+// to be docked.
+class system_tray {
+public:
+    system_tray(int x, int y);
+    system_tray(const system_tray&) = delete;
+    system_tray& operator=(const system_tray&) = delete;
+    ~system_tray();
+
+    // False when the selection could not be taken.
+    bool ready() const { return ready_; }
+    // Whether an icon is docked and shown.
+    bool docked() const { return docked_.load(); }
+    // The middle of the icon on the screen.
+    int centre_x() const { return x_ + icon_size / 2; }
+    int centre_y() const { return y_ + icon_size / 2; }
+
+    static constexpr int icon_size = 22;
+
+private:
+    void serve();
+
+    int x_;
+    int y_;
+    bool ready_ = false;
+    void* display_ = nullptr;
+    unsigned long window_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> docked_{false};
+    std::thread thread_;
+};
