@@ -64,12 +64,10 @@ AdjustDeviceConfigItem* AdjustDeviceConfig::AddCheck(const char* icon, const cha
     auto* item = new AdjustDeviceConfigItem(m_checkList);
     item->SetTitle(icon, FormText(category));
     m_checkList->GetSizer()->Add(item, 0, wxEXPAND, 0);
-    if (handler) {
-        BindWithChildren(item, wxEVT_LEFT_DOWN, handler, this);
-        // The info button's icon covers most of it.
-        for (wxWindow* icon : item->m_infoButton->GetChildren())
-            icon->Bind(wxEVT_LEFT_DOWN, handler, this);
-    }
+    // The texts lie in a panel of the row (and the info button's icon in the
+    // button): a press anywhere on the row counts.
+    if (handler)
+        BindWithDescendants(item, wxEVT_LEFT_DOWN, handler, this);
     return item;
 }
 
