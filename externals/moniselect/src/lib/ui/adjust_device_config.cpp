@@ -308,17 +308,9 @@ void AdjustDeviceConfig::ShowHelp(const wxString& title, const wxString& name,
                                   const std::function<wxWindow*(wxWindow*)>& build)
 {
     SubWindow& frame = *m_subWindow;
-    frame.m_sideFrame->Hide();
-    frame.m_sideTitleLabel->SetLabelText(title);
-    frame.m_sideSubtitleLabel->SetLabelText(name);
-    wxSizer* content = frame.m_sideContentPanel->GetSizer();
-    content->Clear(true);
-    wxWindow* help = build(frame.m_sideContentPanel);
-    content->Add(help, 0, wxEXPAND, 0);
-    frame.m_helpPage = help;
-    frame.m_sideFrame->Show();
-    frame.m_sideFrame->Layout();
-    frame.m_sideContentPanel->Layout();
+    frame.HideHelp();
+    frame.m_sideContentPanel->GetSizer()->Clear(true);
+    frame.ShowHelp(title, name, build(frame.m_sideContentPanel));
 }
 
 void AdjustDeviceConfig::OnConnectionClick(wxMouseEvent&)
