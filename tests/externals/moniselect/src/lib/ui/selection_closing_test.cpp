@@ -4,6 +4,7 @@
 // comes after the close takes no device. The caller gets the shown list
 // without a device.
 
+#include "modal_child_watch.h"
 #include "selection_dialog_fixture.h"
 
 #include "device_selection.h"
@@ -11,38 +12,9 @@
 #include "pixel_size_form.h"
 #include "system_info_form.h"
 
-#include <wx/timer.h>
-
 #include <functional>
 
 namespace {
-
-// Closes the open device selection, as the tray does, once a child dialog
-// that `isChild` recognises is up; a timer looks for it, as the child's
-// modal loop runs timers.
-class CloseWhenUp : public wxTimer {
-public:
-    explicit CloseWhenUp(std::function<bool(wxWindow*)> isChild)
-        : isChild_(std::move(isChild))
-    {
-        Start(50);
-    }
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows) {
-            if (isChild_(window) && window->IsShownOnScreen() && static_cast<wxDialog*>(window)->IsModal()) {
-                Stop();
-                child = window;
-                CloseDeviceSelection();
-                return;
-            }
-        }
-    }
-    wxWindow* child = nullptr;
-
-private:
-    std::function<bool(wxWindow*)> isChild_;
-};
 
 TEST_F(SelectionDialog, ClosedFromOutsideWithAModalChildOpen)
 {
@@ -71,7 +43,8 @@ TEST_F(SelectionDialog, ClosedFromOutsideWithAModalChildOpen)
         ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
         ASSERT_EQ(DeviceDetectionGetDeviceInfo(&form->m_devices, 0)->model, uint32_t(DeviceModelNone));
         SetOpenDeviceSelectionDialog(form);
-        CloseWhenUp closer(c.isChild);
+        // Closed as the tray closes it.
+        WhenModalChildUp closer(c.isChild, [](wxDialog*) { CloseDeviceSelection(); });
         c.open(form);
         ASSERT_TRUE(Until([&] { return !dialog; }));
         SetOpenDeviceSelectionDialog(nullptr);
