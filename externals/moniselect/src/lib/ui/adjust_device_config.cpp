@@ -64,12 +64,10 @@ AdjustDeviceConfigItem* AdjustDeviceConfig::AddCheck(const char* icon, const cha
     auto* item = new AdjustDeviceConfigItem(m_checkList);
     item->SetTitle(icon, FormText(category));
     m_checkList->GetSizer()->Add(item, 0, wxEXPAND, 0);
-    if (handler) {
-        BindWithChildren(item, wxEVT_LEFT_DOWN, handler, this);
-        // The info button's icon covers most of it.
-        for (wxWindow* icon : item->m_infoButton->GetChildren())
-            icon->Bind(wxEVT_LEFT_DOWN, handler, this);
-    }
+    // The texts lie in a panel of the row (and the info button's icon in the
+    // button): a press anywhere on the row counts.
+    if (handler)
+        BindWithDescendants(item, wxEVT_LEFT_DOWN, handler, this);
     return item;
 }
 
@@ -310,17 +308,9 @@ void AdjustDeviceConfig::ShowHelp(const wxString& title, const wxString& name,
                                   const std::function<wxWindow*(wxWindow*)>& build)
 {
     SubWindow& frame = *m_subWindow;
-    frame.m_sideFrame->Hide();
-    frame.m_sideTitleLabel->SetLabelText(title);
-    frame.m_sideSubtitleLabel->SetLabelText(name);
-    wxSizer* content = frame.m_sideContentPanel->GetSizer();
-    content->Clear(true);
-    wxWindow* help = build(frame.m_sideContentPanel);
-    content->Add(help, 0, wxEXPAND, 0);
-    frame.m_helpPage = help;
-    frame.m_sideFrame->Show();
-    frame.m_sideFrame->Layout();
-    frame.m_sideContentPanel->Layout();
+    frame.HideHelp();
+    frame.m_sideContentPanel->GetSizer()->Clear(true);
+    frame.ShowHelp(title, name, build(frame.m_sideContentPanel));
 }
 
 void AdjustDeviceConfig::OnConnectionClick(wxMouseEvent&)

@@ -14,7 +14,18 @@ void BindWithChildren(wxWindow* window, const EventTag& eventType, void (Class::
         child->Bind(eventType, method, handler, id, lastId, userData);
 }
 
-// The same with a callable handler.
+// The handler on the window and on every window inside it, however deep: a
+// press on a text inside an inner panel counts as a press on the window too.
+template <typename EventTag, typename Class, typename EventArg, typename EventHandler>
+void BindWithDescendants(wxWindow* window, const EventTag& eventType, void (Class::*method)(EventArg&),
+                         EventHandler* handler)
+{
+    window->Bind(eventType, method, handler);
+    for (wxWindow* child : window->GetChildren())
+        BindWithDescendants(child, eventType, method, handler);
+}
+
+// The same as BindWithChildren with a callable handler.
 template <typename EventTag, typename Functor>
 void BindWithChildren(wxWindow* window, const EventTag& eventType, const Functor& functor)
 {

@@ -158,7 +158,7 @@ void DeviceSelectionForm::OnHoverTimer(wxTimerEvent&)
 
 void DeviceSelectionForm::OnRefreshTimer(wxTimerEvent&)
 {
-    if (m_busy)
+    if (m_busy || m_closed)
         return;
     m_busy = true;
     UpdateDeviceList();
@@ -184,7 +184,9 @@ void DeviceSelectionForm::OnRefreshTimer(wxTimerEvent&)
         m_chosenDevice = nullptr;
         m_requestedDevice = -1;
         m_busy = false;
-        m_refreshTimer.Start();
+        // A close ended the question: the list stays as it is.
+        if (!m_closed)
+            m_refreshTimer.Start();
         return;
     }
 
@@ -205,6 +207,9 @@ void DeviceSelectionForm::OnRefreshTimer(wxTimerEvent&)
 
 void DeviceSelectionForm::OnAutoStartTimer(wxTimerEvent&)
 {
+    // A tick already queued when the dialog was closed.
+    if (m_closed)
+        return;
     m_autoStartNow = Now();
     const int64_t elapsed = (m_autoStartNow - m_autoStartBegin) / 1000000;
     if (elapsed > m_autoStartDelay && !m_rows.empty()) {
@@ -377,6 +382,11 @@ bool DeviceSelectionForm::HasChildDialog() const
 
 void DeviceSelectionForm::OnClose(wxCloseEvent&)
 {
+    // The countdown and the list's ticks end before anything else: a device
+    // is taken before the close or never.
+    m_closed = true;
+    m_autoStartTimer.Stop();
+    m_refreshTimer.Stop();
     // Closed from outside (the tray, SIGTERM) while the system information
     // or the pixel size question is open.
     EndChildDialogs();

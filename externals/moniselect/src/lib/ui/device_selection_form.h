@@ -116,6 +116,9 @@ protected:
     wxTimer m_autoStartTimer;
     wxTimer m_finishTimer;
     wxTimer m_hoverTimer;
+    // Set by the close: the timers' handlers then take nothing, also for
+    // ticks that were already queued.
+    bool m_closed = false;
     int64_t m_autoStartBegin = 0;
     int64_t m_autoStartNow = 0;
     SubWindow* m_subWindow = nullptr;

@@ -3,6 +3,7 @@
 #include "bitmap_resources.h"
 #include "dialog_ex.h"
 #include "platform/screen_dpi.h"
+#include "platform/xdg_folders.h"
 #include "static_svg.h"
 #include "static_text_fixed.h"
 #include "xml_resource_ex.h"
@@ -15,7 +16,6 @@
 #include <wx/persist/toplevel.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -34,8 +34,8 @@ GroupState& State(BitmapGroup group)
 std::optional<double> reportedDpi;
 
 // wx's own config would be "$HOME/.<app name>", the home folder itself for
-// an application without a name: window geometry goes under
-// $XDG_CONFIG_HOME instead.
+// an application without a name: window geometry goes under the XDG
+// configuration folder instead.
 std::unique_ptr<wxFileConfig> geometryConfig;
 
 class GeometryPersistence : public wxPersistenceManager {
@@ -47,10 +47,7 @@ void UseGeometryConfig()
 {
     static GeometryPersistence persistence;
     if (!geometryConfig) {
-        wxString base = wxString::FromUTF8(std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "");
-        if (!wxIsAbsolutePath(base))
-            base = wxFileName::GetHomeDir() + "/.config";
-        const wxString folder = base + "/Veltrano/Pixolune";
+        const wxString folder = XdgConfigHome() + "/Veltrano/Pixolune";
         wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
         geometryConfig = std::make_unique<wxFileConfig>("Pixolune", "Veltrano", folder + "/window-geometry.ini",
                                                         wxString(), wxCONFIG_USE_LOCAL_FILE);

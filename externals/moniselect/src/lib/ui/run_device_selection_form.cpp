@@ -3,6 +3,8 @@
 #include "device_selection_state.h"
 #include "private_font.h"
 
+#include "platform/xdg_folders.h"
+
 #include "edid_device_library/device_detection.h"
 #include "process/support/log.h"
 
@@ -10,7 +12,6 @@
 #include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/mstream.h>
-#include <wx/stdpaths.h>
 #include <wx/weakref.h>
 
 #include <cstdint>
@@ -27,8 +28,7 @@ namespace {
 wxString SettingsFile(const wxString& productName)
 {
     const wxString separator = wxFileName::GetPathSeparator();
-    const wxString folder =
-        wxStandardPaths::Get().GetUserConfigDir() + separator + "Veltrano" + separator + "EDID Device Detection";
+    const wxString folder = XdgConfigHome() + separator + "Veltrano" + separator + "EDID Device Detection";
     log_debug(log_level::information, L"Creating folder \"", folder.ToStdWstring(), L"\"");
     wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
     const wxString file = folder + separator + productName + ".ini";

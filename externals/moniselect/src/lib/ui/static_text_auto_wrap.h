@@ -14,6 +14,8 @@ public:
                        const wxString& name = wxStaticTextNameStr);
 
     void SetLabel(const wxString& label) override;
+    // Shows the label wrapped to `width` now.
+    void WrapTo(int width);
 
     wxString m_label;
     wxString m_wrapped;
@@ -27,7 +29,6 @@ protected:
     void OnNewLine() override;
 
 private:
-    void WrapTo(int width);
     void OnSize(wxSizeEvent& event);
 
     wxDECLARE_EVENT_TABLE();

@@ -8,7 +8,6 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
-#include <wx/stdpaths.h>
 
 bool CreateWxAppInstance()
 {
@@ -31,7 +30,6 @@ bool CreateWxAppInstance()
         return false;
     }
     delete wxLog::SetActiveTarget(new ProcessWxLog);
-    static_cast<wxStandardPaths&>(wxStandardPaths::Get()).SetFileLayout(wxStandardPaths::FileLayout_XDG);
 
     AddBitmapResourceHandlers();
     InitBitmapResources();

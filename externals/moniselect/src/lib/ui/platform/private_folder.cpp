@@ -1,5 +1,7 @@
 #include "platform/private_folder.h"
 
+#include "platform/xdg_folders.h"
+
 #include "process/support/log.h"
 
 #include <wx/filename.h>
@@ -9,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 namespace {
 
@@ -38,9 +39,9 @@ wxString MakePrivateFolder(const wxString& path)
 
 wxString PrivateFolder()
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && IsPrivateFolder(wxString::FromUTF8(runtime)))
-        return wxString::FromUTF8(runtime);
+    const wxString runtime = XdgRuntimeDir();
+    if (!runtime.empty() && IsPrivateFolder(runtime))
+        return runtime;
     return MakePrivateFolder(wxFileName::GetTempDir() + wxString::Format("/pixolune-%u", unsigned(::getuid())));
 }
 

@@ -2,8 +2,9 @@
 // The per-user folder for the files that the device selection writes (its
 // font and help pages). Others can plant files and links under fixed names
 // in the shared temporary folder, so nothing goes there: the folder is
-// $XDG_RUNTIME_DIR, else "pixolune-<uid>" in the temporary folder, created
-// with mode 0700. Every level is checked with lstat, never followed.
+// $XDG_RUNTIME_DIR (when absolute), else "pixolune-<uid>" in the temporary
+// folder, created with mode 0700. Every level is checked with lstat, never
+// followed.
 
 #include <wx/string.h>
 

@@ -13,6 +13,7 @@
 #include <wx/generic/hyperlink.h>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -253,6 +254,33 @@ TEST_F(ConfigPage, TheConnectionAdviceOpensOnlyForAConnectionProblemAndFollowsTh
     EXPECT_EQ(window->m_sideSubtitleLabel->GetLabelText(), "DisplayPort");
     Relayout();
     saveUiShot(screenPixels(*frame), "config-page-solv2-half-rate");
+}
+
+// The row's texts lie in a panel of their own: a press on any of them, as
+// on its icons and its margin, does what a press on its icon does.
+TEST_F(ConfigPage, APressAnywhereOnACheckRowOpensItsHelp)
+{
+    // No mode of a SOLV-2 goes over DVI; the graphics-card help tells of
+    // rendering on another adapter.
+    Open(solvOnDvi, L"DVI-2");
+    dialog.otherAdapter = true;
+    for (AdjustDeviceConfigItem* item : {page->m_gpuItem, page->m_connectionItem}) {
+        SCOPED_TRACE(item->m_categoryLabel->GetLabelText());
+        const std::pair<const char*, std::function<void()>> presses[] = {
+            {"category icon", [&] { Press(item->m_statusIcon); }},
+            {"category", [&] { Press(item->m_categoryLabel); }},
+            {"name", [&] { Press(item->m_nameLabel); }},
+            {"verdict", [&] { Press(item->m_statusLabel); }},
+            {"state icon", [&] { Press(item->m_stateIcon); }},
+            {"margin", [&] { PressRow(item); }},
+        };
+        for (const auto& [where, press] : presses) {
+            SCOPED_TRACE(where);
+            window->HideHelp();
+            press();
+            EXPECT_TRUE(processWxEventsUntil([&] { return window->m_sideFrame->IsShown(); }));
+        }
+    }
 }
 
 TEST_F(ConfigPage, TheScreenRowOpensTheDisplaySettingsOrTheMosaicNotice)

@@ -1,6 +1,7 @@
 // The device selection in a process without a wx application, as the
 // display process runs it: wx is started for the dialog and ended after it,
-// as often as asked, with its messages in the process log.
+// as often as asked, with its messages in the process log and its files
+// where the XDG rules put them.
 
 #include "bitmap_set_names.h"
 #include "device_selection.h"
@@ -24,7 +25,11 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -67,6 +72,42 @@ private:
     std::condition_variable done_;
     bool disarmed_ = false;
     std::thread thread_;
+};
+
+// An environment variable set for the life of the object, then restored.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name)
+    {
+        if (const char* before = std::getenv(name))
+            before_ = before;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedVariable()
+    {
+        if (before_)
+            ::setenv(name_, before_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> before_;
+};
+
+// The process's working folder for the life of the object, then the one
+// before.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedWorkingFolder() { std::filesystem::current_path(before_); }
+
+private:
+    std::filesystem::path before_;
 };
 
 class OwnWxApp : public SimMachine {
@@ -161,6 +202,49 @@ TEST_F(OwnWxApp, TheDialogRunsAsTheMainWindowAndTakesTheOnlyDevice)
         EXPECT_NE(ini.find("GraphicsAPI=Direct3D11"), std::string::npos) << ini;
         DeviceDetectionRelease(&result.detection, 1);
     }
+    EXPECT_EQ(Complaints(), std::vector<std::string>{});
+}
+
+// Every entry below `folder`.
+std::set<std::filesystem::path> EntriesIn(const std::filesystem::path& folder)
+{
+    return {std::filesystem::recursive_directory_iterator(folder), std::filesystem::recursive_directory_iterator()};
+}
+
+// The XDG rules hold a relative folder invalid: the settings go to
+// ~/.config and the help pages to a private folder in the temporary
+// folder, and nothing is made or written under the folder the process
+// started in, not even in a private folder that the relative value names.
+TEST_F(OwnWxApp, RelativeXdgFoldersAreIgnored)
+{
+    install(machine);
+    const std::filesystem::path home = std::getenv("HOME");
+    const std::filesystem::path started = home.parent_path() / "started here";
+    const std::filesystem::path temporary = home.parent_path() / "temporary";
+    std::filesystem::create_directories(started / "rel" / "run");
+    std::filesystem::permissions(started / "rel" / "run", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(temporary);
+    const std::set<std::filesystem::path> before = EntriesIn(started);
+    const std::filesystem::path ini = home / ".config" / "Veltrano" / "EDID Device Detection" / "Pixolune.ini";
+    std::filesystem::create_directories(ini.parent_path());
+    // An adapter no machine has: the result shows that this file was read.
+    std::ofstream(ini) << "AutoStart=1000\nOverrideGPU=1\nSelectedAdapter=Stored Adapter\n";
+    {
+        ScopedVariable config("XDG_CONFIG_HOME", "rel/cfg");
+        ScopedVariable runtime("XDG_RUNTIME_DIR", "rel/run");
+        ScopedVariable tmp("TMPDIR", temporary.c_str());
+        ScopedWorkingFolder folder(started);
+        DeviceSelectionResult result{};
+        ASSERT_EQ(ShowDeviceSelection(L"Pixolune", L"3.1", L"5664", L"3.1.0.5664", result), 1);
+        EXPECT_EQ(std::wstring(result.adapterDescription), L"Stored Adapter");
+        DeviceDetectionRelease(&result.detection, 1);
+    }
+    EXPECT_EQ(EntriesIn(started), before);
+    std::ifstream file(ini);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("GraphicsAPI=Direct3D11"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::is_regular_file(temporary / ("pixolune-" + std::to_string(::getuid())) /
+                                                 "quorvel_helpfiles" / "MissingDevice.htm"));
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
 }
 

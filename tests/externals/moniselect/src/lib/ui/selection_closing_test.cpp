@@ -1,8 +1,10 @@
 // The dialog closed from outside, as the tray's "Close SLM Window" and
-// SIGTERM close it, while one of the dialogs it shows modally is open: the
-// child's loop ends first, the dialog goes after it, and the caller gets
-// the shown list without a device.
+// SIGTERM close it: while one of the dialogs it shows modally is open, the
+// child's loop ends first and the dialog goes after it; a timer tick that
+// comes after the close takes no device. The caller gets the shown list
+// without a device.
 
+#include "modal_child_watch.h"
 #include "selection_dialog_fixture.h"
 
 #include "device_selection.h"
@@ -10,38 +12,9 @@
 #include "pixel_size_form.h"
 #include "system_info_form.h"
 
-#include <wx/timer.h>
-
 #include <functional>
 
 namespace {
-
-// Closes the open device selection, as the tray does, once a child dialog
-// that `isChild` recognises is up; a timer looks for it, as the child's
-// modal loop runs timers.
-class CloseWhenUp : public wxTimer {
-public:
-    explicit CloseWhenUp(std::function<bool(wxWindow*)> isChild)
-        : isChild_(std::move(isChild))
-    {
-        Start(50);
-    }
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows) {
-            if (isChild_(window) && window->IsShownOnScreen() && static_cast<wxDialog*>(window)->IsModal()) {
-                Stop();
-                child = window;
-                CloseDeviceSelection();
-                return;
-            }
-        }
-    }
-    wxWindow* child = nullptr;
-
-private:
-    std::function<bool(wxWindow*)> isChild_;
-};
 
 TEST_F(SelectionDialog, ClosedFromOutsideWithAModalChildOpen)
 {
@@ -70,7 +43,8 @@ TEST_F(SelectionDialog, ClosedFromOutsideWithAModalChildOpen)
         ASSERT_TRUE(Until([&] { return form->m_rows.size() == 1; }));
         ASSERT_EQ(DeviceDetectionGetDeviceInfo(&form->m_devices, 0)->model, uint32_t(DeviceModelNone));
         SetOpenDeviceSelectionDialog(form);
-        CloseWhenUp closer(c.isChild);
+        // Closed as the tray closes it.
+        WhenModalChildUp closer(c.isChild, [](wxDialog*) { CloseDeviceSelection(); });
         c.open(form);
         ASSERT_TRUE(Until([&] { return !dialog; }));
         SetOpenDeviceSelectionDialog(nullptr);
@@ -80,6 +54,52 @@ TEST_F(SelectionDialog, ClosedFromOutsideWithAModalChildOpen)
         EXPECT_EQ(result.device, nullptr);
         EXPECT_EQ(DeviceDetectionGetDeviceCount(&result.detection), 2);
         EXPECT_NE(IniText().find("GraphicsAPI=Direct3D11"), std::string::npos) << IniText();
+        CloseDialog();
+    }
+}
+
+// A tick already on its way when the dialog closes is delivered after the
+// close: the countdown at its end, or the refresh tick that would take the
+// device whose "Use" was pressed.
+TEST_F(SelectionDialog, ATickAfterTheCloseTakesNoDevice)
+{
+    struct Case {
+        const char* what;
+        const char* ini;
+        // Brings the dialog to where its next tick of `timer` takes the device.
+        std::function<void(InspectedDialog*)> arm;
+        wxTimer InspectedDialog::*timer;
+    };
+    const Case cases[] = {
+        {"the countdown's end", "",
+         [](InspectedDialog* form) {
+             ASSERT_TRUE(processWxEventsUntil([&] { return form->m_autoStartTimer.IsRunning(); }));
+             form->now = form->m_autoStartBegin + (form->m_autoStartDelay + 1) * int64_t(1'000'000);
+         },
+         &InspectedDialog::m_autoStartTimer},
+        {"a pressed Use", "AutoStart=0\n",
+         [](InspectedDialog* form) {
+             ASSERT_TRUE(processWxEventsUntil([&] { return form->m_rows.size() == 1; }));
+             form->m_refreshTimer.Stop();
+             SimulatedPress(form->m_rows[0].first->m_useButton);
+             ASSERT_TRUE(processWxEventsUntil([&] { return form->m_requestedDevice == 1; }));
+         },
+         &InspectedDialog::m_refreshTimer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(c.ini, TarvoMachine(1));
+        InspectedDialog* form = Dialog();
+        c.arm(form);
+        form->Close(true);
+        EXPECT_FALSE(form->m_autoStartTimer.IsRunning());
+        EXPECT_FALSE(form->m_refreshTimer.IsRunning());
+        wxTimerEvent tick(form->*c.timer);
+        form->ProcessWindowEvent(tick);
+        EXPECT_EQ(form->m_chosenDevice, nullptr);
+        ASSERT_TRUE(Until([&] { return !dialog; }));
+        EXPECT_EQ(result.device, nullptr);
+        EXPECT_EQ(DeviceDetectionGetDeviceCount(&result.detection), 2);
         CloseDialog();
     }
 }

@@ -1,8 +1,10 @@
 // The graphics-card row of the device configuration page clicked as a user
-// clicks it: the help it opens follows the page's verdict on the selected
-// mode and on the graphics cards.
+// clicks it, on the card's name: the help it opens follows the page's
+// verdict on the selected mode and on the graphics cards, and shows its
+// texts whole beside the page, also for a long adapter name.
 
 #include "selection_dialog_fixture.h"
+#include "shown_whole.h"
 
 #include "adjust_device_config_item.h"
 #include "gpu_help.h"
@@ -25,12 +27,17 @@ const char* const otherAdapter =
     "Computations will be done with another graphics adapter than the one the SLM is connected to. Please make "
     "sure your primary screen is connected to the same adapter as the SLM.";
 
+const char* const rtx3060 = "NVIDIA GeForce RTX 3060";
+// The longest card name of the simulated machines, and a made-up one.
+const char* const rtx3060ti = "NVIDIA GeForce RTX 3060 Ti";
+const char* const madeUpName = "Veltrano Imaginary Visual Compute Adapter 9000 Ultra Edition";
+
 // The desk of TarvoMachine with one SLM of the maker beside it, on the
-// NVIDIA card, with NVIDIA's driver or without it.
-std::string MachineWith(const std::string& slm, bool nvidiaDriver)
+// NVIDIA card named `card`, with NVIDIA's driver or without it.
+std::string MachineWith(const std::string& slm, bool nvidiaDriver, const std::string& card = rtx3060)
 {
     std::string text = R"(
-adapter gpu0 pci=10DE:2504 luid=0xC6A1:2 vram=12288 desc="NVIDIA GeForce RTX 3060"
+adapter gpu0 pci=10DE:2504 luid=0xC6A1:2 vram=12288 desc=")" + card + R"("
 adapter igpu pci=8086:9BC8 vram=512 shared desc="Intel(R) UHD Graphics 630"
 monitor desk adapter=gpu0 connector=DP id=DEL product=0x4123 name="DELL U2720Q" serial=7
 screen  desk 3840x2160@60 at 0,0 primary
@@ -59,7 +66,7 @@ std::vector<wxString> ShownAdvice(wxWindow* window)
     std::vector<wxString> shown;
     for (wxWindow* child : window->GetChildren()) {
         if (auto* text = dynamic_cast<StaticTextAutoWrap*>(child); text && text->IsShownOnScreen())
-            shown.push_back(text->m_label);
+            shown.push_back(Unwrapped(text->GetLabel()));
         const std::vector<wxString> inner = ShownAdvice(child);
         shown.insert(shown.end(), inner.begin(), inner.end());
     }
@@ -76,19 +83,24 @@ TEST_F(SelectionDialog, TheGraphicsCardRowOpensTheHelpThatTheVerdictCallsFor)
         int mode;       // the mode selected on the page; -1 the one it opens with
         const char* verdict;
         const char* advice; // null: the click opens nothing
+        const char* card;
         const char* shot;
     };
     const Case cases[] = {
         {"a mode that needs a custom timing", "AutoStart=0\n", MachineWith(solv, true), false, 1,
-         "Apply mode to test.", driverConfiguration, "gpu-help-driver-configuration"},
+         "Apply mode to test.", driverConfiguration, rtx3060, "gpu-help-driver-configuration"},
         {"NVIDIA's card on the default driver", "AutoStart=0\n", MachineWith(tarvo, false), false, -1,
-         "Selected mode supported.", defaultDriver, "gpu-help-default-driver"},
+         "Selected mode supported.", defaultDriver, rtx3060, "gpu-help-default-driver"},
         {"a mode the output does not offer", "AutoStart=0\n", MachineWith(twoModes, true), false, 1,
-         "Unsupported mode.", unsupportedMode, "gpu-help-unsupported-mode"},
+         "Unsupported mode.", unsupportedMode, rtx3060, "gpu-help-unsupported-mode"},
         {"rendering on another adapter", "AutoStart=0\nOverrideGPU=1\n", MachineWith(tarvo, true), true, -1,
-         "Selected mode supported.", otherAdapter, "gpu-help-other-adapter"},
+         "Selected mode supported.", otherAdapter, rtx3060, "gpu-help-other-adapter"},
         {"a usable mode on the SLM's adapter", "AutoStart=0\n", MachineWith(tarvo, true), false, -1,
-         "Selected mode supported.", nullptr, nullptr},
+         "Selected mode supported.", nullptr, rtx3060, nullptr},
+        {"the longest simulated card name", "AutoStart=0\n", MachineWith(tarvo, false, rtx3060ti), false, -1,
+         "Selected mode supported.", defaultDriver, rtx3060ti, "gpu-help-longest-name"},
+        {"a made-up name of 60 characters", "AutoStart=0\n", MachineWith(twoModes, true, madeUpName), false, 1,
+         "Unsupported mode.", unsupportedMode, madeUpName, "gpu-help-long-name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,17 +124,19 @@ TEST_F(SelectionDialog, TheGraphicsCardRowOpensTheHelpThatTheVerdictCallsFor)
         }
         EXPECT_EQ(page->m_gpuItem->m_statusLabel->GetLabelText(), c.verdict);
 
-        // A press on the row itself, in the margin above its texts; the
-        // page has answered it once the press went past.
+        // A press on the card's name; the page has answered it once the
+        // press went past.
+        wxStaticText* name = page->m_gpuItem->m_nameLabel;
+        EXPECT_EQ(name->GetLabelText(), c.card);
         bool pressed = false;
         auto spy = [&](wxMouseEvent& event) {
             pressed = true;
             event.Skip();
         };
-        page->m_gpuItem->Bind(wxEVT_LEFT_DOWN, spy);
-        SimulatedPress(page->m_gpuItem, wxPoint(page->m_gpuItem->GetSize().x / 2, 2));
+        name->Bind(wxEVT_LEFT_DOWN, spy);
+        SimulatedPress(name);
         ASSERT_TRUE(Until([&] { return pressed; }));
-        page->m_gpuItem->Unbind(wxEVT_LEFT_DOWN, spy);
+        name->Unbind(wxEVT_LEFT_DOWN, spy);
         if (!c.advice) {
             wxTheApp->Yield(true);
             EXPECT_FALSE(window->m_sideFrame->IsShown());
@@ -133,11 +147,16 @@ TEST_F(SelectionDialog, TheGraphicsCardRowOpensTheHelpThatTheVerdictCallsFor)
         auto* help = dynamic_cast<GpuHelp*>(window->m_helpPage);
         ASSERT_NE(help, nullptr);
         EXPECT_EQ(help->m_owner, page);
-        EXPECT_EQ(window->m_sideTitleLabel->GetLabelText(), "Graphics Card");
-        EXPECT_EQ(window->m_sideSubtitleLabel->GetLabelText(), "NVIDIA GeForce RTX 3060");
+        EXPECT_EQ(Unwrapped(window->m_sideTitleLabel->GetLabelText()), "Graphics Card");
+        EXPECT_EQ(Unwrapped(window->m_sideSubtitleLabel->GetLabelText()), c.card);
         EXPECT_EQ(ShownAdvice(help), std::vector<wxString>{c.advice});
         EXPECT_EQ(help->m_driverConfigLink->GetURL(), form->m_helpUrl + "LinuxGraphicsDriver.htm");
         wxTheApp->Yield(true);
+        // Within the dialog, each text whole in it; the frame's close button
+        // among them.
+        EXPECT_TRUE(form->GetScreenRect().Contains(window->m_sideFrame->GetScreenRect()));
+        ExpectShownWhole(window->m_sideFrame);
+        EXPECT_TRUE(window->m_buttonClose->IsShownOnScreen());
         saveUiShot(screenPixels(*form), c.shot);
         CloseDialog();
     }
