@@ -47,8 +47,10 @@ bool rectanglesCover(const std::vector<SpriteRect>& parts, const SpriteRect& are
         return size_t(std::lower_bound(edges.begin(), edges.end(), edge) - edges.begin());
     };
     for (const SpriteRect& part : parts) {
-        const int64_t x0 = std::max<int64_t>(part.x, left), x1 = std::min<int64_t>(int64_t(part.x) + part.width, right);
-        const int64_t y0 = std::max<int64_t>(part.y, top), y1 = std::min<int64_t>(int64_t(part.y) + part.height, bottom);
+        const int64_t x0 = std::max<int64_t>(part.x, left);
+        const int64_t x1 = std::min<int64_t>(int64_t(part.x) + part.width, right);
+        const int64_t y0 = std::max<int64_t>(part.y, top);
+        const int64_t y1 = std::min<int64_t>(int64_t(part.y) + part.height, bottom);
         if (x1 <= x0 || y1 <= y0)
             continue;
         const size_t i0 = index(xs, x0), i1 = index(xs, x1), j0 = index(ys, y0), j1 = index(ys, y1);
@@ -73,12 +75,24 @@ bool rectanglesCover(const std::vector<SpriteRect>& parts, const SpriteRect& are
     return true;
 }
 
-SpriteSLMBase::SpriteSLMBase(bgfx::ViewId view, const std::string& name, const SpriteRect& rect) : view(view)
+bool rectanglesOverlap(const SpriteRect& a, const SpriteRect& b)
+{
+    return overlapsAlong(a.x, a.width, b.x, b.width) && overlapsAlong(a.y, a.height, b.y, b.height);
+}
+
+SpriteSLMBase::SpriteSLMBase(bgfx::ViewId view, const std::string& name, const SpriteRect& rect)
+    : view(view), viewRect_(rect)
 {
     content = rect;
+    moveToView(view, name);
+}
+
+void SpriteSLMBase::moveToView(bgfx::ViewId to, const std::string& name)
+{
+    view = to;
     bgfx::setViewName(view, name.c_str());
     bgfx::setViewMode(view, bgfx::ViewMode::Sequential);
-    setViewRect(rect);
+    setViewRect(viewRect_);
 }
 
 void SpriteSLMBase::setViewRect(const SpriteRect& rect)
