@@ -126,7 +126,9 @@ void appendAllExact(std::ostringstream& out, const char* label, const Values& va
 void describePattern(std::ostringstream& out, const Pattern& pattern)
 {
     out << pattern.width << "x" << pattern.height << " format " << pattern.format << " seed " << pattern.seed
-        << " wrap ";
+        << " loaded with ";
+    appendExact(out, pattern.loadedWrap);
+    out << " wrap ";
     appendExact(out, pattern.phaseWrap);
     out << " flags " << pattern.showFlags << " shift " << pattern.transform.shiftX << "," << pattern.transform.shiftY
         << " scale ";
@@ -139,6 +141,7 @@ void describePattern(std::ostringstream& out, const Pattern& pattern)
     appendExact(out, pattern.gamma);
     out << " cyclic ";
     appendExact(out, pattern.cyclicShift);
+    out << " updated " << pattern.updated;
 }
 
 void unbind(const std::shared_ptr<Pattern>& pattern)
@@ -158,7 +161,7 @@ std::vector<uint8_t> Pattern::pixels() const
             // Stripes eight pixels wide over a slope, so that neighbours and rows differ.
             const uint32_t level = (uint32_t(x) * 5 + uint32_t(y) * 3 + seed + ((x / 8 + y / 8) % 2) * 100) % 256;
             const size_t at = size_t(y) * size_t(width) + size_t(x);
-            const float fraction = float(level) / 256.0f * (phaseWrap > 0.0f ? phaseWrap : 1.0f);
+            const float fraction = float(level) / 256.0f * (loadedWrap > 0.0f ? loadedWrap : 1.0f);
             switch (format) {
             case SLMData::GrayscaleFloat:
                 std::memcpy(&bytes[at * 4], &fraction, 4);
@@ -292,6 +295,7 @@ Pattern ClientWorld::randomPattern(std::mt19937& random, const Pattern* before) 
     }
     pattern.seed = random() % 256;
     pattern.phaseWrap = randomPhaseWrap(random, pattern.format);
+    pattern.loadedWrap = pattern.phaseWrap;
     pattern.showFlags = chance(random, 70) ? 0 : randomShowFlags(random);
     return pattern;
 }
@@ -440,6 +444,7 @@ void ClientWorld::apply(const ClientStep& step)
     }
     case ClientStep::Update: {
         Pattern& pattern = *loaded.at(step.id);
+        pattern.updated |= step.parts;
         if (step.parts & ClientStep::ShowFlagsPart)
             pattern.showFlags = (pattern.showFlags & 0xFFFF0000u) | (step.pattern.showFlags & 0xFFFFu);
         if (step.parts & ClientStep::TransformPart)

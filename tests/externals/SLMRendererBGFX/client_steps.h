@@ -23,12 +23,16 @@ struct Pattern {
     int32_t height = 0;
     SLMData::Format format = SLMData::Grayscale8;
     uint32_t seed = 0; // the pixels
+    // The phase wrap it was loaded with, which float values span (1 without one).
+    float loadedWrap = 0.0f;
     float phaseWrap = 0.0f;
     uint32_t showFlags = 0;
     SLMData::Transform transform;
     SLMData::Beam beam;
     float gamma = 1.0f;
     float cyclicShift = 0.0f;
+    // The values that updates have set since the load (ClientStep::Part).
+    uint32_t updated = 0;
     // The canvas that holds the handle; none when it is free.
     std::optional<int32_t> canvas;
 

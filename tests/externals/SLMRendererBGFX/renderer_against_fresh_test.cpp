@@ -133,7 +133,7 @@ protected:
         for (const auto& [id, canvas] : world.canvases)
             if (canvas.shown) {
                 const SLMDataRef handle = load(*canvas.shown);
-                update(*handle, *canvas.shown, ~0u);
+                update(*handle, *canvas.shown, canvas.shown->updated);
                 EXPECT_EQ(showWith(handle, id, canvas.shown->showFlags), SLMData::NoError);
             }
         if (world.preview)
@@ -150,13 +150,14 @@ protected:
     }
 
 private:
-    // A handle of the pattern's pixels, under `id` (0: none), ready to render.
+    // A handle of the pattern's pixels as loaded, under `id` (0: none), ready
+    // to render.
     SLMDataRef load(const Pattern& pattern, uint32_t id = 0)
     {
         std::vector<uint8_t> pixels = pattern.pixels();
         SLMDataRef handle;
         renderer->createDataHandle(handle, pixels.data(), pattern.width, pattern.height, pattern.format,
-                                   pattern.pitch(), pattern.showFlags, pattern.phaseWrap, 0, id,
+                                   pattern.pitch(), pattern.showFlags, pattern.loadedWrap, 0, id,
                                    SLMData::HandleOwnsPixels, 1, nullptr, nullptr);
         EXPECT_EQ(handle->waitForState(SLMData::ReadyToRender, 10000ms), SLMData::NoError);
         return handle;
