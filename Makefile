@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure configure-asan build test demo bench sanitize fuzz tsan resources docs graph clean
+.PHONY: deps configure configure-asan build test demo bench against-fresh sanitize fuzz tsan resources docs graph clean
 
 deps:
 	scripts/install-deps
@@ -26,6 +26,15 @@ demo: build
 # The benchmarks, run under an Xvfb of their own; figures are reported, not asserted.
 bench: build
 	cmake --build $(BUILD_DIR) --target run_benchmarks
+
+# The renderer through a long run of random client steps, against fresh
+# renderers given the state each step left. SEED (random unless given) is
+# printed; SEED and STEPS replay a run.
+STEPS ?= 400
+against-fresh: build
+	@seed=$${SEED:-$$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}; echo "seed $$seed, $(STEPS) steps"; \
+	PIXOLUNE_AGAINST_FRESH=$$seed:$(STEPS) tests/harness/run-test --xvfb -- \
+	  $(abspath $(BUILD_DIR))/tests/externals/SLMRendererBGFX/renderer_against_fresh_test
 
 # The build that the sanitizer run and the fuzzer share.
 configure-asan: deps

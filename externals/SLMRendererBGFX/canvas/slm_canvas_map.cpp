@@ -75,7 +75,31 @@ void SLMCanvasMap::applyOperations()
             break;
         }
     }
+    if (operations_.empty())
+        return;
     operations_.clear();
+    orderViews();
+    // The next pass draws the new layout whole: what a canvas left where it
+    // no longer lies, or where another now lies over it, goes.
+    for (const auto& [id, canvas] : canvases_)
+        canvas->lastDrawnChangeCount.store(0);
+}
+
+void SLMCanvasMap::orderViews()
+{
+    std::vector<bgfx::ViewId> views;
+    for (const auto& [id, canvas] : canvases_)
+        if (id != 0)
+            views.push_back(canvas->view);
+    std::sort(views.begin(), views.end());
+    auto next = views.begin();
+    for (const auto& [id, canvas] : canvases_) {
+        if (id == 0)
+            continue;
+        if (canvas->view != *next)
+            canvas->moveToView(*next, canvas->name);
+        ++next;
+    }
 }
 
 void SLMCanvasMap::add(const CanvasOperation& operation)

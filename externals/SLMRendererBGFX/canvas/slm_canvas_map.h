@@ -63,6 +63,9 @@ public:
 private:
     // Hold mutex_.
     void add(const CanvasOperation& operation);
+    // The views go to the canvases in id order, which the graphics layer runs
+    // them in: overlapping canvases stack by id, whatever order they came in.
+    void orderViews();
     void remove(int32_t id, SLMData::ErrorCode code);
 
     mutable std::mutex mutex_;

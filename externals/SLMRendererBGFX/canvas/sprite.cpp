@@ -36,27 +36,63 @@ bool rectanglesCover(const std::vector<SpriteRect>& parts, const SpriteRect& are
     const int64_t left = area.x, top = area.y, right = left + area.width, bottom = top + area.height;
     if (right <= left || bottom <= top)
         return true;
-    // Every cell between neighbouring edges lies wholly inside or outside each part.
+    // Every cell between neighbouring edges lies wholly inside or outside each
+    // part; a table of differences marks the cells of each part in constant
+    // time, so that a grid of many tiles costs its cells, not cells x parts.
     const std::vector<int64_t> xs = edgesWithin(parts, left, right, true);
     const std::vector<int64_t> ys = edgesWithin(parts, top, bottom, false);
-    for (size_t i = 0; i + 1 < xs.size(); ++i)
-        for (size_t j = 0; j + 1 < ys.size(); ++j) {
-            const bool covered = std::any_of(parts.begin(), parts.end(), [&](const SpriteRect& part) {
-                return part.width > 0 && part.height > 0 && part.x <= xs[i] && xs[i + 1] <= int64_t(part.x) + part.width &&
-                       part.y <= ys[j] && ys[j + 1] <= int64_t(part.y) + part.height;
-            });
-            if (!covered)
+    const size_t columns = xs.size(), rows = ys.size();
+    std::vector<int32_t> marks(columns * rows, 0);
+    const auto index = [](const std::vector<int64_t>& edges, int64_t edge) {
+        return size_t(std::lower_bound(edges.begin(), edges.end(), edge) - edges.begin());
+    };
+    for (const SpriteRect& part : parts) {
+        const int64_t x0 = std::max<int64_t>(part.x, left);
+        const int64_t x1 = std::min<int64_t>(int64_t(part.x) + part.width, right);
+        const int64_t y0 = std::max<int64_t>(part.y, top);
+        const int64_t y1 = std::min<int64_t>(int64_t(part.y) + part.height, bottom);
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        const size_t i0 = index(xs, x0), i1 = index(xs, x1), j0 = index(ys, y0), j1 = index(ys, y1);
+        ++marks[j0 * columns + i0];
+        --marks[j0 * columns + i1];
+        --marks[j1 * columns + i0];
+        ++marks[j1 * columns + i1];
+    }
+    // Summed up, each cell holds how many parts cover it.
+    for (size_t j = 0; j < rows; ++j)
+        for (size_t i = 0; i < columns; ++i) {
+            int32_t& cell = marks[j * columns + i];
+            if (i > 0)
+                cell += marks[j * columns + i - 1];
+            if (j > 0)
+                cell += marks[(j - 1) * columns + i];
+            if (i > 0 && j > 0)
+                cell -= marks[(j - 1) * columns + i - 1];
+            if (i + 1 < columns && j + 1 < rows && cell <= 0)
                 return false;
         }
     return true;
 }
 
-SpriteSLMBase::SpriteSLMBase(bgfx::ViewId view, const std::string& name, const SpriteRect& rect) : view(view)
+bool rectanglesOverlap(const SpriteRect& a, const SpriteRect& b)
+{
+    return overlapsAlong(a.x, a.width, b.x, b.width) && overlapsAlong(a.y, a.height, b.y, b.height);
+}
+
+SpriteSLMBase::SpriteSLMBase(bgfx::ViewId view, const std::string& name, const SpriteRect& rect)
+    : view(view), viewRect_(rect)
 {
     content = rect;
+    moveToView(view, name);
+}
+
+void SpriteSLMBase::moveToView(bgfx::ViewId to, const std::string& name)
+{
+    view = to;
     bgfx::setViewName(view, name.c_str());
     bgfx::setViewMode(view, bgfx::ViewMode::Sequential);
-    setViewRect(rect);
+    setViewRect(viewRect_);
 }
 
 void SpriteSLMBase::setViewRect(const SpriteRect& rect)

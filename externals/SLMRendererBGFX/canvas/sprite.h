@@ -28,6 +28,8 @@ struct SpriteRect {
 
 // Whether the rectangles together cover every pixel of `area`.
 bool rectanglesCover(const std::vector<SpriteRect>& parts, const SpriteRect& area);
+// Whether two rectangles share a pixel.
+bool rectanglesOverlap(const SpriteRect& a, const SpriteRect& b);
 
 class Sprite {
 public:
@@ -54,6 +56,9 @@ public:
     // content and view rectangle.
     SpriteSLMBase(bgfx::ViewId view, const std::string& name, const SpriteRect& rect);
 
+    // Draws through `to` from now on, named and set up as at construction.
+    void moveToView(bgfx::ViewId to, const std::string& name);
+
     // Where the view lies in its frame buffer.
     const SpriteRect& viewRect() const { return viewRect_; }
     void setViewRect(const SpriteRect& rect);
@@ -63,7 +68,8 @@ public:
     // a positive area.
     void selectOverlays(const std::vector<std::shared_ptr<OverlayFunction>>& overlays, uint8_t mask);
 
-    const bgfx::ViewId view;
+    // Changed only through moveToView.
+    bgfx::ViewId view;
     std::array<std::shared_ptr<OverlayFunction>, OverlaySlots> overlays;
     int32_t overlayCount = 0;
 

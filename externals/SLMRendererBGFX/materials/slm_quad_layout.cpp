@@ -1,7 +1,9 @@
 #include "slm_quad_layout.h"
 
+#include "canvas/sprite.h"
 #include "data/slm_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -44,6 +46,14 @@ int64_t centred(int64_t size, int64_t canvas, bool tiled, int64_t& tiles)
 int64_t folded(int64_t offset, int64_t tile)
 {
     return ((offset % tile) - tile) % tile;
+}
+
+// The first pixel whose centre lies at or beyond `edge`, kept near the
+// canvas so that it fits a rectangle.
+int64_t pixelFrom(float edge, int64_t size)
+{
+    const double first = std::ceil(double(edge) - 0.5);
+    return int64_t(std::clamp(first, -1.0, double(size) + 1.0));
 }
 
 void addBar(SLMQuadMaterial& material, float x, float y, float width, float height, QuadSize canvas)
@@ -153,6 +163,23 @@ bool layoutSLMQuads(SLMQuadMaterial& material, const MaterialRenderState& render
             addBar(material, left, 0, right - left, top, canvas);
     }
     return material.submit(renderState);
+}
+
+bool quadsCoverCanvas(const SLMQuadMaterial& material, QuadSize canvas)
+{
+    std::vector<SpriteRect> quads;
+    quads.reserve(material.vertices.size() / 4);
+    // Corners 0 and 3 of each quad span it.
+    for (size_t i = 0; i + 3 < material.vertices.size(); i += 4) {
+        const SLMVertexDeclaration& first = material.vertices[i];
+        const SLMVertexDeclaration& last = material.vertices[i + 3];
+        const int64_t x0 = pixelFrom(std::min(first.x, last.x), canvas.width);
+        const int64_t x1 = pixelFrom(std::max(first.x, last.x), canvas.width);
+        const int64_t y0 = pixelFrom(std::min(first.y, last.y), canvas.height);
+        const int64_t y1 = pixelFrom(std::max(first.y, last.y), canvas.height);
+        quads.push_back({int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)});
+    }
+    return rectanglesCover(quads, {0, 0, canvas.width, canvas.height});
 }
 
 void addSLMQuad(SLMQuadMaterial& material, QuadRect uv, QuadRect position, QuadSize canvas, uint32_t color,

@@ -32,6 +32,10 @@ bool layoutSLMQuads(SLMQuadMaterial& material, const MaterialRenderState& render
                     QuadSize texture, QuadSize data, uint32_t showFlags, float scale, bool flipHorizontal,
                     bool flipVertical, QuadShift shift, bool bars);
 
+// Whether the quads now in the material's lists (the last layout's, bars
+// included) fill every pixel of `canvas`: the pixels whose centres they hold.
+bool quadsCoverCanvas(const SLMQuadMaterial& material, QuadSize canvas);
+
 // Four vertices and six indices of one rectangle (canvas pixels).
 void addSLMQuad(SLMQuadMaterial& material, QuadRect uv, QuadRect position, QuadSize canvas, uint32_t color,
                 bool transposed, bool flipHorizontal, bool flipVertical);

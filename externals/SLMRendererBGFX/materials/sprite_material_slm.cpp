@@ -133,7 +133,9 @@ bool SpriteMaterialSLM::draw(const MaterialRenderState& renderState, SpriteSLMBa
                           {transform.shiftX, transform.shiftY}, true);
 }
 
-bool SpriteMaterialSLM::coversContent(const SpriteSLMBase&, const SLMDataBGFX* handle) const
+bool SpriteMaterialSLM::coversContent(const SpriteSLMBase& sprite, const SLMDataBGFX* handle) const
 {
-    return handle != nullptr;
+    // The quads and bars that the draw laid out: tiles spaced wider than
+    // they are, or moved, leave gaps that only the clear fills.
+    return handle && quadsCoverCanvas(*this, {sprite.content.width, sprite.content.height});
 }

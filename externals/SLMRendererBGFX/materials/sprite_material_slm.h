@@ -23,8 +23,8 @@ public:
     // `sprite` is the canvas (a SpriteSLMCanvas); false for any other sprite.
     // Without a handle the view is only cleared.
     bool draw(const MaterialRenderState& renderState, SpriteSLMBase& sprite, SLMDataBGFX* handle) override;
-    // With a handle: its quads and the bars around them fill the canvas in
-    // every layout.
+    // With a handle, after its draw: whether the quads and bars laid out
+    // fill the canvas.
     bool coversContent(const SpriteSLMBase& sprite, const SLMDataBGFX* handle) const override;
 
 protected:

@@ -173,8 +173,15 @@ void FramePasses::renderDataHandles(bool offscreen, bool& continuous)
 {
     offscreenInUse_.store(offscreen);
     std::lock_guard<std::mutex> lock(thread_.overlays.mutex());
+    drawnThisPass_.clear();
     for (const auto& entry : thread_.canvases.canvases())
         drawCanvas(*entry.second, offscreen, continuous);
+}
+
+bool FramePasses::underDrawnCanvas(const SpriteRect& rect) const
+{
+    return std::any_of(drawnThisPass_.begin(), drawnThisPass_.end(),
+                       [&](const SpriteRect& drawn) { return rectanglesOverlap(rect, drawn); });
 }
 
 void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous)
@@ -186,12 +193,16 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
     const int32_t targetHeight = offscreen ? thread_.offscreen.height : window.height;
     SLMDataRef reference;
     bool same = false;
+    // Canvases stack in id order: one that a canvas before it drew over in
+    // this pass is drawn again on top.
+    const bool drawnOver = offscreen && underDrawnCanvas(canvas.content);
     if (!canvas.nextDataHandle(reference, same, continuous)) {
         // Cleared once into the offscreen image; the back buffer is drawn anew in every pass.
-        if (canvas.lastDrawnChangeCount.load() != -1 || !offscreen) {
+        if (canvas.lastDrawnChangeCount.load() != -1 || !offscreen || drawnOver) {
             canvas.lastDrawnChangeCount.store(-1);
             bgfx::setViewFrameBuffer(canvas.view, target);
             drawSprite(canvas, nullptr, targetWidth, targetHeight);
+            drawnThisPass_.push_back(canvas.content);
         }
         return;
     }
@@ -219,7 +230,7 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
     const int32_t lastDrawn = canvas.lastDrawnChangeCount.load();
     SpriteMaterial* material = canvas.material;
     const bool newMaterial = !same || !material || material->needsBuild || material->key != key;
-    bool redraw = newMaterial || int32_t(changeCount) != lastDrawn;
+    bool redraw = newMaterial || int32_t(changeCount) != lastDrawn || drawnOver;
     const uint32_t canvasChanges = canvas.changeCounter.load();
     if (int64_t(canvasChanges) > lastDrawn) {
         redraw = true;
@@ -243,6 +254,7 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
     if (!redraw && offscreen)
         return;
     drawSprite(canvas, &handle, targetWidth, targetHeight);
+    drawnThisPass_.push_back(canvas.content);
     if (!same)
         canvas.makePendingCurrent();
     if (offscreen)

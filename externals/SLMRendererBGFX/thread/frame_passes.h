@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class SLMDataBGFX;
 
@@ -74,6 +75,8 @@ private:
     static Placement previewPlacement(const SpriteRect& window, const SpriteRect& frame,
                                       const PreviewSettings& settings, bool fit);
     void drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous);
+    // Whether `rect` overlaps a canvas drawn before in this canvas pass.
+    bool underDrawnCanvas(const SpriteRect& rect) const;
     bool drawDeferred(SpriteSLMDeferred* sprite, Placement placement, const DeferredLook& look);
     void drawCanvasToPreview(SLMCanvas& canvas, bool offscreen, const PreviewSettings& settings);
     SpriteMaterial* lookup(uint32_t type, MaterialKey key, const SLMCustomShader* customShader);
@@ -83,4 +86,6 @@ private:
     const FrameMaterials materials_;
     const FactsSink facts_;
     std::atomic<bool> offscreenInUse_{false};
+    // The canvases drawn so far in the canvas pass.
+    std::vector<SpriteRect> drawnThisPass_;
 };

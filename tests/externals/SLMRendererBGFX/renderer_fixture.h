@@ -36,6 +36,13 @@ protected:
     {
         DataHandleTest::SetUp();
         bgfx_gl::prepareX11();
+        startRenderer();
+    }
+    // A new renderer in place of the one there is (only one can run at a
+    // time), its SLM window open.
+    void startRenderer()
+    {
+        renderer.reset();
         renderer = materials_ == Materials::Own ? std::make_unique<SLMRendererBGFX>()
                                                 : std::make_unique<SLMRendererBGFX>(copyMaterials(counts));
         ASSERT_EQ(renderer->initialize(SLMRenderer3D::OpenGL, RendererAdapterInfo{}), SLMRenderer3D::Initialized);
@@ -81,6 +88,14 @@ protected:
         EXPECT_EQ(request.width, kWidth);
         EXPECT_EQ(request.height, kHeight);
         return pixels;
+    }
+
+    // Every canvas drawn again, on the screen.
+    std::vector<uint8_t> repainted()
+    {
+        renderer->repaint(0);
+        EXPECT_TRUE(renderer->presentSlmWindow(std::chrono::seconds(30)));
+        return capture();
     }
 
     // Every command queued before has run, and the frames they asked for

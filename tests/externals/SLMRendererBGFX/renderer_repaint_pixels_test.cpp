@@ -19,14 +19,6 @@ class RendererRepaintTest : public RendererFixture {
 protected:
     RendererRepaintTest() : RendererFixture(Materials::Own) {}
 
-    // Every canvas drawn again, on the screen.
-    std::vector<uint8_t> repainted()
-    {
-        renderer->repaint(0);
-        EXPECT_TRUE(renderer->presentSlmWindow(30s));
-        return capture();
-    }
-
     // The SLM screen drawn from a fresh offscreen image, in which the layer
     // holds nothing it could leave out; the deferred mode is 32 again after.
     std::vector<uint8_t> drawnAfresh()

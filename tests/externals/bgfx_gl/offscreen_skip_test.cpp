@@ -118,6 +118,15 @@ TEST_F(OffscreenSkipTest, EveryChangeRunsTheViewsAgain)
          },
          nullptr, kGreen},
         {"the clear of an empty view", [&](bool after) { clearedView(1, after ? kBlue : kRed); }, nullptr, kBlue},
+        {"the clear of a view whose draws leave a gap",
+         [&](bool after) {
+             clearedView(1, kGreen);
+             clearedView(2, kRed);
+             if (!after)
+                 bgfx::setViewClear(2, BGFX_CLEAR_NONE);
+             colouredRect(2, blue, 4, 0, 4, 4);
+         },
+         nullptr, kRed},
         {"the vertices", [&](bool after) {
              clearedView(1, kRed);
              colouredRect(1, blue, after ? 0 : 4, 0, 4, 4);

@@ -1,9 +1,9 @@
 // Where the image of a data handle lies on its canvas: quads, tiles and
-// bars by show flags, scale and shift, which fill the canvas together;
-// texture coordinates, screen coordinates, colours and index order of one
-// quad; the guards against sizes that would divide by zero or overflow.
+// bars by show flags, scale and shift (whether they fill the canvas is
+// cover_decision_test's); texture coordinates, screen coordinates, colours
+// and index order of one quad; the guards against sizes that would divide by
+// zero or overflow.
 
-#include "canvas/sprite.h"
 #include "data/slm_data.h"
 #include "materials/slm_quad_layout.h"
 
@@ -124,12 +124,6 @@ TEST(SLMQuadLayout, Placement)
         EXPECT_EQ(quads.data, each.data_) << each.name;
         EXPECT_EQ(quads.bars, each.bars) << each.name;
         EXPECT_EQ(material.indices.size(), material.vertices.size() / 4 * 6) << each.name;
-        // With its bars every layout fills the canvas: its view needs no clear.
-        std::vector<SpriteRect> all;
-        for (const std::vector<Rect>* list : {&quads.data, &quads.bars})
-            for (const Rect& rect : *list)
-                all.push_back({int32_t(rect.x), int32_t(rect.y), int32_t(rect.w), int32_t(rect.h)});
-        EXPECT_TRUE(rectanglesCover(all, {0, 0, each.canvas.width, each.canvas.height})) << each.name;
     }
 }
 
