@@ -23,6 +23,8 @@
 //                              one refresh period
 //   idle CPU with a client and a pattern shown, in SLM frames of processor
 //                              time a second
+//
+// Names of figures on the command line run only those (figureNames below).
 
 #include "SLMRendererBGFX/data/slm_data.h"
 #include "bench_support/core_load.h"
@@ -46,6 +48,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -610,37 +613,53 @@ void sigtermDuringSequence(const fs::path& folder)
                 count * frames / refreshRate, count, frames, code.value_or(-1), elapsed, 1000 / refreshRate);
 }
 
-int run(const fs::path& folder)
+// The figures by name, in the order they run; the command line may pick some.
+const std::vector<std::string> figureNames = {"round-trip", "throughput", "new-pattern", "show", "sequence",
+                                           "preview-open", "preview-resized", "preview-messages", "idle", "sigterm"};
+
+int run(const fs::path& folder, const std::set<std::string>& picked)
 {
-    const auto [quadQuiet, quadLoaded] = quadSequenceDropped();
+    const auto wanted = [&](const char* name) { return picked.empty() || picked.count(name) > 0; };
+    const bool quadReference = wanted("sequence") || wanted("preview-open");
+    const auto [quadQuiet, quadLoaded] = quadReference ? quadSequenceDropped() : std::pair<double, double>{};
     const auto [process, sdk] = served(folder / "process");
     if (!sdk)
         return 1;
 
-    // In alternate rounds, so that both meet the same background: the
-    // process's start-up drawing and its repaints load the machine too.
-    std::vector<double> pings, raw;
-    for (int round = 0; round < 10; ++round) {
-        const std::vector<double> processRound = processPings(*sdk, 200), rawRound = rawPingPong(200);
-        pings.insert(pings.end(), processRound.begin(), processRound.end());
-        raw.insert(raw.end(), rawRound.begin(), rawRound.end());
+    if (wanted("round-trip")) {
+        // In alternate rounds, so that both meet the same background: the
+        // process's start-up drawing and its repaints load the machine too.
+        std::vector<double> pings, raw;
+        for (int round = 0; round < 10; ++round) {
+            const std::vector<double> processRound = processPings(*sdk, 200), rawRound = rawPingPong(200);
+            pings.insert(pings.end(), processRound.begin(), processRound.end());
+            raw.insert(raw.end(), rawRound.begin(), rawRound.end());
+        }
+        if (!pings.empty() && !raw.empty())
+            std::printf("round trip 150 -> 140:      median %6.1f us, p99 %6.1f us   raw ping-pong: median %6.1f us, p99 %6.1f us   (target: within 2x of raw)\n",
+                        percentile(pings, 0.5) * 1e6, percentile(pings, 0.99) * 1e6, percentile(raw, 0.5) * 1e6,
+                        percentile(raw, 0.99) * 1e6);
     }
-    if (!pings.empty() && !raw.empty())
-        std::printf("round trip 150 -> 140:      median %6.1f us, p99 %6.1f us   raw ping-pong: median %6.1f us, p99 %6.1f us   (target: within 2x of raw)\n",
-                    percentile(pings, 0.5) * 1e6, percentile(pings, 0.99) * 1e6, percentile(raw, 0.5) * 1e6,
-                    percentile(raw, 0.99) * 1e6);
-    throughput(*sdk, "1920x1080 Grayscale8:", SLMData::Grayscale8, 1920, 1080, 1, 100);
-    throughput(*sdk, "3840x2160 GrayscaleFloat:", SLMData::GrayscaleFloat, 3840, 2160, 4, 200);
-    newPatterns(*sdk, process->pid());
-    const double slmFrame = showToVisible(*sdk, process->pid());
-    {
+    if (wanted("throughput")) {
+        throughput(*sdk, "1920x1080 Grayscale8:", SLMData::Grayscale8, 1920, 1080, 1, 100);
+        throughput(*sdk, "3840x2160 GrayscaleFloat:", SLMData::GrayscaleFloat, 3840, 2160, 4, 200);
+    }
+    if (wanted("new-pattern"))
+        newPatterns(*sdk, process->pid());
+    // The idle figure counts in SLM frames of processor time.
+    const double slmFrame = wanted("show") || wanted("idle") ? showToVisible(*sdk, process->pid()) : 0.0;
+    if (wanted("sequence")) {
         CoreLoad load;
         sequence(*sdk, "loaded:", quadLoaded);
     }
-    sequenceWithPreview(*sdk, quadQuiet);
-    sequenceWhilePreviewResized(*sdk);
-    showsBehindPreviewMessages(*sdk);
-    idleCpu(*sdk, process->pid(), slmFrame);
+    if (wanted("preview-open"))
+        sequenceWithPreview(*sdk, quadQuiet);
+    if (wanted("preview-resized"))
+        sequenceWhilePreviewResized(*sdk);
+    if (wanted("preview-messages"))
+        showsBehindPreviewMessages(*sdk);
+    if (wanted("idle"))
+        idleCpu(*sdk, process->pid(), slmFrame);
 
     sdk->quit();
     const std::optional<int> code = process->wait_exit(patience);
@@ -648,18 +667,29 @@ int run(const fs::path& folder)
         std::fprintf(stderr, "process_bench: the process ended with %d\n", code.value_or(-1));
         return 1;
     }
-    sigtermDuringSequence(folder / "terminated");
+    if (wanted("sigterm"))
+        sigtermDuringSequence(folder / "terminated");
     return 0;
 }
 
 } // namespace
 
-int main()
+// Without arguments every figure runs; with names of figures, only those.
+int main(int argc, char** argv)
 {
+    const std::set<std::string> picked(argv + 1, argv + argc);
+    for (const std::string& name : picked)
+        if (std::find(figureNames.begin(), figureNames.end(), name) == figureNames.end()) {
+            std::fprintf(stderr, "usage: process_bench [figure ...]; the figures:");
+            for (const std::string& each : figureNames)
+                std::fprintf(stderr, " %s", each.c_str());
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
     std::string pattern = (fs::temp_directory_path() / "pixolune-bench.XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         return 1;
-    const int result = run(pattern);
+    const int result = run(pattern, picked);
     std::error_code ignored;
     fs::remove_all(pattern, ignored);
     return result;

@@ -29,7 +29,7 @@ bool RenderCommandQueue::popCommand(RenderCommand& out)
     return true;
 }
 
-bool RenderCommandQueue::waitForCommand(RenderCommand& out, std::chrono::milliseconds timeout)
+bool RenderCommandQueue::waitForCommand(RenderCommand& out, std::chrono::steady_clock::duration timeout)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!queued_.wait_for(lock, timeout, [this] { return !commands_.empty(); }))

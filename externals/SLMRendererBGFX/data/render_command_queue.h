@@ -22,7 +22,7 @@ public:
     // False, leaving `out` as it was, when the queue is empty.
     bool popCommand(RenderCommand& out);
     // Takes the first command, waiting up to `timeout` for one to arrive.
-    bool waitForCommand(RenderCommand& out, std::chrono::milliseconds timeout);
+    bool waitForCommand(RenderCommand& out, std::chrono::steady_clock::duration timeout);
 
 private:
     std::mutex mutex_;

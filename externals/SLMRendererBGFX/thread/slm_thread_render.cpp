@@ -8,6 +8,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -19,9 +20,18 @@ using namespace std::chrono_literals;
 // A loop with nothing to do sleeps on the queue; it looks at the stop flag
 // this often in case nobody wakes it for the stop.
 constexpr auto kIdleWake = 250ms;
-// How long a redraw taken right after a frame that answered shows waits for
-// a command to share its frame with: about one frame at 60 Hz.
-constexpr auto kRedrawJoinWait = 16ms;
+// How long a pass that took only preview changes and redraws right after a
+// frame that answered shows waits for a command to share its frame with:
+// about one frame at 60 Hz.
+constexpr auto kShowJoinWait = 16ms;
+
+// Commands that ask for nothing but a frame of what is there, as a pass draws
+// it anyway: any pass can carry them.
+bool joinsAnyPass(int32_t type)
+{
+    return type == RenderCommand::Redraw || type == RenderCommand::PreviewRectChanged ||
+           type == RenderCommand::PreviewChanged;
+}
 
 // Deferred modes the loop starts with.
 constexpr int32_t kOpenGLDeferredMode = 32;
@@ -102,23 +112,16 @@ void SLMThreadRender::run()
     initResult_.store(InitDone);
     announceProgress();
     bool continuous = false;
+    std::vector<RenderCommand> commands;
     while (!stop.load()) {
-        RenderCommand command;
-        const bool taken = takeCommand(command, continuous);
-        // The threads whose shows were just answered may be about to queue
-        // the next ones: a redraw (a repaint tick, say) would otherwise take
-        // the frame they need and hold each of their handles a frame longer.
-        RenderCommand joined;
-        const bool joining = taken && !continuous && showsAnswered_ && command.type == RenderCommand::Redraw &&
-                             queue_.waitForCommand(joined, kRedrawJoinWait);
+        commands.clear();
+        takeCommands(commands, continuous);
         if (stop.load()) {
-            if (taken)
+            for (const RenderCommand& command : commands)
                 answerUnexecuted(command);
-            if (joining)
-                answerUnexecuted(joined);
             break;
         }
-        runPass(taken ? (joining ? &joined : &command) : nullptr, joining, continuous);
+        runPass(commands, continuous);
         // Also after passes without upload: handles released meanwhile go now.
         deleteReleasedDataHandles();
         announceProgress();
@@ -173,36 +176,62 @@ bool SLMThreadRender::takeCommand(RenderCommand& command, bool continuous)
     return false;
 }
 
-void SLMThreadRender::runPass(const RenderCommand* command, bool redraw, bool& continuous)
+void SLMThreadRender::takeCommands(std::vector<RenderCommand>& commands, bool continuous)
+{
+    RenderCommand command;
+    if (!takeCommand(command, continuous))
+        return;
+    commands.push_back(command);
+    // The preview changes and redraws queued behind it join the pass, up to
+    // and including one command of another kind: each alone would take an
+    // SLM frame that shows the sequence no further (or the render thread's
+    // time before it), and a preview resized by dragging queues them faster
+    // than frames come. The threads whose shows were just answered may be
+    // about to queue the next ones: a pass of such commands alone waits a
+    // little for them.
+    const bool waiting = !continuous && showsAnswered_;
+    const auto deadline = std::chrono::steady_clock::now() + kShowJoinWait;
+    while (joinsAnyPass(command.type)) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (!(waiting ? left > left.zero() && queue_.waitForCommand(command, left) : queue_.popCommand(command)))
+            return;
+        commands.push_back(command);
+    }
+}
+
+void SLMThreadRender::runPass(std::vector<RenderCommand>& commands, bool& continuous)
 {
     const uint64_t releaseAsked = previewReleaseAsked_.load();
     releaseDestroyedPreview();
     if (showsEnded_.load())
-        endShowsInPass(command);
+        endShowsInPass(commands);
 
     bool offscreenInUse = bgfx::isValid(offscreen.frameBuffer);
-    bool canvasPass = continuous;
-    bool slmWindowDrawn = slmWindowShown.load() != 0;
-    bool drawing = false;
-    if (command) {
-        canvasPass = true;
-        drawing = dispatchCommand(*command, offscreenInUse, canvasPass, slmWindowDrawn);
+    const bool slmWindowOn = slmWindowShown.load() != 0;
+    // The pass draws what any of its commands asked for.
+    bool drawing = false, canvasPass = false, slmWindowDrawn = false;
+    for (const RenderCommand& command : commands) {
+        bool commandCanvasPass = true, commandSlmWindow = slmWindowOn;
+        if (dispatchCommand(command, offscreenInUse, commandCanvasPass, commandSlmWindow)) {
+            drawing = true;
+            canvasPass = canvasPass || commandCanvasPass;
+            slmWindowDrawn = slmWindowDrawn || commandSlmWindow;
+        }
     }
-    if (redraw || continuous) {
-        // A redraw that the command joined draws everything. So does every
-        // frame while a canvas still needs frames, whatever command came: a
-        // frame on the SLM without the canvas pass would show its handle a
-        // frame longer, and a canvas pass without the SLM window a frame less.
-        drawing = drawing || redraw;
+    if (continuous) {
+        // Every frame while a canvas still needs frames draws everything,
+        // whatever command came: a frame on the SLM without the canvas pass
+        // would show its handle a frame longer, and a canvas pass without the
+        // SLM window a frame less.
         canvasPass = true;
-        slmWindowDrawn = slmWindowShown.load() != 0;
+        slmWindowDrawn = slmWindowOn;
     }
     if (!drawing && !continuous)
         return;
 
     const bool previewLive = previewDrawable();
     bgfx::setViewEnabled(SlmWindowView, slmWindowDrawn);
-    bgfx::setViewEnabled(PreviewView, command && drawing && previewLive);
+    bgfx::setViewEnabled(PreviewView, drawing && previewLive);
     if (canvasPass || !offscreenInUse) {
         continuous = false;
         passes_->renderDataHandles(offscreenInUse, continuous);
@@ -247,15 +276,18 @@ void SLMThreadRender::endShows()
     queueCommand(RenderCommand{nullptr, RenderCommand::Redraw});
 }
 
-void SLMThreadRender::endShowsInPass(const RenderCommand*& command)
+void SLMThreadRender::endShowsInPass(std::vector<RenderCommand>& commands)
 {
     for (const auto& entry : canvases.canvases())
         entry.second->dropAll(SLMData::ErrorDisplayFailed);
-    if (command &&
-        (command->type == RenderCommand::ShowDataHandle || command->type == RenderCommand::ShowDataHandles)) {
-        answerUnexecuted(*command);
-        command = nullptr;
-    }
+    const auto shows = std::remove_if(commands.begin(), commands.end(), [this](const RenderCommand& command) {
+        const bool show =
+            command.type == RenderCommand::ShowDataHandle || command.type == RenderCommand::ShowDataHandles;
+        if (show)
+            answerUnexecuted(command);
+        return show;
+    });
+    commands.erase(shows, commands.end());
 }
 
 void SLMThreadRender::closeCommands()

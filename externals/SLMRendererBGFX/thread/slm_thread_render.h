@@ -2,8 +2,9 @@
 // The render thread: the only thread that calls bgfx. It starts bgfx on the
 // SLM window, owns the canvases, the overlay list, the materials, the
 // offscreen target, the deferred sprites and the preview target, and runs a
-// loop that takes one command at a time from its queue, executes it and, when
-// the command or a canvas asks for it, draws a frame.
+// loop that takes one command at a time from its queue (with the preview
+// changes and redraws queued beside it), executes it and, when the command or
+// a canvas asks for it, draws a frame.
 //
 // Every other thread reaches it through its command queue and the operations
 // below, which lock what they touch; answers come back through promises.
@@ -191,13 +192,14 @@ private:
     void tearDown();
     // The next command: waits for one, or with `continuous` only looks.
     bool takeCommand(RenderCommand& command, bool continuous);
-    // With `redraw`, the pass also carries a Redraw that the command joined.
-    void runPass(const RenderCommand* command, bool redraw, bool& continuous);
+    // The commands of the next pass, in order; none when there are none yet.
+    void takeCommands(std::vector<RenderCommand>& commands, bool continuous);
+    void runPass(std::vector<RenderCommand>& commands, bool& continuous);
     // Ends taking commands and answers those still queued.
     void closeCommands();
-    // After endShows: empties the canvases; a show command is answered
-    // unexecuted and becomes none.
-    void endShowsInPass(const RenderCommand*& command);
+    // After endShows: empties the canvases; the show commands are answered
+    // unexecuted and leave the pass.
+    void endShowsInPass(std::vector<RenderCommand>& commands);
     void answerUnexecuted(const RenderCommand& command);
 
     // For the SLM window's size.

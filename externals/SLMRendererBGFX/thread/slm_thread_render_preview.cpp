@@ -14,15 +14,11 @@ bool SLMThreadRender::createPreviewWindow(NativeWindowHandle parent, int32_t x, 
     if (!inUse && x >= 0 && y >= 0 && width >= kSmallestPreviewSide && height >= kSmallestPreviewSide) {
         const NativeRect rect{x, y, width, height};
         preview.setPendingRect(rect);
-        std::lock_guard<std::mutex> lock(preview.windowMutex);
+        std::lock_guard<std::mutex> owner(preview.ownerMutex);
         NativeWindow made;
         created = createNativeWindow(made, rect, true, parent);
-        if (created) {
-            preview.window = made;
-            // A window made after a destroy is drawn into again.
-            preview.destroyed.store(0);
-            preview.visible.store(1);
-        }
+        if (created)
+            preview.adoptWindow(made);
     }
     queueCommand(RenderCommand{nullptr, RenderCommand::RenderTargetsChanged});
     return created;
@@ -30,6 +26,7 @@ bool SLMThreadRender::createPreviewWindow(NativeWindowHandle parent, int32_t x, 
 
 bool SLMThreadRender::destroyPreviewWindow()
 {
+    std::lock_guard<std::mutex> owner(preview.ownerMutex);
     bool destroying;
     {
         std::lock_guard<std::mutex> lock(preview.windowMutex);
@@ -41,8 +38,8 @@ bool SLMThreadRender::destroyPreviewWindow()
     }
     if (destroying) {
         waitForPreviewRelease();
-        std::lock_guard<std::mutex> lock(preview.windowMutex);
-        destroyNativeWindow(preview.window);
+        NativeWindow gone = preview.releaseWindow();
+        destroyNativeWindow(gone);
     }
     queueCommand(RenderCommand{nullptr, RenderCommand::RenderTargetsChanged});
     return destroying;
@@ -52,6 +49,11 @@ bool SLMThreadRender::setPreviewRect(int32_t x, int32_t y, int32_t width, int32_
 {
     if (width > 0 && height > 0)
         preview.setPendingRect(NativeRect{x, y, width, height});
+    {
+        // Here rather than on the render thread: placing waits for the X server.
+        std::lock_guard<std::mutex> owner(preview.ownerMutex);
+        preview.placeAtPendingRect();
+    }
     queueCommand(RenderCommand{nullptr, RenderCommand::PreviewRectChanged});
     return true;
 }
@@ -60,9 +62,8 @@ bool SLMThreadRender::setPreviewVisible(bool visible)
 {
     bool result = true;
     if ((preview.visible.load() != 0) != visible) {
-        std::lock_guard<std::mutex> lock(preview.windowMutex);
-        result = preview.windowLive() &&
-                 (visible ? showNativeWindow(preview.window) : hideNativeWindow(preview.window));
+        std::lock_guard<std::mutex> owner(preview.ownerMutex);
+        result = preview.actOnWindow(visible ? showNativeWindow : hideNativeWindow);
         if (result)
             preview.visible.store(visible ? 1 : 0);
     }

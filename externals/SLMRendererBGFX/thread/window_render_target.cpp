@@ -1,5 +1,7 @@
 #include "window_render_target.h"
 
+#include <utility>
+
 NativeRect WindowRenderTarget::rect() const
 {
     std::lock_guard<BitSpinLock> lock(lock_);
@@ -24,14 +26,51 @@ void WindowRenderTarget::setPendingRect(const NativeRect& rect)
     pending_ = rect;
 }
 
-bool WindowRenderTarget::applyPendingRect(bool move)
+void WindowRenderTarget::adoptWindow(const NativeWindow& made)
+{
+    std::lock_guard<std::mutex> lock(windowMutex);
+    window = made;
+    // A window made after a destroy is drawn into again.
+    destroyed.store(0);
+    visible.store(1);
+    placed_.store(true);
+}
+
+NativeWindow WindowRenderTarget::releaseWindow()
+{
+    std::lock_guard<std::mutex> lock(windowMutex);
+    return std::exchange(window, NativeWindow());
+}
+
+bool WindowRenderTarget::actOnWindow(const std::function<bool(NativeWindow&)>& act)
+{
+    NativeWindow acting;
+    {
+        std::lock_guard<std::mutex> lock(windowMutex);
+        if (!windowLive())
+            return false;
+        acting = window;
+    }
+    const bool done = act(acting);
+    std::lock_guard<std::mutex> lock(windowMutex);
+    if (window.handle == acting.handle)
+        window.shown = acting.shown;
+    return done;
+}
+
+void WindowRenderTarget::placeAtPendingRect()
+{
+    const NativeRect rect = pendingRect();
+    const bool shown = visible.load() != 0;
+    placed_.store(actOnWindow([&](NativeWindow& each) { return placeNativeWindow(each, rect, shown); }));
+}
+
+bool WindowRenderTarget::applyPendingRect(bool placed)
 {
     const NativeRect rect = pendingRect();
     std::lock_guard<std::mutex> lock(windowMutex);
     // Never on a window that its owner is about to destroy.
-    if (!windowLive())
-        return false;
-    if (move && !placeNativeWindow(window, rect, visible.load() != 0))
+    if (!windowLive() || (placed && !placed_.load()))
         return false;
     if (!(bgfx::getCaps()->supported & BGFX_CAPS_SWAP_CHAIN))
         return false;

@@ -5,9 +5,12 @@
 //
 // Threads: other threads write the pending rectangle and read the view
 // rectangle, each under the target's spin lock. The preview's native window
-// is created and destroyed by the preview's thread and used by the render
-// thread, each holding `windowMutex`; the frame buffer belongs to the render
-// thread, which publishes whether it has one.
+// belongs to the preview's threads, which create, place, show, hide and
+// destroy it one at a time under `ownerMutex` and hold `windowMutex` only to
+// read or change its record; the render thread holds `windowMutex` while it
+// uses the window, so it never waits for their calls to the X server. The
+// frame buffer belongs to the render thread, which publishes whether it has
+// one.
 
 #include "data/bit_spin_lock.h"
 #include "platform/native_window.h"
@@ -16,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 class WindowRenderTarget {
@@ -32,6 +36,7 @@ public:
     void setPendingRect(const NativeRect& rect);
 
     // The preview only.
+    std::mutex ownerMutex;
     std::mutex windowMutex;
     NativeWindow window;  // hold windowMutex
     std::atomic<int32_t> visible{1};
@@ -41,12 +46,25 @@ public:
     // A native window that is not destroyed; hold windowMutex.
     bool windowLive() const { return window.handle && destroyed.load() == 0; }
 
-    // Render thread. Takes the pending rectangle: places the window there
-    // when `move` says so, makes it the view rectangle (at the frame
-    // buffer's origin) and gives the view a frame buffer of that size on
-    // the window. False when the target is destroyed, the window cannot be
-    // placed, or no frame buffer can be had.
-    bool applyPendingRect(bool move);
+    // The preview's threads, holding ownerMutex. A window made at the
+    // pending rectangle becomes the target's, shown and drawn into.
+    void adoptWindow(const NativeWindow& made);
+    // The window's record, which the target no longer has.
+    NativeWindow releaseWindow();
+    // Runs `act` (calls to the X
+    // server) on a copy of the live window's record outside windowMutex and
+    // keeps what it made of the shown flag; false without a live window.
+    bool actOnWindow(const std::function<bool(NativeWindow&)>& act);
+    // Places the window at the pending rectangle, shown or hidden as the
+    // visible flag says.
+    void placeAtPendingRect();
+
+    // Render thread. Takes the pending rectangle: makes it the view
+    // rectangle (at the frame buffer's origin) and gives the view a frame
+    // buffer of that size on the window. False when the target is
+    // destroyed, when `placed` asks for a window that the last placement put
+    // there and it failed, or when no frame buffer can be had.
+    bool applyPendingRect(bool placed);
     // Render thread: lets the frame buffer go (bgfx destroys it after the
     // next frame).
     void releaseFrameBuffer();
@@ -55,6 +73,7 @@ private:
     mutable BitSpinLock lock_;
     NativeRect rect_;
     NativeRect pending_;
+    std::atomic<bool> placed_{false};
 
     std::atomic<bgfx::FrameBufferHandle> frameBuffer_{bgfx::FrameBufferHandle BGFX_INVALID_HANDLE};
     int32_t frameBufferWidth_ = 0;

@@ -186,6 +186,7 @@ private:
     bool bindSurface(const GlFrameBuffer& swapChain, uint32_t& height);
     bool bindBackBuffer(uint32_t& height);
     void dropSurface(XWindowId window);
+    bool hasSwapChain(XWindowId window);
     // The pixels a view covers in its target; empty for none.
     static Rect viewRect(const ViewState& view, const Target& target);
     void runView(const ViewState& view, const ViewFrame& frame, const Target& target);

@@ -132,7 +132,9 @@ FrameBufferHandle GlRenderer::createFrameBuffer(uint16_t width, uint16_t height,
 
 FrameBufferHandle GlRenderer::createSwapChain(XWindowId window, uint16_t width, uint16_t height)
 {
-    if (!window || !glx_->acceptsWindow(window)) {
+    // A window that has a swap chain was accepted then: a new size of it
+    // (made before the old one goes) asks the X server nothing.
+    if (!window || (!hasSwapChain(window) && !glx_->acceptsWindow(window))) {
         refuse("Swap chain refused: the window is gone or has another visual.");
         return kNoFrameBuffer;
     }
@@ -188,11 +190,21 @@ void GlRenderer::destroyFrameBuffer(uint16_t idx)
     if (GlFrameBuffer* frameBuffer = frameBuffers_.get(idx)) {
         if (frameBuffer->fbo)
             glDeleteFramebuffers(1, &frameBuffer->fbo);
-        if (frameBuffer->window)
-            dropSurface(frameBuffer->window);
+        const XWindowId window = frameBuffer->window;
         destroyTexture(frameBuffer->color.idx);
         frameBuffers_.remove(idx);
+        // The window's surface and pictures stay while a swap chain of
+        // another size draws into it: a resize waits for nobody.
+        if (window && !hasSwapChain(window))
+            dropSurface(window);
     }
+}
+
+bool GlRenderer::hasSwapChain(XWindowId window)
+{
+    bool found = false;
+    frameBuffers_.forEach([&](uint16_t, const GlFrameBuffer& each) { found = found || each.window == window; });
+    return found;
 }
 
 void GlRenderer::blit(const Blit& blit)

@@ -61,6 +61,36 @@ TEST_F(SwapChainTest, DrawsOfItsViewsAppearInTheChildWindow)
     bgfx::frame();
 }
 
+// A window resized: its swap chain of the new size is made before the old
+// one goes, and both frames, before and after the old one has gone, draw
+// into the window.
+TEST_F(SwapChainTest, ANewSizeTakesOverTheWindow)
+{
+    const bgfx::FrameBufferHandle old =
+        bgfx::createFrameBuffer(reinterpret_cast<void*>(child), kChildWidth, kChildHeight);
+    ASSERT_TRUE(bgfx::isValid(old));
+    clearBoth(old);
+    bgfx::frame();
+    constexpr int wider = kChildWidth + 8, higher = kChildHeight + 6;
+    XResizeWindow(display, child, wider, higher);
+    XSync(display, False);
+    const bgfx::FrameBufferHandle resized = bgfx::createFrameBuffer(reinterpret_cast<void*>(child), wider, higher);
+    ASSERT_TRUE(bgfx::isValid(resized));
+    bgfx::destroy(old);
+    for (const Rgb& colour : {kGreen, kRed}) {
+        bgfx::setViewFrameBuffer(18, resized);
+        bgfx::setViewClear(18, BGFX_CLEAR_COLOR, rgba(colour));
+        bgfx::touch(18);
+        bgfx::frame();
+        EXPECT_TRUE(eventually([&] {
+            return windowPixel(kChildX + wider - 1, kChildY + higher - 1) == colour &&
+                   windowPixel(kChildX, kChildY) == colour;
+        }));
+    }
+    bgfx::destroy(resized);
+    bgfx::frame();
+}
+
 // The renderer drops a swap chain before its window goes; when a window
 // goes first, its views are skipped and everything else draws on.
 TEST_F(SwapChainTest, WindowGoneBeforeItsSwapChainBreaksNothing)

@@ -7,6 +7,8 @@
 
 #include <bgfx_gl/x11.h>
 
+#include <X11/Xlib.h>
+
 namespace {
 
 using ViewSet = std::set<bgfx::ViewId>;
@@ -108,6 +110,30 @@ TEST_F(PreviewTest, AFrameBufferOnTheWindowKeptWhileTheSizeIsKept)
     EXPECT_EQ(thread->preview.pendingRect().width, 401);
 }
 
+// The window is moved and sized on the caller's thread, which waits for the
+// X server: here while the render thread is held inside a pass.
+TEST_F(PreviewTest, TheCallerPlacesTheWindow)
+{
+    ASSERT_TRUE(openPreview(0, 0, 400, 300));
+    passes->closeGate();
+    thread->queueCommand(command(RenderCommand::Redraw));
+    ASSERT_TRUE(passes->waitAtGate());
+    EXPECT_TRUE(thread->setPreviewRect(5, 6, 200, 100));
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    {
+        std::lock_guard<std::mutex> lock(thread->preview.windowMutex);
+        XGetGeometry(static_cast<Display*>(nativeWindowDisplay()),
+                     Window(reinterpret_cast<uintptr_t>(thread->preview.window.handle)), &root, &x, &y, &width,
+                     &height, &border, &depth);
+    }
+    EXPECT_EQ((std::vector<int>{x, y, int(width), int(height)}), (std::vector<int>{5, 6, 200, 100}));
+    passes->openGate();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(recording_layer::view(SLMThreadRender::PreviewView).width, 200);
+}
+
 TEST_F(PreviewTest, ThePassesThatDrawThePreview)
 {
     ASSERT_TRUE(openPreview(0, 0, 400, 300));
@@ -130,26 +156,30 @@ TEST_F(PreviewTest, ThePassesThatDrawThePreview)
     EXPECT_EQ(drawnBy(RenderCommand::PreviewChanged), ViewSet{SLMThreadRender::PreviewView});
 }
 
-// While a handle still needs frames, a preview change is one of its frames:
-// the canvas pass and the SLM window run in each, so the handle of five
-// frames is answered after five frames, none of them without it.
-TEST_F(PreviewTest, WhileAHandleNeedsFramesEveryPreviewChangeIsOneOfThem)
+// While a handle still needs frames, preview changes ride on its frames:
+// the canvas pass and the SLM window run in each, and changes queued faster
+// than frames come (a preview resized by dragging) share them instead of
+// queuing up before the next show. The handle of five frames is answered
+// after five frames and the next one is shown in the sixth, none of them
+// without the canvas pass.
+TEST_F(PreviewTest, PreviewChangesRideOnTheFramesOfASequence)
 {
     ASSERT_TRUE(openPreview(0, 0, 400, 300));
-    SLMDataRef handle = readyHandle(1, 5);
+    SLMDataRef handle = readyHandle(1, 5), next = readyHandle(2);
     const size_t mark = recording_layer::frameCount();
     passes->closeGate();
     Show& shown = show(handle, 0);
     ASSERT_TRUE(passes->waitAtGate());
-    // Taken one in each of the frames after the first.
-    for (const int32_t type : {RenderCommand::PreviewRectChanged, RenderCommand::PreviewChanged,
-                               RenderCommand::PreviewRectChanged})
-        ASSERT_TRUE(thread->queueCommand(command(type)));
+    for (int i = 0; i < 6; ++i)
+        for (const int32_t type : {RenderCommand::PreviewRectChanged, RenderCommand::PreviewChanged})
+            ASSERT_TRUE(thread->queueCommand(command(type)));
+    Show& nextShown = show(next, 0);
     passes->openGate();
     EXPECT_TRUE(answered(shown.answer, SLMData::NoError));
+    EXPECT_TRUE(answered(nextShown.answer, SLMData::NoError));
     ASSERT_TRUE(settle());
     const auto frames = framesSince(mark);
-    EXPECT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames.size(), 6u);
     for (const ViewSet& frame : frames)
         EXPECT_TRUE(frame.count(0) && frame.count(SLMThreadRender::SlmWindowView)) << frame.size();
 }

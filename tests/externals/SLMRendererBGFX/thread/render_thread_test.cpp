@@ -188,27 +188,39 @@ TEST_F(RenderThreadTest, ShownHandleQueries)
     EXPECT_EQ(handle->referenceCount(), references);
 }
 
-// A show is answered once its frame has ended; a redraw queued before the
-// next show then shares that show's frame instead of taking a frame of its
-// own (which would keep the first handle on screen a frame longer).
-TEST_F(RenderThreadTest, ARedrawAfterAnAnsweredShowSharesTheNextShowsFrame)
+// A show is answered once its frame has ended; redraws and preview changes
+// queued before the next show then share that show's frame instead of taking
+// frames of their own (which would keep the first handle on screen longer).
+TEST_F(RenderThreadTest, RedrawsAndPreviewChangesAfterAnAnsweredShowShareTheNextShowsFrame)
 {
     ASSERT_TRUE(start());
     ASSERT_TRUE(openSlmWindow(640, 480));
-    SLMDataRef first = readyHandle(1), second = readyHandle(2);
-    const size_t mark = recording_layer::frameCount();
-    passes->closeGate();
-    Show& firstShow = show(first, 0);
-    ASSERT_TRUE(passes->waitAtGate());
-    thread->queueCommand(command(RenderCommand::Redraw));
-    Show& secondShow = show(second, 0);
-    passes->openGate();
-    EXPECT_TRUE(answered(firstShow.answer, SLMData::NoError));
-    EXPECT_TRUE(answered(secondShow.answer, SLMData::NoError));
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(framesSince(mark).size(), 2u);
-    EXPECT_EQ(first->state.load(), SLMData::Finished);
-    EXPECT_EQ(second->state.load(), SLMData::Visible);
+    const std::vector<int32_t> cases[] = {
+        {RenderCommand::Redraw},
+        {RenderCommand::PreviewRectChanged, RenderCommand::PreviewChanged, RenderCommand::Redraw,
+         RenderCommand::PreviewRectChanged},
+    };
+    uint32_t id = 1;
+    for (const std::vector<int32_t>& between : cases) {
+        SLMDataRef first = readyHandle(id++), second = readyHandle(id++);
+        const size_t mark = recording_layer::frameCount();
+        passes->closeGate();
+        Show& firstShow = show(first, 0);
+        ASSERT_TRUE(passes->waitAtGate());
+        for (const int32_t type : between)
+            thread->queueCommand(command(type));
+        Show& secondShow = show(second, 0);
+        passes->openGate();
+        EXPECT_TRUE(answered(firstShow.answer, SLMData::NoError));
+        EXPECT_TRUE(answered(secondShow.answer, SLMData::NoError));
+        ASSERT_TRUE(settle());
+        const auto frames = framesSince(mark);
+        EXPECT_EQ(frames.size(), 2u) << between.size();
+        for (const ViewSet& frame : frames)
+            EXPECT_TRUE(frame.count(0)) << between.size();
+        EXPECT_EQ(first->state.load(), SLMData::Finished);
+        EXPECT_EQ(second->state.load(), SLMData::Visible);
+    }
 }
 
 // A handle of three frames on canvas 0 and one of one frame on canvas 1:
