@@ -10,6 +10,7 @@
 #include "support/device_block.h"
 #include "support/eventually.h"
 #include "support/file_text.h"
+#include "support/x_windows.h"
 #include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "SLMRendererBGFX/platform/native_window.h"
 
@@ -19,7 +20,6 @@
 // Xlib's macros (None, Bool, Status) must come after googletest's names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 #include <signal.h>
 
@@ -157,17 +157,6 @@ bool countingDown(const QImage& dialog)
             if (strip.pixel(x, y) != titleBarBlue)
                 return true;
     return false;
-}
-
-// A press and release of the left button at a point of the screen, as a
-// user's mouse makes them.
-void click(int x, int y)
-{
-    Display* d = display();
-    XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XFlush(d);
 }
 
 void saveShot(const QImage& image, const QString& name)
@@ -356,7 +345,7 @@ TEST_F(DeviceSelectionEndToEnd, SigtermWithTheSystemInformationOpenEndsWithoutAD
     const std::optional<Rect> dialog = dialogWithARow();
     ASSERT_TRUE(dialog) << "no dialog with a device row came up";
     // The "i" button ends the dialog's title bar.
-    click(dialog->x + dialog->width - 20, dialog->y + 20);
+    ASSERT_TRUE(x_windows::click(dialog->x + dialog->width - 20, dialog->y + 20, 1));
     std::optional<Rect> information;
     ASSERT_TRUE(eventually([&] {
         for (const TopLevel& window : shownTopLevels(false))
