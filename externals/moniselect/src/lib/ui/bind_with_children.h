@@ -3,6 +3,8 @@
 // order, so that a press on a label or icon inside a panel counts as a press
 // on the panel.
 
+#include "window_tree.h"
+
 #include <wx/window.h>
 
 template <typename EventTag, typename Class, typename EventArg, typename EventHandler>
@@ -20,9 +22,7 @@ template <typename EventTag, typename Class, typename EventArg, typename EventHa
 void BindWithDescendants(wxWindow* window, const EventTag& eventType, void (Class::*method)(EventArg&),
                          EventHandler* handler)
 {
-    window->Bind(eventType, method, handler);
-    for (wxWindow* child : window->GetChildren())
-        BindWithDescendants(child, eventType, method, handler);
+    ForEachInTree(window, [&](wxWindow* each) { each->Bind(eventType, method, handler); });
 }
 
 // The same as BindWithChildren with a callable handler.

@@ -1,6 +1,7 @@
 #include "sub_window.h"
 
 #include "static_text_auto_wrap.h"
+#include "window_tree.h"
 
 #include <wx/dcclient.h>
 #include <wx/tokenzr.h>
@@ -15,22 +16,11 @@ namespace {
 constexpr size_t topLeftCorner = 0;
 constexpr size_t bottomRightCorner = 8;
 
-void FindWrappingTexts(wxWindow* window, std::vector<StaticTextAutoWrap*>& found)
-{
-    for (wxWindow* child : window->GetChildren()) {
-        if (auto* text = dynamic_cast<StaticTextAutoWrap*>(child))
-            found.push_back(text);
-        FindWrappingTexts(child, found);
-    }
-}
-
 // The window and every window inside it laid out, also those whose size
 // did not change (a new page in a panel of the same size).
 void LayoutTree(wxWindow* window)
 {
-    window->Layout();
-    for (wxWindow* child : window->GetChildren())
-        LayoutTree(child);
+    ForEachInTree(window, [](wxWindow* each) { each->Layout(); });
 }
 
 // The width that `text` wraps to at the narrowest: its widest word's.
@@ -101,7 +91,10 @@ void SubWindow::ShowHelp(const wxString& title, const wxString& name, wxWindow* 
     // First every text at its narrowest, so that none asks for more width
     // than the frame has; laid out, each learns the width it has.
     std::vector<StaticTextAutoWrap*> texts;
-    FindWrappingTexts(page, texts);
+    ForEachInTree(page, [&](wxWindow* each) {
+        if (auto* text = dynamic_cast<StaticTextAutoWrap*>(each))
+            texts.push_back(text);
+    });
     for (StaticTextAutoWrap* text : texts)
         text->WrapTo(WidestWord(text, text->m_label));
     WrapSideTitles(title, name, 0);
