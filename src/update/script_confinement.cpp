@@ -29,14 +29,15 @@ bool confineScriptRun()
     const Allowed allowed[] = {
         {SCMP_SYS(read), 1, argumentIs(0, 0)},
         {SCMP_SYS(write), 1, argumentIs(0, 1)},
-        {SCMP_SYS(write), 1, argumentIs(0, 2)},
         {SCMP_SYS(write), 1, argumentIs(0, 3)},
         {SCMP_SYS(mmap), 1, notExecutable},
         {SCMP_SYS(mprotect), 1, notExecutable},
         {SCMP_SYS(munmap), 0, {}},
         {SCMP_SYS(mremap), 0, {}},
         {SCMP_SYS(brk), 0, {}},
-        {SCMP_SYS(madvise), 0, {}},
+        // The only advice the C library's allocator gives (on freed memory of
+        // a thread's arena or stack); AddressSanitizer gives it on its shadow.
+        {SCMP_SYS(madvise), 1, argumentIs(2, MADV_DONTNEED)},
         {SCMP_SYS(futex), 0, {}},
         {SCMP_SYS(clock_gettime), 0, {}},
         {SCMP_SYS(clock_getres), 0, {}},
