@@ -36,7 +36,7 @@ bool confineScriptRun()
         {SCMP_SYS(mremap), 0, {}},
         {SCMP_SYS(brk), 0, {}},
         // The only advice the C library's allocator gives (on freed memory of
-        // a thread's arena or stack); AddressSanitizer gives it on its shadow.
+        // a thread's arena or stack).
         {SCMP_SYS(madvise), 1, argumentIs(2, MADV_DONTNEED)},
         {SCMP_SYS(futex), 0, {}},
         {SCMP_SYS(clock_gettime), 0, {}},
@@ -47,8 +47,11 @@ bool confineScriptRun()
         {SCMP_SYS(exit_group), 0, {}},
 #if defined(__SANITIZE_ADDRESS__)
         // AddressSanitizer asks where the signal stack is at every longjmp
-        // (a Lua error) and before every call that does not return.
+        // (a Lua error) and before every call that does not return, and
+        // gives its own advices on the shadow of the memory it maps.
         {SCMP_SYS(sigaltstack), 1, argumentIs(0, 0)},
+        {SCMP_SYS(madvise), 1, argumentIs(2, MADV_NOHUGEPAGE)},
+        {SCMP_SYS(madvise), 1, argumentIs(2, MADV_DONTDUMP)},
 #endif
     };
     const std::unique_ptr<void, void (*)(scmp_filter_ctx)> filter(seccomp_init(SCMP_ACT_KILL_PROCESS),
