@@ -1020,6 +1020,14 @@ TEST_F(UpdateServer, TheProxysAnswers)
             EXPECT_NE(warning.substr(0, warning.find('\n')).find(c.warning), std::string::npos) << warning;
         }
     }
+
+    // A proxy that stops inside its answer: the check's deadline covers the CONNECT too.
+    ConnectTestProxy silent(server->serverPort());
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    silent.answer = {"HTTP/1.1 200 OK\r\n", {}, false};
+    update->networkManager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), silent.serverPort()));
+    update->server.timeoutMilliseconds = 300;
+    EXPECT_EQ(check().toStdString(), failed("Timeout").toStdString());
 }
 
 size_t openDescriptors()
