@@ -59,7 +59,8 @@ TestCertificates makeTestCertificates(const std::filesystem::path& folder, const
     const std::string commands =
         "openssl req -x509" + ec + " -keyout '" + base + "-ca.key' -out '" + base + "-ca.crt' -subj '/CN=" + name +
         " test CA' && openssl req" + ec + " -keyout '" + base + ".key' -out '" + base +
-        ".csr' -subj '/CN=127.0.0.1' && printf 'subjectAltName=IP:127.0.0.1,DNS:" + std::string(testServerName) + "\\nbasicConstraints=CA:FALSE\\n' > '" +
+        ".csr' -subj '/CN=127.0.0.1' && printf 'subjectAltName=IP:127.0.0.1,DNS:" + std::string(testServerName) +
+        "\\nbasicConstraints=CA:FALSE\\n' > '" +
         base + ".ext' && openssl x509 -req -in '" + base + ".csr' -CA '" + base + "-ca.crt' -CAkey '" + base +
         "-ca.key' -CAcreateserial -days 2 -extfile '" + base + ".ext' -out '" + base + ".crt' 2>/dev/null >/dev/null";
     TestCertificates made;

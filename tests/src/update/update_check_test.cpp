@@ -321,7 +321,8 @@ TEST(HttpReplyReader, PartsCapsAndFaults)
 TEST(HttpReplyReader, AnswersToConnect)
 {
     using State = HttpReplyReader::State;
-    const QByteArray challenges = "HTTP/1.1 407 No\r\nProxy-Authenticate: Digest x\r\nproxy-authenticate:  Basic realm=p\r\n\r\n";
+    const QByteArray challenges =
+        "HTTP/1.1 407 No\r\nProxy-Authenticate: Digest x\r\nproxy-authenticate:  Basic realm=p\r\n\r\n";
     const struct {
         const char* name;
         QByteArray answer;
@@ -330,9 +331,10 @@ TEST(HttpReplyReader, AnswersToConnect)
         qsizetype unread;
         QList<QByteArray> challenges;
     } cases[] = {
-        {"established, then the tunnel's bytes", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabc", State::complete, 200, 3, {}},
-        {"an interim status is the answer", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n\r\n", State::complete, 100,
-         19, {}},
+        {"established, then the tunnel", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabc", State::complete, 200,
+         3, {}},
+        {"an interim status is the answer", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n\r\n", State::complete,
+         100, 19, {}},
         {"challenges", challenges, State::complete, 407, 0, {"Digest x", "Basic realm=p"}},
         {"head without end", "HTTP/1.1 200 OK\r\nX: " + QByteArray(100000, 'h'), State::refused, 0, 0, {}},
         {"endless status line", "HTTP/1.1 200 " + QByteArray(100000, 'o'), State::refused, 0, 0, {}},
@@ -822,6 +824,13 @@ protected:
         return std::string("{\"code\":") + code + ",\"script\":\"" + script + "\",\"html\":\"" + html + "\"}";
     }
 
+    // The check's connections go through the loopback proxy at `port`.
+    void useHttpProxy(quint16 port, const QString& user = {}, const QString& password = {})
+    {
+        update->networkManager->setProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port, user, password));
+    }
+
     // An answering reply of exactly `length` bytes, its script padded with a comment.
     static std::string replyOfLength(size_t length)
     {
@@ -831,6 +840,8 @@ protected:
         return padded;
     }
 
+    // A reply whose script answers and whose page is "ok".
+    static inline const std::string okReply = jsonReply("\"success\"", "latest_revision=1 message='m'", "ok$error$");
     static inline std::filesystem::path folder;
     static inline TestCertificates trusted;
     static inline TestCertificates rogue;
@@ -931,11 +942,12 @@ TEST_F(UpdateServer, ThroughAnHttpProxy)
     ConnectTestProxy proxy(server->serverPort());
     ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost, 0));
     proxy.answer = ConnectTestProxy::established();
-    update->networkManager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.serverPort()));
+    useHttpProxy(proxy.serverPort());
     update->server.host = QString::fromLatin1(testServerName);
-    server->answer.body = QByteArray::fromStdString(jsonReply("\"success\"", "latest_revision=1 message='m'", "ok$error$"));
+    server->answer.body = QByteArray::fromStdString(okReply);
     EXPECT_EQ(check().toStdString(), shown(QStringLiteral("ok")).toStdString());
-    const QByteArray connect = "CONNECT " + QByteArray(testServerName) + ":" + QByteArray::number(server->serverPort()) + " HTTP/1.1\r\n";
+    const QByteArray connect =
+        "CONNECT " + QByteArray(testServerName) + ":" + QByteArray::number(server->serverPort()) + " HTTP/1.1\r\n";
     ASSERT_EQ(proxy.requests.size(), 2) << "the pre-connection and the request";
     for (const QByteArray& request : proxy.requests)
         EXPECT_TRUE(request.startsWith(connect)) << request.toStdString();
@@ -956,11 +968,14 @@ TEST_F(UpdateServer, ThroughAnHttpProxy)
 TEST_F(UpdateServer, TheProxysAnswers)
 {
     using Answer = ConnectTestProxy::Answer;
-    const QByteArray basic = "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"proxy\"\r\n"
-                             "Content-Length: 0\r\n\r\n";
-    const QByteArray digest = "HTTP/1.1 407 No\r\nProxy-Authenticate: Digest realm=\"proxy\", nonce=\"n\", algorithm=MD5, qop=\"auth\"\r\n"
-                              "Content-Length: 0\r\n\r\n";
-    const auto status = [](const char* line) { return Answer{QByteArray("HTTP/1.1 ") + line + "\r\nContent-Length: 0\r\n\r\n", {}, false}; };
+    const auto status = [](const QByteArray& line) {
+        return Answer{"HTTP/1.1 " + line + "\r\nContent-Length: 0\r\n\r\n", {}, false};
+    };
+    const auto challenge = [&status](const QByteArray& scheme) {
+        return status("407 Proxy Authentication Required\r\nProxy-Authenticate: " + scheme);
+    };
+    const Answer basic = challenge("Basic realm=\"proxy\"");
+    const Answer digest = challenge("Digest realm=\"proxy\", nonce=\"n\", algorithm=MD5, qop=\"auth\"");
     const auto failed = [](const char* text) {
         return builtInPage(QStringLiteral("Failed to connect to update server. (%1)").arg(QLatin1String(text)));
     };
@@ -977,12 +992,12 @@ TEST_F(UpdateServer, TheProxysAnswers)
         {"200", ConnectTestProxy::established(), {}, false, page, 0, nullptr},
         {"HTTP/1.0 200", {"HTTP/1.0 200 Connection established\r\n\r\n", {}, true}, {}, false, page, 0, nullptr},
         {"201", {"HTTP/1.1 201 Created\r\n\r\n", {}, true}, {}, false, failed("Unknown Network Error"), 0, nullptr},
-        {"407 without credentials", {basic, {}, false}, {}, false, failed("Proxy Authentication Required"), 0, "Basic"},
-        {"407 Digest", {digest, {}, false}, {digest, {}, false}, true, failed("Proxy Authentication Required"), 0, "Digest"},
-        {"407 Bearer", {"HTTP/1.1 407 No\r\nProxy-Authenticate: Bearer realm=\"proxy\"\r\nContent-Length: 0\r\n\r\n", {}, false},
-         {}, true, failed("Proxy Authentication Required"), 0, "Bearer"},
-        {"407 Basic, then 200", {basic, {}, false}, ConnectTestProxy::established(), true, page, 2, nullptr},
-        {"407 Basic twice", {basic, {}, false}, {basic, {}, false}, true, failed("Proxy Authentication Required"), 2, "Basic"},
+        {"407 without credentials", basic, {}, false, failed("Proxy Authentication Required"), 0, "Basic"},
+        {"407 Digest", digest, digest, true, failed("Proxy Authentication Required"), 0, "Digest"},
+        {"407 Bearer", challenge("Bearer realm=\"proxy\""), {}, true, failed("Proxy Authentication Required"), 0,
+         "Bearer"},
+        {"407 Basic, then 200", basic, ConnectTestProxy::established(), true, page, 2, nullptr},
+        {"407 Basic twice", basic, basic, true, failed("Proxy Authentication Required"), 2, "Basic"},
         {"404", status("404 Not Found"), {}, false, failed("Host Not Found"), 0, nullptr},
         {"503", status("503 Service Unavailable"), {}, false, failed("Connection Refused"), 0, nullptr},
         {"403", status("403 Forbidden"), {}, false, failed("Unknown Network Error"), 0, nullptr},
@@ -991,10 +1006,11 @@ TEST_F(UpdateServer, TheProxysAnswers)
         {"garbage", {"garbage\r\n\r\n", {}, false}, {}, false, failed("Unknown Network Error"), 0, nullptr},
         {"closes at once", {}, {}, false, failed("Proxy Connection Closed"), 0, nullptr},
         // Bytes of the proxy's own would be taken for the server's.
-        {"200, then bytes", {"HTTP/1.1 200 OK\r\n\r\nHTTP/1.1 200 OK\r\n", {}, true}, {}, false, failed("SSL Handshake Failed"), 0, nullptr},
+        {"200, then bytes", {"HTTP/1.1 200 OK\r\n\r\nHTTP/1.1 200 OK\r\n", {}, true}, {}, false,
+         failed("SSL Handshake Failed"), 0, nullptr},
     };
     update->server.host = QString::fromLatin1(testServerName);
-    server->answer.body = QByteArray::fromStdString(jsonReply("\"success\"", "latest_revision=1 message='m'", "ok$error$"));
+    server->answer.body = QByteArray::fromStdString(okReply);
     captured_log log("update_proxy");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1003,9 +1019,10 @@ TEST_F(UpdateServer, TheProxysAnswers)
         ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost, 0));
         proxy.answer = c.answer;
         proxy.answerWithCredentials = c.answerWithCredentials;
-        update->networkManager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
-                                                       proxy.serverPort(), c.credentials ? QStringLiteral("user") : QString(),
-                                                       c.credentials ? QStringLiteral("secret") : QString()));
+        if (c.credentials)
+            useHttpProxy(proxy.serverPort(), QStringLiteral("user"), QStringLiteral("secret"));
+        else
+            useHttpProxy(proxy.serverPort());
         EXPECT_EQ(check().toStdString(), c.result.toStdString());
         // The Basic credentials of "user:secret", and never before the proxy asked for them.
         const auto carrying = [&proxy](const char* field) {
@@ -1025,7 +1042,7 @@ TEST_F(UpdateServer, TheProxysAnswers)
     ConnectTestProxy silent(server->serverPort());
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     silent.answer = {"HTTP/1.1 200 OK\r\n", {}, false};
-    update->networkManager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), silent.serverPort()));
+    useHttpProxy(silent.serverPort());
     update->server.timeoutMilliseconds = 300;
     EXPECT_EQ(check().toStdString(), failed("Timeout").toStdString());
 }

@@ -130,10 +130,11 @@ TEST_F(UpdateTray, ALongPageScrollsInsideADialogThatLiesOnTheScreen)
     QString paragraphs;
     for (int i = 1; i <= 64; ++i)
         paragraphs += QStringLiteral("<p>Paragraph %1: what changed and why.</p>").arg(i);
-    server->answer.body = QJsonDocument(QJsonObject{{QStringLiteral("code"), QStringLiteral("success")},
-                                                    {QStringLiteral("script"), QStringLiteral("latest_revision=1 message='m'")},
-                                                    {QStringLiteral("html"), paragraphs + QStringLiteral("$error$")}})
-                              .toJson(QJsonDocument::Compact);
+    server->answer.body =
+        QJsonDocument(QJsonObject{{QStringLiteral("code"), QStringLiteral("success")},
+                                  {QStringLiteral("script"), QStringLiteral("latest_revision=1 message='m'")},
+                                  {QStringLiteral("html"), paragraphs + QStringLiteral("$error$")}})
+            .toJson(QJsonDocument::Compact);
     QAction* updates = menuEntry(*tray, QStringLiteral("Check for Updates"));
     updates->trigger();
     auto* dialog = windowOf<UpdateDialog>();

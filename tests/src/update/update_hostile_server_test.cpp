@@ -243,7 +243,8 @@ TEST_F(HostileServer, ProxyAnswersPastTheHeadCapEndTheCheck)
         ConnectTestProxy::Answer answer;
     } cases[] = {
         {"endless-status-line", {"HTTP/1.1 200 ", QByteArray(64 * 1024, 'o'), false}},
-        {"endless-header-lines", {"HTTP/1.1 200 OK\r\n", ("X-Filler: " + QByteArray(1000, 'h') + "\r\n").repeated(64), false}},
+        {"endless-header-lines",
+         {"HTTP/1.1 200 OK\r\n", ("X-Filler: " + QByteArray(1000, 'h') + "\r\n").repeated(64), false}},
         {"endless-header-line", {"HTTP/1.1 200 OK\r\nX-Filler: ", QByteArray(64 * 1024, 'h'), false}},
     };
     for (const auto& c : cases) {
