@@ -56,7 +56,25 @@ QByteArray targetOf(const QUrl& url)
     return target;
 }
 
+constexpr char preconnectionScheme[] = "preconnect-https";
+
 } // namespace
+
+QNetworkRequest preconnectionRequest(const QString& host, quint16 port, const QSslConfiguration& tls)
+{
+    QUrl url;
+    url.setScheme(QLatin1String(preconnectionScheme));
+    url.setHost(host);
+    url.setPort(port);
+    QNetworkRequest request(url);
+    request.setSslConfiguration(tls);
+    return request;
+}
+
+bool isPreconnection(const QNetworkRequest& request)
+{
+    return request.url().scheme() == QLatin1String(preconnectionScheme);
+}
 
 QNetworkReply* BoundedNetworkAccessManager::createRequest(Operation operation, const QNetworkRequest& request,
                                                           QIODevice*)
@@ -94,8 +112,8 @@ BoundedHttpsReply::BoundedHttpsReply(QNetworkAccessManager::Operation operation,
     setUrl(request.url());
     open(QIODevice::ReadOnly);
     const QString scheme = request.url().scheme();
-    const bool preconnect = scheme == QLatin1String("preconnect-https");
-    if (operation != QNetworkAccessManager::GetOperation || (!preconnect && scheme != QLatin1String("https"))) {
+    if (operation != QNetworkAccessManager::GetOperation ||
+        (!isPreconnection(request) && scheme != QLatin1String("https"))) {
         failSoon(ProtocolUnknownError, QStringLiteral("Protocol \"%1\" is unknown").arg(scheme));
         return;
     }
@@ -103,16 +121,42 @@ BoundedHttpsReply::BoundedHttpsReply(QNetworkAccessManager::Operation operation,
         failSoon(ProxyNotFoundError, QStringLiteral("No suitable proxy found"));
         return;
     }
+    const QString host = request.url().host();
+    const quint16 port = quint16(request.url().port(443));
     socket_ = new QSslSocket(this);
-    socket_->setProxy(*proxy);
     socket_->setSslConfiguration(request.sslConfiguration());
-    socket_->setPeerVerifyName(request.peerVerifyName());
+    // The server's name, sent in the handshake and checked against its
+    // certificate, also when the socket is connected to a proxy.
+    socket_->setPeerVerifyName(request.peerVerifyName().isEmpty() ? host : request.peerVerifyName());
+    if (proxy->type() == QNetworkProxy::HttpProxy) {
+        new ProxyTunnel(socket_, *proxy, host, port,
+                        [this](const std::optional<ProxyTunnel::Failure>& failure) { tunnelEnded(failure); });
+        return;
+    }
+    socket_->setProxy(*proxy);
+    watchSocket();
+    socket_->connectToHostEncrypted(host, port);
+}
+
+void BoundedHttpsReply::tunnelEnded(const std::optional<ProxyTunnel::Failure>& failure)
+{
+    if (!failure) {
+        watchSocket();
+        socket_->startClientEncryption();
+    } else if (failure->refused) {
+        refuse(failure->text);
+    } else {
+        fail(failure->code, failure->text);
+    }
+}
+
+void BoundedHttpsReply::watchSocket()
+{
     connect(socket_, &QSslSocket::encrypted, this,
-            preconnect ? &BoundedHttpsReply::finishReply : &BoundedHttpsReply::sendRequest);
+            isPreconnection(request()) ? &BoundedHttpsReply::finishReply : &BoundedHttpsReply::sendRequest);
     connect(socket_, &QIODevice::readyRead, this, &BoundedHttpsReply::readReply);
     connect(socket_, &QAbstractSocket::disconnected, this, &BoundedHttpsReply::disconnected);
     connect(socket_, &QAbstractSocket::errorOccurred, this, &BoundedHttpsReply::socketError);
-    socket_->connectToHostEncrypted(request.url().host(), quint16(request.url().port(443)));
 }
 
 void BoundedHttpsReply::abort()
@@ -156,10 +200,7 @@ void BoundedHttpsReply::readReply()
     switch (reader_.state()) {
     case HttpReplyReader::State::reading: return;
     case HttpReplyReader::State::complete: completeReply(); return;
-    case HttpReplyReader::State::refused:
-        setAttribute(replyRefusedAttribute, reader_.problem());
-        fail(UnknownContentError, reader_.problem());
-        return;
+    case HttpReplyReader::State::refused: refuse(reader_.problem()); return;
     case HttpReplyReader::State::malformed: fail(ProtocolFailure, reader_.problem()); return;
     }
 }
@@ -204,6 +245,12 @@ void BoundedHttpsReply::fail(NetworkError code, const QString& text)
     finishReply();
 }
 
+void BoundedHttpsReply::refuse(const QString& problem)
+{
+    setAttribute(replyRefusedAttribute, problem);
+    fail(UnknownContentError, problem);
+}
+
 void BoundedHttpsReply::failSoon(NetworkError code, const QString& text)
 {
     QTimer::singleShot(0, this, [this, code, text] {
@@ -215,7 +262,7 @@ void BoundedHttpsReply::failSoon(NetworkError code, const QString& text)
 void BoundedHttpsReply::finishReply()
 {
     if (socket_) {
-        socket_->disconnect(this);
+        socket_->disconnect();
         socket_->abort();
     }
     setFinished(true);

@@ -5,9 +5,12 @@
 // redirect. Unlike Qt 5's own HTTP reader, which keeps a reply's head and
 // chunk framing without limit before it reports anything, every part of a
 // reply is read under a cap (http_reply_reader.h); a reply past a cap, or
-// encoded though identity was asked for, ends at once, refused.
+// encoded though identity was asked for, ends at once, refused. So is an
+// HTTP proxy's answer to CONNECT (proxy_tunnel.h), which Qt's proxy support
+// would read without limit.
 
 #include "http_reply_reader.h"
+#include "proxy_tunnel.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -20,6 +23,12 @@ class QSslSocket;
 
 // On a refused reply: why, as text.
 inline constexpr QNetworkRequest::Attribute replyRefusedAttribute = QNetworkRequest::User;
+
+// A pre-connection: its reply ends once the connection to the host is
+// encrypted, as QNetworkAccessManager::connectToHostEncrypted's does; unlike
+// that, the caller gets the reply, and can end it.
+QNetworkRequest preconnectionRequest(const QString& host, quint16 port, const QSslConfiguration& tls);
+bool isPreconnection(const QNetworkRequest& request);
 
 class BoundedNetworkAccessManager : public QNetworkAccessManager {
 public:
@@ -51,12 +60,15 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    void tunnelEnded(const std::optional<ProxyTunnel::Failure>& failure);
+    void watchSocket();
     void sendRequest();
     void readReply();
     void disconnected();
     void socketError(QAbstractSocket::SocketError error);
     void completeReply();
     void fail(NetworkError code, const QString& text);
+    void refuse(const QString& problem);
     void failSoon(NetworkError code, const QString& text);
     void finishReply();
 

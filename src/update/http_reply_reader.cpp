@@ -55,7 +55,18 @@ HttpReplyReader::State HttpReplyReader::take(const char* data, qsizetype size)
         case Phase::trailers: at += takeFramingLine(rest, left); break;
         }
     }
+    unread_ = size - at;
     return state_;
+}
+
+QList<QByteArray> HttpReplyReader::fieldValues(const QByteArray& name) const
+{
+    QList<QByteArray> values;
+    for (const auto& [fieldName, value] : fields_) {
+        if (fieldName == name)
+            values.append(value);
+    }
+    return values;
 }
 
 bool HttpReplyReader::closed()
@@ -98,6 +109,7 @@ void HttpReplyReader::readHead()
     status_ = code.toInt();
     reason_ = statusLine.mid(13);
     QByteArray contentLength, transferEncoding, contentEncoding;
+    fields_.clear();
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = withoutCarriageReturn(lines[int(i)]);
         const int colon = line.indexOf(':');
@@ -105,6 +117,7 @@ void HttpReplyReader::readHead()
             continue;
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
+        fields_.append({name, value});
         if (name == "content-length") {
             if (!contentLength.isNull() && contentLength != value) {
                 stop(State::malformed, QStringLiteral("the reply has two lengths"));
@@ -118,6 +131,11 @@ void HttpReplyReader::readHead()
     }
     head_.clear();
     scannedHead_ = 0;
+    // An answer to CONNECT has no body, whatever its fields say, and no interim replies.
+    if (reading_ == Reading::headOnly) {
+        stop(State::complete, {});
+        return;
+    }
     // An interim reply ("100 Continue") is followed by the real one.
     if (status_ < 200)
         return;

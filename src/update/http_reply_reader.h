@@ -4,8 +4,12 @@
 // included), the chunk framing and the body. Past a cap the reading stops at
 // once, so that nothing a server sends costs more memory than the caps. A
 // body the server compressed, though none was asked for, is refused too.
+// A proxy's answer to CONNECT is read as a head alone: what follows it is
+// the tunnel's.
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 inline constexpr qsizetype maxReplyHeadBytes = 64 * 1024;
@@ -15,6 +19,9 @@ inline constexpr qsizetype maxReplyBodyBytes = 1 << 20;
 class HttpReplyReader {
 public:
     enum class State { reading, complete, refused, malformed };
+    enum class Reading { wholeReply, headOnly };
+
+    explicit HttpReplyReader(Reading reading = Reading::wholeReply) : reading_(reading) {}
 
     // Reads the next bytes of the connection; the state after them.
     State take(const char* data, qsizetype size);
@@ -26,6 +33,10 @@ public:
     int status() const { return status_; }
     const QByteArray& reason() const { return reason_; }
     const QByteArray& body() const { return body_; }
+    // The values of the header fields of that name (lower case), in their order.
+    QList<QByteArray> fieldValues(const QByteArray& name) const;
+    // How many bytes that the last take() was given came after the complete reply.
+    qsizetype unread() const { return unread_; }
     // Why the reply was refused or is malformed.
     const QString& problem() const { return problem_; }
 
@@ -41,6 +52,7 @@ private:
     void lineOfFraming(const QByteArray& line);
     void stop(State state, const QString& problem);
 
+    Reading reading_;
     State state_ = State::reading;
     Phase phase_ = Phase::head;
     QByteArray head_;
@@ -51,6 +63,8 @@ private:
     qsizetype left_ = 0;         // of the sized body or the chunk
     int status_ = 0;
     QByteArray reason_;
+    QList<QPair<QByteArray, QByteArray>> fields_; // lower-case name, value
     QByteArray body_;
+    qsizetype unread_ = 0;
     QString problem_;
 };

@@ -128,17 +128,23 @@ void QuorvelUpdate::checkForUpdate()
         return;
     }
     logUpdateDebug(QStringLiteral("  Update file: ") + fileName);
-    // A check still under way ends without a result; its replies are ignored.
-    if (QNetworkReply* previous = request_) {
-        request_ = nullptr;
-        previous->abort();
-    }
+    // A check still under way ends without a result.
+    drop(preconnection_);
+    drop(request_);
     delete script_;
     checking_ = true;
     timedOut_ = false;
     state = 1;
     deadline_.start(server.timeoutMilliseconds);
-    networkManager->connectToHostEncrypted(server.host, server.port, tlsConfiguration(server));
+    preconnection_ = networkManager->get(preconnectionRequest(server.host, server.port, tlsConfiguration(server)));
+}
+
+void QuorvelUpdate::drop(QPointer<QNetworkReply>& reply)
+{
+    if (QNetworkReply* pending = reply) {
+        reply = nullptr;
+        pending->abort();
+    }
 }
 
 void QuorvelUpdate::sendRequest()
@@ -164,7 +170,8 @@ void QuorvelUpdate::downloadFinished(QNetworkReply* reply)
     }
     // The pre-connection of the check under way; any other reply belongs to
     // a check that has ended.
-    if (checking_ && state == 1 && reply->url().scheme() == QLatin1String("preconnect-https")) {
+    if (reply == preconnection_) {
+        preconnection_ = nullptr;
         state = reply->error() == QNetworkReply::NoError ? 2 : 3;
         sendRequest();
     }
@@ -221,6 +228,8 @@ void QuorvelUpdate::onTimeout()
         pending->abort(); // its finished signal ends the check with "Timeout"
         return;
     }
+    // The pre-connection's connection closes now, not when this object goes.
+    drop(preconnection_);
     endCheckWithError(QStringLiteral("Failed to connect to update server. (") +
                       networkErrorText(QNetworkReply::TimeoutError) + QStringLiteral(")"));
 }

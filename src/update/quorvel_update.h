@@ -104,7 +104,11 @@ private:
     void endCheckWithError(const QString& errorText);
     void scriptFinished(const std::optional<ScriptOutcome>& outcome, const QString& failure);
 
+    // Ends a reply of an earlier step or check, which then comes to nothing.
+    static void drop(QPointer<QNetworkReply>& reply);
+
     std::vector<std::pair<std::string, LuaValue>> parameters_;
+    QPointer<QNetworkReply> preconnection_;
     QPointer<QNetworkReply> request_;
     QPointer<QObject> script_;
     QTimer deadline_;

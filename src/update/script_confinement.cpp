@@ -29,14 +29,15 @@ bool confineScriptRun()
     const Allowed allowed[] = {
         {SCMP_SYS(read), 1, argumentIs(0, 0)},
         {SCMP_SYS(write), 1, argumentIs(0, 1)},
-        {SCMP_SYS(write), 1, argumentIs(0, 2)},
         {SCMP_SYS(write), 1, argumentIs(0, 3)},
         {SCMP_SYS(mmap), 1, notExecutable},
         {SCMP_SYS(mprotect), 1, notExecutable},
         {SCMP_SYS(munmap), 0, {}},
         {SCMP_SYS(mremap), 0, {}},
         {SCMP_SYS(brk), 0, {}},
-        {SCMP_SYS(madvise), 0, {}},
+        // The only advice the C library's allocator gives (on freed memory of
+        // a thread's arena or stack).
+        {SCMP_SYS(madvise), 1, argumentIs(2, MADV_DONTNEED)},
         {SCMP_SYS(futex), 0, {}},
         {SCMP_SYS(clock_gettime), 0, {}},
         {SCMP_SYS(clock_getres), 0, {}},
@@ -46,8 +47,11 @@ bool confineScriptRun()
         {SCMP_SYS(exit_group), 0, {}},
 #if defined(__SANITIZE_ADDRESS__)
         // AddressSanitizer asks where the signal stack is at every longjmp
-        // (a Lua error) and before every call that does not return.
+        // (a Lua error) and before every call that does not return, and
+        // gives its own advices on the shadow of the memory it maps.
         {SCMP_SYS(sigaltstack), 1, argumentIs(0, 0)},
+        {SCMP_SYS(madvise), 1, argumentIs(2, MADV_NOHUGEPAGE)},
+        {SCMP_SYS(madvise), 1, argumentIs(2, MADV_DONTDUMP)},
 #endif
     };
     const std::unique_ptr<void, void (*)(scmp_filter_ctx)> filter(seccomp_init(SCMP_ACT_KILL_PROCESS),

@@ -100,11 +100,13 @@ QString ScriptProcess::start(const QByteArray& program, const QByteArray& reques
     const int writeEnd = movedHigh(ends[1]);
 
     // The request on standard input, the answer on descriptor 3; standard
-    // output, where the script's print writes, goes nowhere.
+    // output, where the script's print writes, and standard error go
+    // nowhere: nothing the program writes reaches this process's terminal or log.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, requestFd, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
     posix_spawn_file_actions_addclosefrom_np(&actions, 4);
     // Signals as a fresh program has them: this process ignores some and

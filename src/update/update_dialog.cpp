@@ -5,7 +5,12 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+
+#include <algorithm>
 
 UpdateDialog::UpdateDialog(QWidget* parent)
     : QDialog(parent), ui(new UpdateDialogForm), updater(new QuorvelUpdate(this))
@@ -26,7 +31,7 @@ void UpdateDialog::setUpdateFile(const char* fileName, const DeviceInfo* device)
 {
     updater->fileName = QString::fromUtf8(fileName);
     updater->setDevice(device);
-    ui->htmlLabel->setText(updater->fillTemplate(updater->htmlTemplate, QString()));
+    showPage(updater->fillTemplate(updater->htmlTemplate, QString()));
 }
 
 void UpdateDialog::CheckOnline()
@@ -44,10 +49,34 @@ void UpdateDialog::CancelUpdate()
 void UpdateDialog::OnUpdateResult(QString html)
 {
     ui->checkButton->setEnabled(true);
-    ui->htmlLabel->setText(html);
+    showPage(html);
 }
 
 void UpdateDialog::OnLinkClicked(QString link)
 {
     updater->openLink(link);
+}
+
+void UpdateDialog::showPage(const QString& html)
+{
+    ui->htmlLabel->setText(html);
+    // The page's area asks for the height that the page itself would ask of
+    // the layout (its lines unwrapped), up to what the screen leaves beside
+    // the rest of the dialog; the layout grows the dialog to that.
+    layout()->activate();
+    const QRect available = screen()->availableGeometry();
+    const int decoration = frameGeometry().height() - height();
+    const int rest = height() - ui->htmlScrollArea->height();
+    const int page = ui->htmlLabel->minimumSizeHint().height();
+    ui->htmlScrollArea->setMinimumHeight(std::max(0, std::min(page, available.height() - decoration - rest)));
+    layout()->activate();
+    // Before it is first shown, Qt places the dialog on the screen itself.
+    if (!isVisible())
+        return;
+    QRect frame = frameGeometry();
+    frame.moveBottom(std::min(frame.bottom(), available.bottom()));
+    frame.moveTop(std::max(frame.top(), available.top()));
+    frame.moveRight(std::min(frame.right(), available.right()));
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    move(frame.topLeft());
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The "Software Update" window of the tray's "Check for Updates" entry: it
 // owns the update check, starts a check on its default button, shows the
-// page that each check produces and passes clicked links on.
+// page that each check produces and passes clicked links on. The dialog
+// grows with a page only as far as its screen's available area allows, and
+// stays wholly on that area; the rest of a longer page scrolls.
 
 #include "edid_device_library/device_records.h"
 
@@ -29,4 +31,7 @@ public slots:
     void CancelUpdate();
     void OnUpdateResult(QString html);
     void OnLinkClicked(QString link);
+
+private:
+    void showPage(const QString& html);
 };

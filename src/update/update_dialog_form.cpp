@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 void UpdateDialogForm::setupUi(QDialog* dialog)
@@ -20,16 +21,25 @@ void UpdateDialogForm::setupUi(QDialog* dialog)
     label->setObjectName(QStringLiteral("label"));
     verticalLayout->addWidget(label);
 
-    htmlLabel = new QLabel(dialog);
-    htmlLabel->setObjectName(QStringLiteral("htmlLabel"));
     QSizePolicy expanding(QSizePolicy::Preferred, QSizePolicy::Expanding);
     expanding.setHorizontalStretch(0);
     expanding.setVerticalStretch(0);
+    // Frameless and in the dialog's colour: it shows only when a page is too
+    // long for the screen, by its scroll bar.
+    htmlScrollArea = new QScrollArea(dialog);
+    htmlScrollArea->setObjectName(QStringLiteral("htmlScrollArea"));
+    htmlScrollArea->setSizePolicy(expanding);
+    htmlScrollArea->setFrameShape(QFrame::NoFrame);
+    htmlScrollArea->setWidgetResizable(true);
+
+    htmlLabel = new QLabel(htmlScrollArea);
+    htmlLabel->setObjectName(QStringLiteral("htmlLabel"));
     htmlLabel->setSizePolicy(expanding);
     htmlLabel->setTextFormat(Qt::RichText);
     // A server page's long lines wrap at the dialog's width instead of widening it.
     htmlLabel->setWordWrap(true);
-    verticalLayout->addWidget(htmlLabel);
+    htmlScrollArea->setWidget(htmlLabel);
+    verticalLayout->addWidget(htmlScrollArea);
 
     checkButton = new QPushButton(dialog);
     checkButton->setObjectName(QStringLiteral("checkButton"));

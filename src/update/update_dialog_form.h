@@ -1,13 +1,14 @@
 #pragma once
-// The update dialog's form: a fixed line, the page, "Check for newer
-// version" (the default button) and "Close", built the way a generated form
-// builds them.
+// The update dialog's form: a fixed line, the page (in an area of its own,
+// where a long page scrolls), "Check for newer version" (the default button)
+// and "Close", built the way a generated form builds them.
 
 #include <QCoreApplication>
 
 class QDialog;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 class UpdateDialogForm {
@@ -17,6 +18,7 @@ public:
 
     QVBoxLayout* verticalLayout = nullptr;
     QLabel* label = nullptr;
+    QScrollArea* htmlScrollArea = nullptr;
     QLabel* htmlLabel = nullptr;
     QPushButton* checkButton = nullptr;
     QPushButton* cancelButton = nullptr;

@@ -30,6 +30,26 @@ QByteArray reasonOf(int status)
     }
 }
 
+// The host name in a TLS ClientHello's server name extension; empty when it has none.
+QByteArray serverNameOf(const QByteArray& hello)
+{
+    const auto byte = [&hello](qsizetype at) { return at < hello.size() ? uchar(hello[int(at)]) : 0; };
+    const auto pair = [&byte](qsizetype at) { return qsizetype(byte(at) << 8 | byte(at + 1)); };
+    // Record header, handshake header, version and random; then the session id,
+    // the cipher suites and the compression methods, each with its length.
+    qsizetype at = 5 + 4 + 2 + 32;
+    at += 1 + byte(at);
+    at += 2 + pair(at);
+    at += 1 + byte(at);
+    const qsizetype end = std::min(at + 2 + pair(at), qsizetype(hello.size()));
+    for (at += 2; at + 4 <= end; at += 4 + pair(at + 2)) {
+        // Extension 0: the list's length, the name's type and length, the name.
+        if (pair(at) == 0)
+            return hello.mid(int(at + 9), int(pair(at + 7)));
+    }
+    return {};
+}
+
 } // namespace
 
 TestCertificates makeTestCertificates(const std::filesystem::path& folder, const std::string& name)
@@ -39,7 +59,8 @@ TestCertificates makeTestCertificates(const std::filesystem::path& folder, const
     const std::string commands =
         "openssl req -x509" + ec + " -keyout '" + base + "-ca.key' -out '" + base + "-ca.crt' -subj '/CN=" + name +
         " test CA' && openssl req" + ec + " -keyout '" + base + ".key' -out '" + base +
-        ".csr' -subj '/CN=127.0.0.1' && printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > '" +
+        ".csr' -subj '/CN=127.0.0.1' && printf 'subjectAltName=IP:127.0.0.1,DNS:" + std::string(testServerName) +
+        "\\nbasicConstraints=CA:FALSE\\n' > '" +
         base + ".ext' && openssl x509 -req -in '" + base + ".csr' -CA '" + base + "-ca.crt' -CAkey '" + base +
         "-ca.key' -CAcreateserial -days 2 -extfile '" + base + ".ext' -out '" + base + ".crt' 2>/dev/null >/dev/null";
     TestCertificates made;
@@ -53,19 +74,22 @@ TestCertificates makeTestCertificates(const std::filesystem::path& folder, const
 
 HttpsTestServer::HttpsTestServer(const TestCertificates& certificates) : certificates_(certificates) {}
 
-// The first byte is peeked in the kernel's buffer, so the TLS layer still reads it.
+// The first bytes are peeked in the kernel's buffer, so the TLS layer still reads them.
 void HttpsTestServer::incomingConnection(qintptr descriptor)
 {
     auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this, notifier, descriptor] {
         notifier->setEnabled(false);
         notifier->deleteLater();
-        unsigned char byte = 0;
-        if (::recv(int(descriptor), &byte, 1, MSG_PEEK) != 1) {
+        QByteArray hello(16 * 1024, '\0');
+        const ssize_t got = ::recv(int(descriptor), hello.data(), size_t(hello.size()), MSG_PEEK);
+        if (got <= 0) {
             ::close(int(descriptor));
             return;
         }
-        firstBytes.push_back(byte);
+        hello.truncate(int(got));
+        firstBytes.push_back(uchar(hello[0]));
+        serverNames.append(serverNameOf(hello));
         startTls(descriptor);
     });
 }

@@ -15,7 +15,11 @@ class QSslSocket;
 #include <string>
 #include <vector>
 
-// A certificate authority and a server certificate for 127.0.0.1 signed by it.
+// The name besides 127.0.0.1 that the test server's certificate is for.
+inline constexpr char testServerName[] = "update.test";
+
+// A certificate authority and a server certificate for 127.0.0.1 and
+// testServerName signed by it.
 struct TestCertificates {
     QSslCertificate authority;
     QSslCertificate server;
@@ -44,6 +48,8 @@ public:
     Answer answer;
     // The first byte of every connection (0x16 opens a TLS handshake).
     std::vector<unsigned char> firstBytes;
+    // The server name that each TLS handshake asked for; empty when none.
+    QList<QByteArray> serverNames;
     // The request target of every request ("/wp-json/...?os_name=linux&...").
     QList<QByteArray> targets;
     // The header fields of every request, one text each.

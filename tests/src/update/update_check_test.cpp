@@ -1,6 +1,7 @@
 // Before any Qt header: the log entry has a member that Qt's "emit" keyword would hide.
 #include "support/captured_log.h"
 
+#include "connect_test_proxy.h"
 #include "https_test_server.h"
 #include "externals/moniselect/src/lib/ui/comma_locale.h"
 #include "link_recorder.h"
@@ -14,6 +15,7 @@
 #include "update/shown_page.h"
 #include "update/update_dialog.h"
 #include "src/ui/system_info/system_info_machine.h"
+#include "support/file_text.h"
 #include "support/qt_test_application.h"
 #include "support/ui_shot.h"
 
@@ -28,7 +30,11 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -310,6 +316,41 @@ TEST(HttpReplyReader, PartsCapsAndFaults)
     }
 }
 
+// An answer to CONNECT is its head alone, under the same cap: what follows
+// it belongs to the tunnel, whatever its fields say.
+TEST(HttpReplyReader, AnswersToConnect)
+{
+    using State = HttpReplyReader::State;
+    const QByteArray challenges =
+        "HTTP/1.1 407 No\r\nProxy-Authenticate: Digest x\r\nproxy-authenticate:  Basic realm=p\r\n\r\n";
+    const struct {
+        const char* name;
+        QByteArray answer;
+        State state;
+        int status;
+        qsizetype unread;
+        QList<QByteArray> challenges;
+    } cases[] = {
+        {"established, then the tunnel", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabc", State::complete, 200,
+         3, {}},
+        {"an interim status is the answer", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n\r\n", State::complete,
+         100, 19, {}},
+        {"challenges", challenges, State::complete, 407, 0, {"Digest x", "Basic realm=p"}},
+        {"head without end", "HTTP/1.1 200 OK\r\nX: " + QByteArray(100000, 'h'), State::refused, 0, 0, {}},
+        {"endless status line", "HTTP/1.1 200 " + QByteArray(100000, 'o'), State::refused, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpReplyReader reader(HttpReplyReader::Reading::headOnly);
+        EXPECT_EQ(reader.take(c.answer.constData(), c.answer.size()), c.state);
+        EXPECT_EQ(reader.status(), c.status);
+        if (c.state == State::complete) {
+            EXPECT_EQ(reader.unread(), c.unread);
+        }
+        EXPECT_EQ(reader.fieldValues("proxy-authenticate"), c.challenges);
+    }
+}
+
 // Neither reading a page nor showing what is shown of it opens a file that
 // the page names, nor a FIFO, which would block whoever opened it.
 TEST(ShownPage, LoadsNothing)
@@ -548,19 +589,30 @@ TEST_F(UpdateScript, TheProgramStartsWithoutTheEnvironmentInAGroupOfItsOwn)
 }
 
 // Once confined, the program is killed for anything but running the script;
-// the check then ends with the contact fragment.
+// the check then ends with the contact fragment. Nothing it writes reaches
+// this process's standard error.
 TEST_F(UpdateScript, TheConfinedProgramIsKilledForWhatItMayNotDo)
 {
     captured_log log("update_script_confined");
     update.scriptProgram = UPDATE_SCRIPT_STAND_IN;
-    const char* const forbidden[] = {"open a file",  "open a socket",          "start a program",
-                                     "start a thread", "signal another process", "make memory executable"};
+    const ScratchFolder scratch("update_confined");
+    const std::filesystem::path errors = scratch.path / "stderr";
+    const int ownStandardError = ::dup(2);
+    const int captured = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ::dup2(captured, 2);
+    const char* const forbidden[] = {"open a file",           "open a socket",          "start a program",
+                                     "start a thread",        "signal another process", "make memory executable",
+                                     "advise merging memory", "write to standard error"};
     for (const char* what : forbidden) {
         EXPECT_EQ(run(QStringLiteral("-- stand-in: %1\nlatest_revision=1 message='m'").arg(QLatin1String(what)),
                       QStringLiteral("ok$error$")),
                   builtInPage(contact))
             << what;
     }
+    ::dup2(ownStandardError, 2);
+    ::close(ownStandardError);
+    ::close(captured);
+    EXPECT_EQ(file_text(errors).find("standard error"), std::string::npos) << file_text(errors);
     EXPECT_EQ(log.count("  LUA error:the script program was stopped by signal 31\n"), std::size(forbidden)) << log.text();
     // Without such a call the same program answers.
     EXPECT_EQ(run(QStringLiteral("-- stand-in: nothing forbidden\nlatest_revision=1 message='m'"),
@@ -772,6 +824,13 @@ protected:
         return std::string("{\"code\":") + code + ",\"script\":\"" + script + "\",\"html\":\"" + html + "\"}";
     }
 
+    // The check's connections go through the loopback proxy at `port`.
+    void useHttpProxy(quint16 port, const QString& user = {}, const QString& password = {})
+    {
+        update->networkManager->setProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port, user, password));
+    }
+
     // An answering reply of exactly `length` bytes, its script padded with a comment.
     static std::string replyOfLength(size_t length)
     {
@@ -781,6 +840,8 @@ protected:
         return padded;
     }
 
+    // A reply whose script answers and whose page is "ok".
+    static inline const std::string okReply = jsonReply("\"success\"", "latest_revision=1 message='m'", "ok$error$");
     static inline std::filesystem::path folder;
     static inline TestCertificates trusted;
     static inline TestCertificates rogue;
@@ -871,6 +932,148 @@ TEST_F(UpdateServer, ConnectionFailures)
     update->checkForUpdate();
     QTest::qWait(50);
     EXPECT_EQ(results.size(), 5);
+}
+
+// Through an HTTP proxy the check asks the proxy for a tunnel to the
+// server, whose name travels in the TLS handshake and is checked against its
+// certificate as on a direct connection.
+TEST_F(UpdateServer, ThroughAnHttpProxy)
+{
+    ConnectTestProxy proxy(server->serverPort());
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost, 0));
+    proxy.answer = ConnectTestProxy::established();
+    useHttpProxy(proxy.serverPort());
+    update->server.host = QString::fromLatin1(testServerName);
+    server->answer.body = QByteArray::fromStdString(okReply);
+    EXPECT_EQ(check().toStdString(), shown(QStringLiteral("ok")).toStdString());
+    const QByteArray connect =
+        "CONNECT " + QByteArray(testServerName) + ":" + QByteArray::number(server->serverPort()) + " HTTP/1.1\r\n";
+    ASSERT_EQ(proxy.requests.size(), 2) << "the pre-connection and the request";
+    for (const QByteArray& request : proxy.requests)
+        EXPECT_TRUE(request.startsWith(connect)) << request.toStdString();
+    EXPECT_EQ(server->serverNames, (QList<QByteArray>{testServerName, testServerName}));
+    ASSERT_EQ(server->targets.size(), 1);
+    EXPECT_TRUE(server->targets[0].endsWith(update->query.toUtf8()));
+
+    // A certificate for another name fails through the proxy as without it.
+    update->server.host = QStringLiteral("localhost");
+    const QString wrongHost = builtInPage(QStringLiteral("Failed to connect to update server. (SSL Handshake Failed)"));
+    EXPECT_EQ(check().toStdString(), wrongHost.toStdString());
+    update->networkManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    EXPECT_EQ(check().toStdString(), wrongHost.toStdString());
+    EXPECT_EQ(server->targets.size(), 1);
+}
+
+// What the proxy answers to CONNECT decides how the check ends.
+TEST_F(UpdateServer, TheProxysAnswers)
+{
+    using Answer = ConnectTestProxy::Answer;
+    const auto status = [](const QByteArray& line) {
+        return Answer{"HTTP/1.1 " + line + "\r\nContent-Length: 0\r\n\r\n", {}, false};
+    };
+    const auto challenge = [&status](const QByteArray& scheme) {
+        return status("407 Proxy Authentication Required\r\nProxy-Authenticate: " + scheme);
+    };
+    const Answer basic = challenge("Basic realm=\"proxy\"");
+    const Answer digest = challenge("Digest realm=\"proxy\", nonce=\"n\", algorithm=MD5, qop=\"auth\"");
+    const auto failed = [](const char* text) {
+        return builtInPage(QStringLiteral("Failed to connect to update server. (%1)").arg(QLatin1String(text)));
+    };
+    const QString page = shown(QStringLiteral("ok"));
+    const struct {
+        const char* name;
+        Answer answer;
+        Answer answerWithCredentials;
+        bool credentials; // the proxy is given a user and a password
+        QString result;
+        int requestsWithBasic; // CONNECT requests that carried the user's Basic credentials
+        const char* warning;   // what the warning names; none: no warning
+    } cases[] = {
+        {"200", ConnectTestProxy::established(), {}, false, page, 0, nullptr},
+        {"HTTP/1.0 200", {"HTTP/1.0 200 Connection established\r\n\r\n", {}, true}, {}, false, page, 0, nullptr},
+        {"201", {"HTTP/1.1 201 Created\r\n\r\n", {}, true}, {}, false, failed("Unknown Network Error"), 0, nullptr},
+        {"407 without credentials", basic, {}, false, failed("Proxy Authentication Required"), 0, "Basic"},
+        {"407 Digest", digest, digest, true, failed("Proxy Authentication Required"), 0, "Digest"},
+        {"407 Bearer", challenge("Bearer realm=\"proxy\""), {}, true, failed("Proxy Authentication Required"), 0,
+         "Bearer"},
+        {"407 Basic, then 200", basic, ConnectTestProxy::established(), true, page, 2, nullptr},
+        {"407 Basic twice", basic, basic, true, failed("Proxy Authentication Required"), 2, "Basic"},
+        {"404", status("404 Not Found"), {}, false, failed("Host Not Found"), 0, nullptr},
+        {"503", status("503 Service Unavailable"), {}, false, failed("Connection Refused"), 0, nullptr},
+        {"403", status("403 Forbidden"), {}, false, failed("Unknown Network Error"), 0, nullptr},
+        {"405", status("405 Method Not Allowed"), {}, false, failed("Unknown Network Error"), 0, nullptr},
+        {"500", status("500 Internal Server Error"), {}, false, failed("Unknown Network Error"), 0, nullptr},
+        {"garbage", {"garbage\r\n\r\n", {}, false}, {}, false, failed("Unknown Network Error"), 0, nullptr},
+        {"closes at once", {}, {}, false, failed("Proxy Connection Closed"), 0, nullptr},
+        // Bytes of the proxy's own would be taken for the server's.
+        {"200, then bytes", {"HTTP/1.1 200 OK\r\n\r\nHTTP/1.1 200 OK\r\n", {}, true}, {}, false,
+         failed("SSL Handshake Failed"), 0, nullptr},
+    };
+    update->server.host = QString::fromLatin1(testServerName);
+    server->answer.body = QByteArray::fromStdString(okReply);
+    captured_log log("update_proxy");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.restart();
+        ConnectTestProxy proxy(server->serverPort());
+        ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost, 0));
+        proxy.answer = c.answer;
+        proxy.answerWithCredentials = c.answerWithCredentials;
+        if (c.credentials)
+            useHttpProxy(proxy.serverPort(), QStringLiteral("user"), QStringLiteral("secret"));
+        else
+            useHttpProxy(proxy.serverPort());
+        EXPECT_EQ(check().toStdString(), c.result.toStdString());
+        // The Basic credentials of "user:secret", and never before the proxy asked for them.
+        const auto carrying = [&proxy](const char* field) {
+            return std::count_if(proxy.requests.begin(), proxy.requests.end(),
+                                 [field](const QByteArray& request) { return request.contains(field); });
+        };
+        EXPECT_EQ(carrying("\r\nProxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n"), c.requestsWithBasic);
+        EXPECT_EQ(carrying("Proxy-Authorization"), c.requestsWithBasic);
+        const std::string warning = log.text().substr(std::min(log.text().find("[WRN]"), log.text().size()));
+        EXPECT_EQ(warning.empty(), c.warning == nullptr) << warning;
+        if (c.warning) {
+            EXPECT_NE(warning.substr(0, warning.find('\n')).find(c.warning), std::string::npos) << warning;
+        }
+    }
+
+    // A proxy that stops inside its answer: the check's deadline covers the CONNECT too.
+    ConnectTestProxy silent(server->serverPort());
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    silent.answer = {"HTTP/1.1 200 OK\r\n", {}, false};
+    useHttpProxy(silent.serverPort());
+    update->server.timeoutMilliseconds = 300;
+    EXPECT_EQ(check().toStdString(), failed("Timeout").toStdString());
+}
+
+size_t openDescriptors()
+{
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+// A pre-connection that its time-out ends closes its connection then, not
+// when the check's object goes.
+TEST_F(UpdateServer, PreConnectionTimeOutsLeaveNoDescriptorBehind)
+{
+    // Connections are taken by the kernel, and never answered.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    update->server.port = ntohs(address.sin_port);
+    update->server.timeoutMilliseconds = 200;
+    const QString timeout = builtInPage(QStringLiteral("Failed to connect to update server. (Timeout)"));
+    EXPECT_EQ(check(), timeout);
+    const size_t before = openDescriptors();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(check(), timeout);
+    EXPECT_EQ(openDescriptors(), before);
+    ::close(listener);
 }
 
 TEST_F(UpdateServer, TwoChecksSendTheSameQueryAndADeletedCheckStaysSilent)

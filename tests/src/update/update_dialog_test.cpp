@@ -7,14 +7,19 @@
 #include "support/qt_test_application.h"
 #include "support/recording_renderer.h"
 #include "support/ui_shot.h"
+#include "support/x_windows.h"
 #include "ui/tray/tray_icon.h"
 #include "update/update_dialog.h"
 #include "update/update_dialog_form.h"
 
 #include <QAction>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -73,7 +78,7 @@ TEST_F(UpdateTray, CheckForUpdatesOpensChecksOnEnterAndClosesOnTheSecondTrigger)
         }
     }
     EXPECT_FALSE(red);
-    EXPECT_LT(darkestGrey(shot, ui.htmlLabel->geometry()), 100) << "the page's text is drawn";
+    EXPECT_LT(darkestGrey(shot, ui.htmlScrollArea->geometry()), 100) << "the page's text is drawn";
 
     dialog->updater->server = {QStringLiteral("127.0.0.1"), server->serverPort(), {certificates.authority}, 15000};
     QTest::keyClick(dialog, Qt::Key_Return);
@@ -89,7 +94,8 @@ TEST_F(UpdateTray, CheckForUpdatesOpensChecksOnEnterAndClosesOnTheSecondTrigger)
 
     // A click on the link's text opens its address.
     const QColor linkColour = ui.htmlLabel->palette().color(QPalette::Link);
-    const QRect area = ui.htmlLabel->geometry();
+    // The page's area; the page lies at its top left, not scrolled.
+    const QRect area = ui.htmlScrollArea->geometry();
     QPoint onLink(-1, -1);
     for (int y = area.top(); y <= area.bottom() && onLink.x() < 0; ++y) {
         for (int x = area.left(); x <= area.right() && onLink.x() < 0; ++x) {
@@ -114,6 +120,50 @@ TEST_F(UpdateTray, CheckForUpdatesOpensChecksOnEnterAndClosesOnTheSecondTrigger)
     EXPECT_FALSE(updates->isChecked());
     tray->checkUpdateDialogClosed();
     EXPECT_TRUE(opened.isNull());
+}
+
+// A page far longer than the screen is high scrolls inside a dialog that
+// lies wholly on the screen with both its buttons, and a real click on
+// "Close" closes it.
+TEST_F(UpdateTray, ALongPageScrollsInsideADialogThatLiesOnTheScreen)
+{
+    QString paragraphs;
+    for (int i = 1; i <= 64; ++i)
+        paragraphs += QStringLiteral("<p>Paragraph %1: what changed and why.</p>").arg(i);
+    server->answer.body =
+        QJsonDocument(QJsonObject{{QStringLiteral("code"), QStringLiteral("success")},
+                                  {QStringLiteral("script"), QStringLiteral("latest_revision=1 message='m'")},
+                                  {QStringLiteral("html"), paragraphs + QStringLiteral("$error$")}})
+            .toJson(QJsonDocument::Compact);
+    QAction* updates = menuEntry(*tray, QStringLiteral("Check for Updates"));
+    updates->trigger();
+    auto* dialog = windowOf<UpdateDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    const QRect screen = dialog->screen()->availableGeometry();
+    ASSERT_EQ(screen.size(), QSize(1280, 720)) << "an X screen of 1280 x 720 (PIXOLUNE_XVFB_SCREEN)";
+    const UpdateDialogForm& ui = *dialog->ui;
+    dialog->updater->server = {QStringLiteral("127.0.0.1"), server->serverPort(), {certificates.authority}, 15000};
+    ui.checkButton->click();
+    ASSERT_TRUE(processEventsUntil([&] { return ui.htmlLabel->text().contains("Paragraph 64:"); }));
+    QTest::qWait(100);
+
+    const auto on = [&screen](const QRect& area) {
+        return screen.contains(area) ? std::string() : "outside the screen";
+    };
+    EXPECT_EQ(on(dialog->frameGeometry()), "");
+    EXPECT_GT(dialog->height(), 240) << "the dialog grows with the page";
+    for (QPushButton* button : {ui.checkButton, ui.cancelButton}) {
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(on(QRect(button->mapToGlobal(QPoint()), button->size())), "") << button->text().toStdString();
+    }
+    EXPECT_GT(ui.htmlScrollArea->verticalScrollBar()->maximum(), 0) << "the page scrolls inside the dialog";
+    saveUiShot(dialog, QStringLiteral("update-dialog-long-page"));
+
+    const QPoint close = ui.cancelButton->mapToGlobal(ui.cancelButton->rect().center());
+    ASSERT_TRUE(x_windows::click(close.x(), close.y(), 1));
+    EXPECT_TRUE(processEventsUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_FALSE(updates->isChecked());
 }
 
 TEST_F(UpdateTray, ClosingWithARequestPendingShowsNothingMore)

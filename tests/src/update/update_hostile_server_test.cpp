@@ -4,6 +4,7 @@
 // page that loaded nothing, the process stays small, and the main loop keeps
 // running while the script does.
 
+#include "connect_test_proxy.h"
 #include "https_test_server.h"
 #include "named_files.h"
 #include "opened_files.h"
@@ -18,7 +19,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -225,6 +229,36 @@ TEST_F(HostileServer, RepliesPastTheirCapsEndTheCheck)
     }
 }
 
+// An HTTP proxy's answer to CONNECT without end ends the check with the
+// failure text as soon as it passes the cap on a head, and costs the process
+// little.
+TEST_F(HostileServer, ProxyAnswersPastTheHeadCapEndTheCheck)
+{
+    ConnectTestProxy proxy(server->serverPort());
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost, 0));
+    dialog->updater->networkManager->setProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.serverPort()));
+    const struct {
+        const char* name;
+        ConnectTestProxy::Answer answer;
+    } cases[] = {
+        {"endless-status-line", {"HTTP/1.1 200 ", QByteArray(64 * 1024, 'o'), false}},
+        {"endless-header-lines",
+         {"HTTP/1.1 200 OK\r\n", ("X-Filler: " + QByteArray(1000, 'h') + "\r\n").repeated(64), false}},
+        {"endless-header-line", {"HTTP/1.1 200 OK\r\nX-Filler: ", QByteArray(64 * 1024, 'h'), false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        proxy.answer = c.answer;
+        const int requests = proxy.requests.size();
+        const long before = peakResidentMiB();
+        EXPECT_EQ(check(reply(answer, QStringLiteral("ok"))).toStdString(), failurePage.toStdString());
+        EXPECT_LE(peakResidentMiB() - before, 100);
+        EXPECT_GT(proxy.requests.size(), requests) << "the check went through the proxy";
+        EXPECT_TRUE(server->targets.isEmpty());
+    }
+}
+
 // A word longer than the dialog is wide wraps at the dialog's width, and the
 // dialog keeps its size.
 TEST_F(HostileServer, ALongWordWrapsAtTheDialogsWidth)
@@ -237,8 +271,8 @@ TEST_F(HostileServer, ALongWordWrapsAtTheDialogsWidth)
     EXPECT_EQ(dialog->size(), size);
     EXPECT_LE(dialog->minimumSizeHint().width(), size.width());
     const QImage shot = saveUiShot(dialog.get(), QStringLiteral("update-hostile-long-word"));
-    // The word fills line after line of the page's label.
-    const QRect label = dialog->ui->htmlLabel->geometry();
+    // The word fills line after line of the page.
+    const QRect label = dialog->ui->htmlScrollArea->geometry();
     int lines = 0;
     bool inLine = false;
     for (int y = label.top(); y <= label.bottom(); ++y) {

@@ -5,7 +5,8 @@
 // After the real program's confinement, the script runs only when the
 // confinement did not kill what comes before it:
 //   open a file, open a socket, start a program, start a thread,
-//   signal another process, make memory executable
+//   signal another process, make memory executable, advise merging memory,
+//   write to standard error
 // In place of the real program:
 //   answer 4 MB         a well-formed outcome that shows 4 MB of text
 //   answer over caps    a well-formed outcome of 100 paragraphs of 100 characters
@@ -33,6 +34,8 @@
 
 namespace {
 
+const char standardErrorMarker[] = "the script program wrote this to standard error\n";
+
 const std::map<std::string, std::function<void()>> forbidden = {
     {"open a file", [] { ::open("/dev/null", O_RDONLY | O_CLOEXEC); }},
     {"open a socket", [] { ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }},
@@ -41,6 +44,12 @@ const std::map<std::string, std::function<void()>> forbidden = {
     {"signal another process", [] { ::kill(::getppid(), SIGCONT); }},
     {"make memory executable",
      [] { ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0); }},
+    {"advise merging memory",
+     [] {
+         void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+         ::madvise(page, 4096, MADV_MERGEABLE);
+     }},
+    {"write to standard error", [] { (void)!::write(2, standardErrorMarker, sizeof standardErrorMarker - 1); }},
 };
 
 ScriptOutcome answering(int paragraphs, int characters)

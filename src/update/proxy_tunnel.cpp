@@ -1,0 +1,137 @@
+#include "proxy_tunnel.h"
+
+#include "update_log.h"
+
+#include <QSslSocket>
+#include <QStringList>
+#include <QUrl>
+
+namespace {
+
+// The authentication schemes that a 407 answer offers, each named once, as the proxy wrote them.
+QStringList schemesOf(const QList<QByteArray>& challenges)
+{
+    QStringList schemes;
+    for (const QByteArray& challenge : challenges) {
+        const QString scheme = QString::fromLatin1(challenge.left(challenge.indexOf(' ')));
+        if (!scheme.isEmpty() && !schemes.contains(scheme, Qt::CaseInsensitive))
+            schemes.append(scheme);
+    }
+    return schemes;
+}
+
+} // namespace
+
+ProxyTunnel::ProxyTunnel(QSslSocket* socket, const QNetworkProxy& proxy, const QString& host, quint16 port,
+                         Ended ended)
+    : QObject(socket), socket_(socket), proxy_(proxy), ended_(std::move(ended))
+{
+    QUrl server;
+    server.setHost(host);
+    server.setPort(port);
+    authority_ = server.authority(QUrl::FullyEncoded).toLatin1();
+    socket_->setProxy(QNetworkProxy::NoProxy);
+    connect(socket_, &QAbstractSocket::connected, this, &ProxyTunnel::sendConnect);
+    connect(socket_, &QIODevice::readyRead, this, &ProxyTunnel::readAnswer);
+    connect(socket_, &QAbstractSocket::errorOccurred, this, &ProxyTunnel::socketError);
+    connectToProxy();
+}
+
+void ProxyTunnel::connectToProxy()
+{
+    answer_ = HttpReplyReader(HttpReplyReader::Reading::headOnly);
+    socket_->connectToHost(proxy_.hostName(), proxy_.port());
+}
+
+void ProxyTunnel::sendConnect()
+{
+    QByteArray request = "CONNECT " + authority_ + " HTTP/1.1\r\nProxy-Connection: keep-alive\r\nHost: " + authority_ +
+                         "\r\nUser-Agent: Mozilla/5.0\r\n";
+    if (credentialsSent_) {
+        request += "Proxy-Authorization: Basic " +
+                   (proxy_.user().toLatin1() + ':' + proxy_.password().toLatin1()).toBase64() + "\r\n";
+    }
+    socket_->write(request + "\r\n");
+}
+
+void ProxyTunnel::readAnswer()
+{
+    char piece[4096];
+    while (answer_.state() == HttpReplyReader::State::reading) {
+        const qint64 got = socket_->read(piece, sizeof piece);
+        if (got <= 0)
+            return;
+        answer_.take(piece, got);
+    }
+    answered();
+}
+
+void ProxyTunnel::socketError(QAbstractSocket::SocketError error)
+{
+    if (error != QAbstractSocket::RemoteHostClosedError) {
+        end(Failure{QNetworkReply::UnknownNetworkError, socket_->errorString()});
+        return;
+    }
+    readAnswer();
+    if (ended_)
+        end(Failure{QNetworkReply::ProxyConnectionClosedError, QStringLiteral("Proxy connection closed")});
+}
+
+void ProxyTunnel::answered()
+{
+    switch (answer_.state()) {
+    case HttpReplyReader::State::reading: return;
+    case HttpReplyReader::State::refused:
+        end(Failure{QNetworkReply::UnknownContentError, QStringLiteral("from the proxy: ") + answer_.problem(), true});
+        return;
+    case HttpReplyReader::State::malformed:
+        end(Failure{QNetworkReply::UnknownNetworkError, QStringLiteral("the proxy's answer is not HTTP")});
+        return;
+    case HttpReplyReader::State::complete: break;
+    }
+    const QString answer = QStringLiteral("the proxy answered %1").arg(answer_.status());
+    switch (answer_.status()) {
+    case 200:
+        // The server speaks first only after the client's handshake: anything
+        // sooner is the proxy's own, and would be taken for the server's.
+        if (answer_.unread() > 0 || socket_->bytesAvailable() > 0)
+            end(Failure{QNetworkReply::SslHandshakeFailedError, QStringLiteral("the proxy sent bytes of its own")});
+        else
+            end(std::nullopt);
+        return;
+    case 407:
+        if (!authenticateAgain())
+            end(Failure{QNetworkReply::ProxyAuthenticationRequiredError, answer});
+        return;
+    case 404: end(Failure{QNetworkReply::HostNotFoundError, answer}); return;
+    case 503: end(Failure{QNetworkReply::ConnectionRefusedError, answer}); return;
+    default: end(Failure{QNetworkReply::UnknownNetworkError, answer}); return;
+    }
+}
+
+bool ProxyTunnel::authenticateAgain()
+{
+    const QStringList schemes = schemesOf(answer_.fieldValues("proxy-authenticate"));
+    const QString offered = schemes.isEmpty() ? QStringLiteral("no scheme") : schemes.join(QStringLiteral(", "));
+    const bool basic = schemes.contains(QStringLiteral("Basic"), Qt::CaseInsensitive);
+    const bool credentials = !proxy_.user().isEmpty() || !proxy_.password().isEmpty();
+    if (basic && credentials && !credentialsSent_) {
+        credentialsSent_ = true;
+        socket_->abort();
+        connectToProxy();
+        return true;
+    }
+    const QString why = !basic         ? QStringLiteral("the update check offers only Basic")
+                        : !credentials ? QStringLiteral("no proxy user is set")
+                                       : QStringLiteral("it refused the proxy user and password");
+    logUpdateWarning(QStringLiteral("The proxy asks for authentication by %1; %2.").arg(offered, why));
+    return false;
+}
+
+void ProxyTunnel::end(const std::optional<Failure>& failure)
+{
+    socket_->disconnect(this);
+    const Ended ended = std::move(ended_);
+    ended_ = nullptr;
+    ended(failure);
+}
