@@ -1,5 +1,7 @@
 #pragma once
-// The dialog class of the device selection's frameless dialogs.
+// The base of the device selection's frameless dialogs: it keeps a dialog
+// opened from another window on that window's screen, and sends wx's destroy
+// event while the dialog is still a top-level window.
 
 #include <wx/dialog.h>
 
