@@ -73,11 +73,19 @@ wxWindow* Panel(wxFrame* frame)
     return new Form(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
 }
 
-// A busy indicator caught mid-animation.
+// A busy indicator held still mid-animation, three segments and a third in:
+// its timer stopped and 30 of its ticks given by hand (it ticks only while
+// its frame is shown), so that the picture is the same every time.
 wxWindow* BusySample(wxFrame* frame)
 {
     auto* indicator = new BusyIndicator(frame);
     indicator->SetMinSize(wxSize(60, 40));
+    indicator->m_timer.Stop();
+    frame->Show();
+    for (int tick = 0; tick < 30; ++tick) {
+        wxTimerEvent event(indicator->m_timer);
+        indicator->ProcessWindowEvent(event);
+    }
     return indicator;
 }
 
