@@ -73,19 +73,11 @@ wxWindow* Panel(wxFrame* frame)
     return new Form(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
 }
 
-// A busy indicator held still mid-animation, three segments and a third in:
-// its timer stopped and 30 of its ticks given by hand (it ticks only while
-// its frame is shown), so that the picture is the same every time.
+// A busy indicator caught mid-animation (HoldBusyIndicatorsStill).
 wxWindow* BusySample(wxFrame* frame)
 {
     auto* indicator = new BusyIndicator(frame);
     indicator->SetMinSize(wxSize(60, 40));
-    indicator->m_timer.Stop();
-    frame->Show();
-    for (int tick = 0; tick < 30; ++tick) {
-        wxTimerEvent event(indicator->m_timer);
-        indicator->ProcessWindowEvent(event);
-    }
     return indicator;
 }
 
@@ -135,4 +127,17 @@ wxWindow* BuildGalleryForm(wxFrame* frame, const wxString& name)
     };
     const auto found = forms.find(name);
     return found == forms.end() ? nullptr : found->second(frame);
+}
+
+void HoldBusyIndicatorsStill(wxWindow* window)
+{
+    if (auto* indicator = dynamic_cast<BusyIndicator*>(window)) {
+        indicator->m_timer.Stop();
+        for (int tick = 0; tick < 30; ++tick) {
+            wxTimerEvent event(indicator->m_timer);
+            indicator->ProcessWindowEvent(event);
+        }
+    }
+    for (wxWindow* child : window->GetChildren())
+        HoldBusyIndicatorsStill(child);
 }

@@ -91,6 +91,7 @@ bool WriteForm(const wxString& name, const wxString& file)
         frame->SetSizerAndFit(sizer);
         frame->Show();
     }
+    HoldBusyIndicatorsStill(form);
     const std::optional<wxImage> shown = settledScreenPixels(*form);
     if (!shown)
         std::fprintf(stderr, "pixolune-ui-gallery: form \"%s\" never settled\n", static_cast<const char*>(name.utf8_str()));
