@@ -1,6 +1,7 @@
 #pragma once
 // Thread names, as ps -L, top -H, gdb and perf show them.
 
+#include <cstddef>
 #include <string_view>
 
 namespace quorvel::platform {
