@@ -14,6 +14,8 @@ set(GRAPHVIZ_IGNORE_TARGETS
   "^pixolune_ui_resource_objects$"
   "^pixolune_ui_shots$"
   "^pixolune_bench_support$"
+  "^pixolune_x_windows$"
+  "^update_script_stand_in$"
   "^frame_fuzz$"
   "^clipboard_reader$"
   "^Threads::Threads$"

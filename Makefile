@@ -23,7 +23,8 @@ test: build
 demo: build
 	scripts/demo $(BUILD_DIR)
 
-# The benchmarks, run under an Xvfb of their own; figures are reported, not asserted.
+# The benchmarks, run under an Xvfb of their own; each line says whether its
+# figure met its target, nothing is asserted.
 bench: build
 	cmake --build $(BUILD_DIR) --target run_benchmarks
 

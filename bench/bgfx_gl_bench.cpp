@@ -1,7 +1,9 @@
 // Frame rate and texture upload throughput of the rendering layer, each
 // printed beside a reference measured in the same run: the refresh period
-// for frames, a plain memory copy of the same bytes for uploads.
+// for frames, a plain memory copy of the same bytes for uploads. None has a
+// target: they tell where the layer's time goes.
 
+#include "bench_support/figure_line.h"
 #include "bench_support/processor_time.h"
 #include "bench_support/quad_screen.h"
 
@@ -22,8 +24,10 @@ void measureFrames(QuadScreen& screen, bool paced, int frames, const char* what)
     const double cpuStart = processorSeconds();
     const double wall = screen.run(frames);
     const double cpu = processorSeconds() - cpuStart;
-    std::printf("%-34s %7.1f frames/s (%6.2f ms a frame, processor %3.0f%% of it); refresh period at %u Hz: %.2f ms\n",
-                what, frames / wall, 1000 * wall / frames, 100 * cpu / wall, kRefreshRate, 1000.0 / kRefreshRate);
+    printForInformation(paced ? "pacing aims at the refresh period beside it"
+                              : "how fast the layer draws when nothing paces it",
+                        "%-34s %7.1f frames/s (%6.2f ms a frame, processor %3.0f%% of it); refresh period at %u Hz: %.2f ms",
+                        what, frames / wall, 1000 * wall / frames, 100 * cpu / wall, kRefreshRate, 1000.0 / kRefreshRate);
 }
 
 void measureUpload(QuadScreen& screen, bgfx::TextureFormat::Enum format, uint16_t width, uint16_t height, uint32_t bytesPerPixel,
@@ -53,14 +57,17 @@ void measureUpload(QuadScreen& screen, bgfx::TextureFormat::Enum format, uint16_
     }
     const double uploadSeconds = seconds(uploading) / kRounds;
     const double megabytes = double(bytes) / (1 << 20);
-    std::printf("upload %-27s %7.0f MiB/s (%6.2f ms each); memcpy of the same bytes: %7.0f MiB/s (%6.2f ms)\n", what,
-                megabytes / uploadSeconds, 1000 * uploadSeconds, megabytes / copySeconds, 1000 * copySeconds);
+    printForInformation("what an upload costs beside a copy of the same bytes",
+                        "upload %-27s %7.0f MiB/s (%6.2f ms each); memcpy of the same bytes: %7.0f MiB/s (%6.2f ms)",
+                        what, megabytes / uploadSeconds, 1000 * uploadSeconds, megabytes / copySeconds,
+                        1000 * copySeconds);
 }
 
 } // namespace
 
 int main()
 {
+    printConditions(renderingLayerRenderer());
     QuadScreen screen(kWidth, kHeight, kRefreshRate);
     if (!screen.ok()) {
         std::fprintf(stderr, "the rendering layer did not start\n");

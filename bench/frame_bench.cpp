@@ -8,6 +8,7 @@
 // beside such a frame, then at mode 0 (straight into the window) with the
 // handles' gamma at 1.
 
+#include "bench_support/figure_line.h"
 #include "bench_support/processor_time.h"
 #include "bench_support/quad_screen.h"
 
@@ -123,6 +124,7 @@ bool slmFrames(FrameCost& deferred, FrameCost& repaint, FrameCost& direct)
 
 int main()
 {
+    printConditions(renderingLayerRenderer());
     bgfx_gl::prepareX11();
     const FrameCost quad = quadFrame(false);
     const FrameCost floor = quadFrame(true);
@@ -131,20 +133,28 @@ int main()
         std::fprintf(stderr, "frame_bench: the rendering layer or the renderer did not start\n");
         return 1;
     }
-    std::printf("one SLM frame:  %6.2f ms processor (SLM pass %5.2f, deferred pass %5.2f, present %5.2f)   "
-                "plain 1920x1080 textured quad: %6.2f ms (draw %5.2f, present %5.2f)   ratio %.2f, target: at most 2.8\n",
-                1000 * slm.total, 1000 * slm.stages.offscreen, 1000 * slm.stages.windows, 1000 * slm.stages.present,
-                1000 * quad.total, 1000 * quad.stages.windows, 1000 * quad.stages.present, slm.total / quad.total);
-    std::printf("the plain quad through an RGBA32F image and into the window: %6.2f ms (image %5.2f, window %5.2f)   "
-                "ratio %.2f of the plain quad: the least an SLM frame at mode 32 costs\n",
-                1000 * floor.total, 1000 * floor.stages.offscreen, 1000 * floor.stages.windows, floor.total / quad.total);
-    std::printf("repaint, nothing changed: %6.2f ms processor (SLM pass %5.2f, deferred pass %5.2f, present %5.2f)   "
-                "one SLM frame: %6.2f ms   ratio %.2f, target: at most 0.6\n",
-                1000 * repaint.total, 1000 * repaint.stages.offscreen, 1000 * repaint.stages.windows,
-                1000 * repaint.stages.present, 1000 * slm.total, repaint.total / slm.total);
-    std::printf("mode 0, gamma 1: %6.2f ms processor (SLM pass %5.2f, present %5.2f)   "
-                "plain 1920x1080 textured quad: %6.2f ms   ratio %.2f, target: at most 1.5\n",
-                1000 * direct.total, 1000 * direct.stages.windows, 1000 * direct.stages.present, 1000 * quad.total,
-                direct.total / quad.total);
+    const double slmRatio = slm.total / quad.total, repaintRatio = repaint.total / slm.total,
+                 directRatio = direct.total / quad.total;
+    printAgainstTarget(slmRatio <= 2.8, "at most 2.8",
+                       "one SLM frame:  %6.2f ms processor (SLM pass %5.2f, deferred pass %5.2f, present %5.2f)   "
+                       "plain 1920x1080 textured quad: %6.2f ms (draw %5.2f, present %5.2f)   ratio %.2f",
+                       1000 * slm.total, 1000 * slm.stages.offscreen, 1000 * slm.stages.windows,
+                       1000 * slm.stages.present, 1000 * quad.total, 1000 * quad.stages.windows,
+                       1000 * quad.stages.present, slmRatio);
+    printForInformation("the least an SLM frame at mode 32 costs, beside the ratio of one SLM frame above",
+                        "the plain quad through an RGBA32F image and into the window: %6.2f ms (image %5.2f, window "
+                        "%5.2f)   ratio %.2f of the plain quad",
+                        1000 * floor.total, 1000 * floor.stages.offscreen, 1000 * floor.stages.windows,
+                        floor.total / quad.total);
+    printAgainstTarget(repaintRatio <= 0.6, "at most 0.6",
+                       "repaint, nothing changed: %6.2f ms processor (SLM pass %5.2f, deferred pass %5.2f, present "
+                       "%5.2f)   one SLM frame: %6.2f ms   ratio %.2f",
+                       1000 * repaint.total, 1000 * repaint.stages.offscreen, 1000 * repaint.stages.windows,
+                       1000 * repaint.stages.present, 1000 * slm.total, repaintRatio);
+    printAgainstTarget(directRatio <= 1.5, "at most 1.5",
+                       "mode 0, gamma 1: %6.2f ms processor (SLM pass %5.2f, present %5.2f)   "
+                       "plain 1920x1080 textured quad: %6.2f ms   ratio %.2f",
+                       1000 * direct.total, 1000 * direct.stages.windows, 1000 * direct.stages.present,
+                       1000 * quad.total, directRatio);
     return 0;
 }

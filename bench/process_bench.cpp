@@ -1,6 +1,7 @@
 // The display process on the simulated SLM, driven through the SDK link as
 // a client application drives it. Each figure is printed beside its
-// reference: raw loopback sockets measured in the same run, or the target.
+// reference (raw loopback sockets measured in the same run, or the target)
+// and with its verdict.
 //
 //   round trip 150 -> 140      beside a raw loopback ping-pong
 //   message 50 throughput      beside raw loopback TCP with the same bytes
@@ -28,6 +29,7 @@
 
 #include "SLMRendererBGFX/data/slm_data.h"
 #include "bench_support/core_load.h"
+#include "bench_support/figure_line.h"
 #include "bench_support/processor_time.h"
 #include "bench_support/quad_screen.h"
 #include "support/loopback_client.h"
@@ -213,8 +215,9 @@ void throughput(sdk_client& sdk, const char* what, uint8_t format, int width, in
     }
     const double mb = double(bytes) / 1e6;
     const double loadedRate = mb / percentile(loaded, 0.5), rawRate = mb / percentile(raw, 0.5);
-    std::printf("message 50, %-26s %8.1f MB/s to 120 (%8.1f MB/s loaded without showing, %4.2f of raw; target: at least 0.3)   raw loopback TCP: %8.1f MB/s   (%.1f MB, median of 5)\n",
-                what, mb / percentile(shown, 0.5), loadedRate, loadedRate / rawRate, rawRate, mb);
+    printAgainstTarget(loadedRate / rawRate >= 0.3, "loaded without showing at least 0.3 of raw",
+                       "message 50, %-26s %8.1f MB/s to 120 (%8.1f MB/s loaded without showing, %4.2f of raw)   raw loopback TCP: %8.1f MB/s   (%.1f MB, median of 5)",
+                       what, mb / percentile(shown, 0.5), loadedRate, loadedRate / rawRate, rawRate, mb);
 }
 
 // A numbered field of a /proc stat file (counted as proc(5) counts them, from
@@ -313,7 +316,7 @@ double showToVisible(sdk_client& sdk, pid_t pid)
 {
     constexpr int width = simulated_slm::width, height = simulated_slm::height;
     if (!preload(sdk, 1001, width, height, 40) || !preload(sdk, 1002, width, height, 200)) {
-        std::printf("show -> Visible: the handles could not be loaded\n");
+        printNotMeasured("show -> Visible: the handles could not be loaded");
         return 0.0;
     }
     constexpr int count = 120;
@@ -328,14 +331,16 @@ double showToVisible(sdk_client& sdk, pid_t pid)
     }
     const double cpu = cpuSecondsOf(pid).first - cpuStart;
     if (frames.empty()) {
-        std::printf("show -> Visible: no show became visible\n");
+        printNotMeasured("show -> Visible: no show became visible");
         return 0.0;
     }
-    std::printf("show -> Visible:            median %5.2f frames, max %5.2f   target: at most 1 frame after the duration (1 frame): 2 frames at %.0f Hz\n",
-                percentile(frames, 0.5), percentile(frames, 1.0), refreshRate);
+    printAgainstTarget(percentile(frames, 0.5) <= 2.0, "a median of at most 1 frame after the duration (1 frame): 2 frames",
+                       "show -> Visible:            median %5.2f frames, max %5.2f at %.0f Hz", percentile(frames, 0.5),
+                       percentile(frames, 1.0), refreshRate);
     const double perFrame = cpu / double(frames.size());
-    std::printf("one SLM frame:              %6.2f ms processor of the process (SLM pass, deferred pass, present; %zu shows of duration 1 in turn)\n",
-                1000 * perFrame, frames.size());
+    printForInformation("the unit of the idle figure; frame_bench splits it and sets its target",
+                        "one SLM frame:              %6.2f ms processor of the process (SLM pass, deferred pass, present; %zu shows of duration 1 in turn)",
+                        1000 * perFrame, frames.size());
     return frames.size() == size_t(count) ? perFrame : 0.0;
 }
 
@@ -366,7 +371,7 @@ void newPatterns(sdk_client& sdk, pid_t pid)
     const std::vector<uint8_t> frame =
         sdk_client::load_from_memory_frame(id, SLMData::Grayscale8, width, height, width, std::vector<uint8_t>(bytes, 0x50));
     if (!preload(sdk, loadedId, width, height, 0xA0)) {
-        std::printf("new 1080p patterns: the loaded handle could not be made\n");
+        printNotMeasured("new 1080p patterns: the loaded handle could not be made");
         return;
     }
     std::vector<double> fromLoad, fromShow, loadedShow;
@@ -378,7 +383,7 @@ void newPatterns(sdk_client& sdk, pid_t pid)
         // The release is executed once a message behind it is answered.
         const bool answered = sdk.ping().has_value();
         if (load == 0.0 || !released || !answered) {
-            std::printf("new 1080p patterns: pattern %d was not shown\n", i);
+            printNotMeasured("new 1080p patterns: pattern %d was not shown", i);
             return;
         }
         if (i < warmUp)
@@ -392,15 +397,19 @@ void newPatterns(sdk_client& sdk, pid_t pid)
             loadedShow.push_back(seconds(Clock::now() - start) * refreshRate);
     }
     sdk.release(loadedId);
-    std::printf("new 1080p pattern, 50 + 130: %6.0f page faults each (%d after %d warm-up; target: at most 100)   one copy of its pixels: %zu pages\n",
-                double(faults) / count, count, warmUp, (bytes + 4095) / 4096);
-    std::printf("new 1080p pattern Visible:  median %5.2f refresh periods after its message 50 (%5.2f after its 130; target: at most 1.5)   show of a loaded handle: median %5.2f\n",
-                percentile(fromLoad, 0.5), percentile(fromShow, 0.5),
-                loadedShow.empty() ? 0.0 : percentile(loadedShow, 0.5));
+    const double faultsEach = double(faults) / count;
+    printAgainstTarget(faultsEach <= 100.0, "at most 100 page faults each",
+                       "new 1080p pattern, 50 + 130: %6.0f page faults each (%d after %d warm-up)   one copy of its pixels: %zu pages",
+                       faultsEach, count, warmUp, (bytes + 4095) / 4096);
+    printAgainstTarget(percentile(fromLoad, 0.5) <= 1.5, "at most 1.5 after its message 50",
+                       "new 1080p pattern Visible:  median %5.2f refresh periods after its message 50 (%5.2f after its 130)   show of a loaded handle: median %5.2f",
+                       percentile(fromLoad, 0.5), percentile(fromShow, 0.5),
+                       loadedShow.empty() ? 0.0 : percentile(loadedShow, 0.5));
 }
 
-// The seconds a sequence of 240 handles of duration 1 takes, 0 when it failed.
-double sequence(sdk_client& sdk, const char* load, double referenceDropped)
+// The seconds a sequence of 240 handles of duration 1 takes, 0 when it
+// failed; `conditions` says what ran beside it.
+double sequence(sdk_client& sdk, const std::string& conditions, double referenceDropped)
 {
     constexpr int count = sequenceLength;
     // A quarter of the SLM each, so that 240 of them fit in memory on any machine.
@@ -408,7 +417,7 @@ double sequence(sdk_client& sdk, const char* load, double referenceDropped)
     constexpr uint32_t firstId = 2000;
     for (int i = 0; i < count; ++i) {
         if (!preload(sdk, firstId + uint32_t(i), width, height, uint8_t(i))) {
-            std::printf("sequence of %d: handle %d could not be loaded\n", count, i);
+            printNotMeasured("sequence of %d, %s: handle %d could not be loaded", count, conditions.c_str(), i);
             return 0.0;
         }
     }
@@ -429,9 +438,10 @@ double sequence(sdk_client& sdk, const char* load, double referenceDropped)
         neverVisible += !state || state->durations[10] < 0;
     }
     sdk.release(0xFFFFFFFF);
-    std::printf("sequence of %d (duration 1), %-8s %5.0f frames dropped, %5.1f fps, %d never visible%s   plain quad sequence: %5.0f dropped; target: no more than the quad\n",
-                count, load, dropped(elapsed, count), count / elapsed, neverVisible, answered ? "" : " (no answer)",
-                referenceDropped);
+    printAgainstTarget(answered && dropped(elapsed, count) <= referenceDropped, "no more dropped than the quad",
+                       "sequence of %d (duration 1), %s: %5.0f frames dropped, %5.1f fps, %d never visible%s   plain quad sequence: %5.0f dropped",
+                       count, conditions.c_str(), dropped(elapsed, count), count / elapsed, neverVisible,
+                       answered ? "" : " (no answer)", referenceDropped);
     return answered ? elapsed : 0.0;
 }
 
@@ -449,17 +459,21 @@ bool preview(sdk_client& sdk, bool open)
 void sequenceWithPreview(sdk_client& sdk, double referenceDropped)
 {
     double without = 0.0, with = 0.0;
-    for (int round = 0; round < 2; ++round) {
-        without += sequence(sdk, "quiet:", referenceDropped);
+    constexpr int rounds = 2;
+    for (int round = 1; round <= rounds; ++round) {
+        const std::string numbered = " (round " + std::to_string(round) + " of " + std::to_string(rounds) + ")";
+        without += sequence(sdk, "quiet" + numbered, referenceDropped);
         if (!preview(sdk, true)) {
-            std::printf("sequence with the preview: the preview did not open\n");
+            printNotMeasured("sequence with the preview: the preview did not open");
             return;
         }
-        with += sequence(sdk, "preview:", referenceDropped);
+        with += sequence(sdk, "preview open" + numbered, referenceDropped);
         preview(sdk, false);
     }
-    std::printf("sequence of %d with a 640x400 preview open: %5.2f s, without: %5.2f s (two rounds each)   ratio %.2f, target: at most 1.3\n",
-                sequenceLength, with, without, without > 0.0 ? with / without : 0.0);
+    const double ratio = without > 0.0 ? with / without : 0.0;
+    printAgainstTarget(with > 0.0 && ratio <= 1.3, "at most 1.3",
+                       "sequence of %d with a 640x400 preview open: %5.2f s, without: %5.2f s (%d rounds each)   ratio %.2f",
+                       sequenceLength, with, without, rounds, ratio);
 }
 
 // Small handles from `firstId` on, each shown for `frames` frames.
@@ -500,7 +514,7 @@ void sequenceWhilePreviewResized(sdk_client& sdk)
 {
     constexpr uint32_t firstId = 5000;
     if (!preloadSequence(sdk, firstId, dragCount, dragFrames) || !preview(sdk, true)) {
-        std::printf("sequence with a resized preview: the handles or the preview were not there\n");
+        printNotMeasured("sequence with a resized preview: the handles or the preview were not there");
         return;
     }
     const std::optional<unsigned long> window = x_windows::find("SLM Preview");
@@ -514,9 +528,11 @@ void sequenceWhilePreviewResized(sdk_client& sdk)
     }
     preview(sdk, false);
     sdk.release(0xFFFFFFFF);
-    std::printf("sequence of %d x %d frames (%.1f s at %.0f Hz) with the preview resized every 35 ms (%d resizes): %5.2f s, preview still: %5.2f s   ratio %.2f, target: at most 1.1\n",
-                dragCount, dragFrames, dragCount * dragFrames / refreshRate, refreshRate, resizes, resized, still,
-                still > 0.0 ? resized / still : 0.0);
+    const double ratio = still > 0.0 ? resized / still : 0.0;
+    printAgainstTarget(resized > 0.0 && ratio <= 1.1, "at most 1.1",
+                       "sequence of %d x %d frames (%.1f s at %.0f Hz) with the preview resized every 35 ms (%d resizes): %5.2f s, preview still: %5.2f s   ratio %.2f",
+                       dragCount, dragFrames, dragCount * dragFrames / refreshRate, refreshRate, resizes, resized,
+                       still, ratio);
 }
 
 // 120 shows of one frame, each answered (130 with reply), alone and each
@@ -525,7 +541,7 @@ void showsBehindPreviewMessages(sdk_client& sdk)
 {
     constexpr uint32_t firstId = 6000;
     if (!preloadSequence(sdk, firstId, dragCount, 1) || !preview(sdk, true)) {
-        std::printf("shows behind messages 40: the handles or the preview were not there\n");
+        printNotMeasured("shows behind messages 40: the handles or the preview were not there");
         return;
     }
     const auto shows = [&](bool changing) {
@@ -545,8 +561,9 @@ void showsBehindPreviewMessages(sdk_client& sdk)
     const double alone = shows(false), changed = shows(true);
     preview(sdk, false);
     sdk.release(0xFFFFFFFF);
-    std::printf("%d shows of one frame, each behind messages 40 that resize and zoom the preview: %5.2f s, alone: %5.2f s   ratio %.2f\n",
-                dragCount, changed, alone, alone > 0.0 ? changed / alone : 0.0);
+    printForInformation("what the messages 40 between the shows cost; no target is set for it",
+                        "%d shows of one frame, each behind messages 40 that resize and zoom the preview: %5.2f s, alone: %5.2f s   ratio %.2f",
+                        dragCount, changed, alone, alone > 0.0 ? changed / alone : 0.0);
 }
 
 // With a 1080p pattern shown, the process only repaints every 100 ms.
@@ -556,7 +573,7 @@ void idleCpu(sdk_client& sdk, pid_t pid, double slmFrame)
     constexpr uint32_t id = 4000;
     const auto shown = preload(sdk, id, width, height, 0x60) ? sdk.show(id) : std::nullopt;
     if (!shown || shown->state != SLMData::Visible) {
-        std::printf("idle with a client: the pattern was not shown\n");
+        printNotMeasured("idle with a client: the pattern was not shown");
         return;
     }
     const auto before = cpuSecondsOf(pid);
@@ -565,9 +582,11 @@ void idleCpu(sdk_client& sdk, pid_t pid, double slmFrame)
     const auto after = cpuSecondsOf(pid);
     const double elapsed = seconds(Clock::now() - start);
     const double perSecond = (after.first - before.first) / elapsed;
-    std::printf("idle with a client and a pattern shown, 5 s: %5.2f %% of a core (of which the software rasteriser: %5.2f %%) = %4.2f SLM frames of processor a second (one: %.2f ms); target: at most 6.5\n",
-                100.0 * perSecond, 100.0 * (after.second - before.second) / elapsed,
-                slmFrame > 0.0 ? perSecond / slmFrame : 0.0, 1000 * slmFrame);
+    const double framesASecond = slmFrame > 0.0 ? perSecond / slmFrame : 0.0;
+    printAgainstTarget(slmFrame > 0.0 && framesASecond <= 6.5, "at most 6.5 SLM frames a second",
+                       "idle with a client and a pattern shown, 5 s: %5.2f %% of a core (of which the software rasteriser: %5.2f %%) = %4.2f SLM frames of processor a second (one: %.2f ms)",
+                       100.0 * perSecond, 100.0 * (after.second - before.second) / elapsed, framesASecond,
+                       1000 * slmFrame);
     sdk.release(id);
 }
 
@@ -601,7 +620,7 @@ void sigtermDuringSequence(const fs::path& folder)
     constexpr uint8_t frames = 150;
     const auto [process, sdk] = served(folder);
     if (!sdk || !preloadSequence(*sdk, 1, count, frames) || !preview(*sdk, true) || !showSequence(*sdk, 1, count)) {
-        std::printf("SIGTERM during a sequence: the sequence did not start\n");
+        printNotMeasured("SIGTERM during a sequence: the sequence did not start");
         return;
     }
     std::this_thread::sleep_for(2s);
@@ -609,8 +628,9 @@ void sigtermDuringSequence(const fs::path& folder)
     process->signal(SIGTERM);
     const std::optional<int> code = process->wait_exit(patience);
     const double elapsed = seconds(Clock::now() - start);
-    std::printf("SIGTERM 2 s into a sequence of %.0f s (%d x %d frames), preview open: ended with %d after %5.2f s   one refresh period: %.1f ms; target: at most 2 s + one period\n",
-                count * frames / refreshRate, count, frames, code.value_or(-1), elapsed, 1000 / refreshRate);
+    printAgainstTarget(code == 0 && elapsed <= 2.0 + 1.0 / refreshRate, "ended with 0 within 2 s + one period",
+                       "SIGTERM 2 s into a sequence of %.0f s (%d x %d frames), preview open: ended with %d after %5.2f s   one refresh period: %.1f ms",
+                       count * frames / refreshRate, count, frames, code.value_or(-1), elapsed, 1000 / refreshRate);
 }
 
 // The figures by name, in the order they run; the command line may pick some.
@@ -619,6 +639,7 @@ const std::vector<std::string> figureNames = {"round-trip", "throughput", "new-p
 
 int run(const fs::path& folder, const std::set<std::string>& picked)
 {
+    printConditions(renderingLayerRenderer());
     const auto wanted = [&](const char* name) { return picked.empty() || picked.count(name) > 0; };
     const bool quadReference = wanted("sequence") || wanted("preview-open");
     const auto [quadQuiet, quadLoaded] = quadReference ? quadSequenceDropped() : std::pair<double, double>{};
@@ -635,10 +656,13 @@ int run(const fs::path& folder, const std::set<std::string>& picked)
             pings.insert(pings.end(), processRound.begin(), processRound.end());
             raw.insert(raw.end(), rawRound.begin(), rawRound.end());
         }
-        if (!pings.empty() && !raw.empty())
-            std::printf("round trip 150 -> 140:      median %6.1f us, p99 %6.1f us   raw ping-pong: median %6.1f us, p99 %6.1f us   (target: within 2x of raw)\n",
-                        percentile(pings, 0.5) * 1e6, percentile(pings, 0.99) * 1e6, percentile(raw, 0.5) * 1e6,
-                        percentile(raw, 0.99) * 1e6);
+        if (pings.empty() || raw.empty())
+            printNotMeasured("round trip 150 -> 140: no round trip was answered");
+        else
+            printAgainstTarget(percentile(pings, 0.5) <= 2.0 * percentile(raw, 0.5), "a median within 2x of raw",
+                               "round trip 150 -> 140:      median %6.1f us, p99 %6.1f us   raw ping-pong: median %6.1f us, p99 %6.1f us",
+                               percentile(pings, 0.5) * 1e6, percentile(pings, 0.99) * 1e6,
+                               percentile(raw, 0.5) * 1e6, percentile(raw, 0.99) * 1e6);
     }
     if (wanted("throughput")) {
         throughput(*sdk, "1920x1080 Grayscale8:", SLMData::Grayscale8, 1920, 1080, 1, 100);
@@ -650,7 +674,11 @@ int run(const fs::path& folder, const std::set<std::string>& picked)
     const double slmFrame = wanted("show") || wanted("idle") ? showToVisible(*sdk, process->pid()) : 0.0;
     if (wanted("sequence")) {
         CoreLoad load;
-        sequence(*sdk, "loaded:", quadLoaded);
+        sequence(*sdk,
+                 "loaded (" + std::to_string(load.threads()) + " of the " +
+                     std::to_string(std::thread::hardware_concurrency()) +
+                     " cores kept busy by this benchmark beside it and beside its quad, as other programs would)",
+                 quadLoaded);
     }
     if (wanted("preview-open"))
         sequenceWithPreview(*sdk, quadQuiet);

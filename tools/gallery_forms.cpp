@@ -73,7 +73,7 @@ wxWindow* Panel(wxFrame* frame)
     return new Form(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
 }
 
-// A busy indicator caught mid-animation.
+// A busy indicator caught mid-animation (HoldBusyIndicatorsStill).
 wxWindow* BusySample(wxFrame* frame)
 {
     auto* indicator = new BusyIndicator(frame);
@@ -127,4 +127,17 @@ wxWindow* BuildGalleryForm(wxFrame* frame, const wxString& name)
     };
     const auto found = forms.find(name);
     return found == forms.end() ? nullptr : found->second(frame);
+}
+
+void HoldBusyIndicatorsStill(wxWindow* window)
+{
+    if (auto* indicator = dynamic_cast<BusyIndicator*>(window)) {
+        indicator->m_timer.Stop();
+        for (int tick = 0; tick < 30; ++tick) {
+            wxTimerEvent event(indicator->m_timer);
+            indicator->ProcessWindowEvent(event);
+        }
+    }
+    for (wxWindow* child : window->GetChildren())
+        HoldBusyIndicatorsStill(child);
 }

@@ -6,7 +6,7 @@
 
 #include "SLMRendererBGFX/data/data_handle_registry.h"
 #include "SLMRendererBGFX/data/released_data_handles.h"
-#include "SLMRendererBGFX/data/slm_data_bgfx.h"
+#include "SLMRendererBGFX/data/slm_data_ref.h"
 #include "ui/timeline/timeline_dialog.h"
 
 #include <QApplication>
@@ -14,11 +14,63 @@
 #include <QPixmap>
 #include <QTimerEvent>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace {
+
+// A row head begins with its handle's address, of which the head column
+// shows the first characters only; handles on the heap share them
+// ("0X000055..."), so every row would look alike. The picture's handles live
+// at addresses that differ there: 0X00001..., 0X00002..., 0X00003...
+class PictureHandle : public SLMData {
+public:
+    // Registered under `id` and announced to the dialog, as the renderer's handles are.
+    static SLMDataRef make(std::wstring fileName, uint32_t id, uint32_t issuedTime)
+    {
+        Start start;
+        start.fileName = std::move(fileName);
+        start.id = id;
+        start.issuedTime = issuedTime;
+        auto* handle = new PictureHandle(std::move(start));
+        SLMDataRef reference(handle);
+        handle->announce();
+        return reference;
+    }
+
+    void releasePixelMemory() override {}
+    ErrorCode clone(SLMDataRef&, bool, uint32_t, uint32_t) override { return ErrorInvalidArgument; }
+
+    static void* operator new(size_t size)
+    {
+        static uintptr_t next = 0x100000000000;
+        void* placed = ::mmap(reinterpret_cast<void*>(next), pages(size), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        // Taken or refused: anywhere will do, the rows then only look alike.
+        if (placed == MAP_FAILED)
+            placed = ::mmap(nullptr, pages(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (placed == MAP_FAILED)
+            throw std::bad_alloc();
+        next += 0x100000000000;
+        return placed;
+    }
+    static void operator delete(void* placed, size_t size) { ::munmap(placed, pages(size)); }
+
+private:
+    explicit PictureHandle(Start start) : SLMData(std::move(start)) {}
+
+    static size_t pages(size_t size)
+    {
+        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+        return (size + page - 1) / page * page;
+    }
+};
 
 struct Step {
     int handle;
@@ -56,9 +108,9 @@ int main(int argc, char** argv)
     uint32_t now = 0;
     SLMRendererOpenGLTimelineDialog dialog(nullptr, nullptr, [&now] { return int64_t(now); });
     std::vector<SLMDataRef> handles = {
-        SLMDataBGFX::createFromFile(L"pattern_1.png", 1, 1.0f, 0, 40),
-        SLMDataBGFX::createFromFile(L"", 2, 1.0f, 0, 300),
-        SLMDataBGFX::createFromFile(L"missing.png", 3, 1.0f, 0, 560),
+        PictureHandle::make(L"pattern_1.png", 1, 40),
+        PictureHandle::make(L"", 2, 300),
+        PictureHandle::make(L"missing.png", 3, 560),
     };
     const auto update = [&dialog] {
         QTimerEvent event(dialog.timerId);

@@ -19,8 +19,9 @@
 #include <wxSVG/SVGDocument.h>
 
 #include <cstdio>
-#include <string>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,11 +91,11 @@ bool WriteForm(const wxString& name, const wxString& file)
         frame->SetSizerAndFit(sizer);
         frame->Show();
     }
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-    const bool written = screenPixels(*form).SaveFile(file, wxBITMAP_TYPE_PNG);
+    HoldBusyIndicatorsStill(form);
+    const std::optional<wxImage> shown = settledScreenPixels(*form);
+    if (!shown)
+        std::fprintf(stderr, "pixolune-ui-gallery: form \"%s\" never settled\n", static_cast<const char*>(name.utf8_str()));
+    const bool written = shown && shown->SaveFile(file, wxBITMAP_TYPE_PNG);
     if (IsGalleryDialog(name))
         form->Destroy();
     frame->Destroy();

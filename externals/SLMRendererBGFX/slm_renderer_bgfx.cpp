@@ -188,7 +188,7 @@ int32_t SLMRendererBGFX::Impl::initializeRenderer(int32_t kind, const RendererAd
     }
 
     thread.setInitialization(init, kind);
-    thread.start(quorvel::threadex::normal);
+    thread.start(quorvel::threadex::normal, "render");
     if (thread.waitForInitResult(kStartUpWait) != SLMThreadRender::InitDone)
         return NoContext;
     thread.queueCommand(RenderCommand{nullptr, RenderCommand::Redraw});
@@ -376,7 +376,7 @@ SLMRendererBGFX::SLMRendererBGFX(FrameMaterials materials)
       repaint_(std::make_unique<repaint_thread>(*impl_, kRepaintInterval))
 {
     addProcessRenderer();
-    repaint_->start(quorvel::threadex::normal);
+    repaint_->start(quorvel::threadex::normal, "repaint");
 }
 
 SLMRendererBGFX::~SLMRendererBGFX()

@@ -36,7 +36,7 @@ int32_t DeviceDetectionStart(DeviceDetectionHandle* handle, int32_t asynchronous
     }
     if (!handle->thread) {
         handle->thread = new DeviceDetectionThread(handle->devices, includeAll != 0);
-        handle->thread->start(quorvel::threadex::lowest);
+        handle->thread->start(quorvel::threadex::lowest, "detection");
     }
     return handle->thread->request() ? 1 : 0;
 }

@@ -312,7 +312,7 @@ void connection::start_reader()
     client_deaf_ = false;
     received_.clear();
     received_.reserve(receive_reserve);
-    reader_.start(threadex::normal);
+    reader_.start(threadex::normal, "link-reader");
 }
 
 void connection::join_reader()

@@ -1,10 +1,12 @@
 #include "threadex.h"
 
+#include "platform/thread_name.h"
 #include "platform/thread_priority.h"
 
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -21,19 +23,20 @@ threadex::~threadex()
         thread_.join();
 }
 
-void threadex::start(int priority_code)
+void threadex::start(int priority_code, std::string_view name)
 {
     if (thread_.joinable())
         std::terminate();
     stop = 0;
 
-    // Wait only until the thread has taken its start data (its id), so that
-    // the priority can be applied to it.
+    // Wait only until the thread has named itself and taken its id: the
+    // priority is applied to that id, and the name stands once start() returns.
     std::mutex mutex;
     std::condition_variable started;
     bool ready = false;
     native_id_ = 0;
-    thread_ = std::thread([this, &mutex, &started, &ready] {
+    thread_ = std::thread([this, &mutex, &started, &ready, name = std::string(name)] {
+        platform::name_this_thread(name);
         {
             // Notify under the lock: start() may return, and destroy the
             // three, as soon as it sees `ready`.

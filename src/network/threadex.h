@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 #include <thread>
 
 namespace quorvel {
@@ -22,9 +23,10 @@ public:
     threadex& operator=(const threadex&) = delete;
     virtual ~threadex();
 
-    // Clears `stop`, starts the thread and applies the priority code.
+    // Clears `stop`, starts the thread under `name` (cut to the 15 bytes
+    // Linux keeps; ps -L and gdb show it) and applies the priority code.
     // Starting while an unjoined thread is attached ends the process.
-    void start(int priority_code);
+    void start(int priority_code, std::string_view name);
     // Code 0 leaves the priority; 1-4 as above; anything else is normal.
     void set_priority(int priority_code);
     // Waits for the thread and detaches it from the object; nothing when

@@ -90,7 +90,7 @@ int serve_with_device(DeviceSelectionResult& selection, SLMRenderer3D& renderer,
     tray.setRenderer(&renderer);
 
     ProcessLoopThread serving(manager, options.port, tray);
-    serving.start(quorvel::threadex::normal);
+    serving.start(quorvel::threadex::normal, "process-loop");
     run_main_loop(serving, tray);
 
     log_debug(log_level::information, L"Quitting process, waiting for message loop.");

@@ -4,6 +4,7 @@
 #include "termination_watch.h"
 
 #include "moniselect/src/lib/ui/device_selection.h"
+#include "network/platform/thread_name.h"
 #include "ui/tray/tray_icon.h"
 
 #include <QMetaObject>
@@ -76,6 +77,7 @@ char termination_watch::next_byte(int timeout_ms) const
 
 void termination_watch::run()
 {
+    quorvel::platform::name_this_thread("sigterm-watch");
     char byte = 0;
     while ((byte = next_byte(-1)) != end_watch_byte) {
         if (byte != terminate_byte)

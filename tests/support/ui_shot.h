@@ -2,6 +2,9 @@
 // Screenshots of windows as the X server shows them, saved for people under
 // the build's ui-shots folder (the test target defines PIXOLUNE_UI_SHOTS_DIR).
 
+#include "support/settled.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -9,14 +12,34 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
+
+// Saves a picture as <ui-shots>/<name>.png.
+inline void saveUiShot(const QImage& image, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR));
+    image.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/") + name + QStringLiteral(".png"), "PNG");
+}
 
 // Reads the window's pixels back from the X server, saves them as
 // <ui-shots>/<name>.png and returns them.
 inline QImage saveUiShot(QWidget* window, const QString& name)
 {
     const QImage image = window->screen()->grabWindow(window->winId()).toImage();
-    QDir().mkpath(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR));
-    image.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/") + name + QStringLiteral(".png"), "PNG");
+    saveUiShot(image, name);
+    return image;
+}
+
+// The same once the window has settled, its events processed between the
+// readings (support/settled.h); nothing is saved when it never settled.
+inline std::optional<QImage> saveSettledUiShot(QWidget* window, const QString& name)
+{
+    const std::optional<QImage> image = settled([window] {
+        QCoreApplication::processEvents();
+        return window->screen()->grabWindow(window->winId()).toImage();
+    });
+    if (image)
+        saveUiShot(*image, name);
     return image;
 }
 

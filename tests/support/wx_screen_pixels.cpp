@@ -1,5 +1,7 @@
 #include "support/wx_screen_pixels.h"
 
+#include "support/settled.h"
+
 #include <wx/app.h>
 
 #include <X11/Xlib.h>
@@ -39,6 +41,27 @@ wxImage screenPixels(wxWindow& window)
     }
     XDestroyImage(pixels);
     return image;
+}
+
+std::optional<wxImage> settledScreenPixels(wxWindow& window, const wxWindow* moving)
+{
+    const auto same = [&](const wxImage& a, const wxImage& b) {
+        if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+            return false;
+        const wxRect windowArea = window.GetScreenRect();
+        wxRect free;
+        if (moving && moving->IsShownOnScreen()) {
+            free = moving->GetScreenRect().Intersect(windowArea);
+            free.Offset(-windowArea.GetPosition());
+        }
+        for (int y = 0; y < a.GetHeight(); ++y)
+            for (int x = 0; x < a.GetWidth(); ++x)
+                if (!free.Contains(x, y) && (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                                             a.GetBlue(x, y) != b.GetBlue(x, y)))
+                    return false;
+        return true;
+    };
+    return settled([&window] { return screenPixels(window); }, same);
 }
 
 wxSize screenWindowSize(wxWindow& window)

@@ -69,3 +69,11 @@ void saveUiShot(const wxImage& image, const wxString& name)
     wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     image.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
+
+std::optional<wxImage> saveSettledUiShot(wxWindow& window, const wxString& name, const wxWindow* moving)
+{
+    std::optional<wxImage> image = settledScreenPixels(window, moving);
+    if (image)
+        saveUiShot(*image, name);
+    return image;
+}

@@ -13,6 +13,8 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include <optional>
+
 // What wx logged since the last clearCapturedWxLog(), one message a line.
 wxString capturedWxLog();
 void clearCapturedWxLog();
@@ -30,3 +32,6 @@ bool processWxEventsUntil(Condition condition)
 
 // Saves a test's picture as <build>/ui-shots/<name>.png.
 void saveUiShot(const wxImage& image, const wxString& name);
+// Saves the window's pixels once they have settled (settledScreenPixels)
+// and returns them; nothing is saved when they never settled.
+std::optional<wxImage> saveSettledUiShot(wxWindow& window, const wxString& name, const wxWindow* moving = nullptr);

@@ -51,9 +51,10 @@ public:
     void adoptWindow(const NativeWindow& made);
     // The window's record, which the target no longer has.
     NativeWindow releaseWindow();
-    // Runs `act` (calls to the X
-    // server) on a copy of the live window's record outside windowMutex and
-    // keeps what it made of the shown flag; false without a live window.
+    // Runs `act`, which calls the X server, on a copy of the live window's
+    // record outside windowMutex, and keeps the shown flag as `act` left it
+    // (unless the window changed meanwhile); `act`'s answer, false without a
+    // live window.
     bool actOnWindow(const std::function<bool(NativeWindow&)>& act);
     // Places the window at the pending rectangle, shown or hidden as the
     // visible flag says.

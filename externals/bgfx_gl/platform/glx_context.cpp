@@ -8,6 +8,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -48,11 +50,31 @@ uint16_t vendorIdFromName(const char* vendor)
     return 0;
 }
 
+// Threads that the OpenGL driver starts while it sets up the display
+// (llvmpipe's compute pool, which it leaves unnamed) would carry the name of
+// the thread that asked, as if they were that thread's own: for that time the
+// asking thread is called after the driver.
+class DriverThreadsNamed {
+public:
+    DriverThreadsNamed()
+    {
+        pthread_getname_np(pthread_self(), own_, sizeof own_);
+        pthread_setname_np(pthread_self(), "gl-driver");
+    }
+    ~DriverThreadsNamed() { pthread_setname_np(pthread_self(), own_); }
+    DriverThreadsNamed(const DriverThreadsNamed&) = delete;
+    DriverThreadsNamed& operator=(const DriverThreadsNamed&) = delete;
+
+private:
+    char own_[16] = {};
+};
+
 } // namespace
 
 bool GlxContext::create(_XDisplay* display, XWindowId window, std::string& error)
 {
     destroy();
+    const DriverThreadsNamed driverThreads;
     display_ = XOpenDisplay(display ? DisplayString(display) : nullptr);
     if (!display_) {
         error = "cannot connect to the X server";

@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstring>
 #include <utility>
@@ -82,7 +84,11 @@ WindowPresenter::WindowPresenter(const std::string& displayName)
     if (!display_)
         return;
     bgfx_gl::detail::countXErrorsOf(display_, &errors_);
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        // The layer links nothing of the process's: it names its thread itself.
+        pthread_setname_np(pthread_self(), "presenter");
+        run();
+    });
 }
 
 WindowPresenter::~WindowPresenter()

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,7 +56,7 @@ TEST(Threadex, JoinWithoutStartReturnsAtOnce)
 TEST(Threadex, BodyThatReturnsStaysAttachedUntilJoined)
 {
     Once thread;
-    thread.start(quorvel::threadex::normal);
+    thread.start(quorvel::threadex::normal, "once");
     EXPECT_TRUE(thread.joinable());
     ASSERT_TRUE(eventually([&] { return thread.ran && !thread.running; }));
     EXPECT_TRUE(thread.joinable());
@@ -64,7 +69,7 @@ TEST(Threadex, StartClearsStopAndRunsUntilStopped)
 {
     Looper thread;
     thread.stop = 1;
-    thread.start(0);
+    thread.start(0, "looper");
     ASSERT_TRUE(eventually([&] { return thread.rounds > 0 && thread.running; }));
     thread.stop = 1;
     thread.join();
@@ -74,7 +79,7 @@ TEST(Threadex, StartClearsStopAndRunsUntilStopped)
 TEST(Threadex, DestroyingAStartedLoopEndsAndJoinsIt)
 {
     auto thread = std::make_unique<Looper>();
-    thread->start(quorvel::threadex::normal);
+    thread->start(quorvel::threadex::normal, "looper");
     ASSERT_TRUE(eventually([&] { return thread->running.load() != 0; }));
     thread.reset(); // must return, not hang or terminate
     SUCCEED();
@@ -83,7 +88,7 @@ TEST(Threadex, DestroyingAStartedLoopEndsAndJoinsIt)
 TEST(Threadex, BaseDestructorJoinsAFinishedThreadEvenWhenStopWasSet)
 {
     auto thread = std::make_unique<Once>();
-    thread->start(0);
+    thread->start(0, "once");
     // The body must be over before the derived part goes away.
     ASSERT_TRUE(eventually([&] { return thread->ran && !thread->running; }));
     thread->stop = 1;
@@ -95,11 +100,41 @@ TEST(Threadex, RestartAfterJoin)
 {
     Looper thread;
     for (int round = 0; round < 3; ++round) {
-        thread.start(0);
+        thread.start(0, "looper");
         ASSERT_TRUE(eventually([&] { return thread.running.load() != 0; }));
         thread.stop = 1;
         thread.join();
     }
+}
+
+// What ps -L shows for a thread of this process.
+std::string threadName(pid_t thread_id)
+{
+    std::ifstream comm("/proc/self/task/" + std::to_string(thread_id) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+TEST(Threadex, StartedThreadCarriesItsNameCutToWhatLinuxKeeps)
+{
+    const struct {
+        const char* given;
+        const char* shown;
+    } cases[] = {
+        {"link-reader", "link-reader"},
+        {"fifteen-bytes-1", "fifteen-bytes-1"},
+        {"sixteen-bytes-12", "sixteen-bytes-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        Looper thread;
+        thread.start(quorvel::threadex::unchanged, c.given);
+        // Named before start() returns, whatever the body does.
+        EXPECT_EQ(threadName(thread.native_id()), c.shown);
+    }
+    // The starting thread keeps its own.
+    EXPECT_EQ(threadName(pid_t(::syscall(SYS_gettid))), std::string(program_invocation_short_name).substr(0, 15));
 }
 
 struct PriorityCase {
@@ -116,7 +151,7 @@ TEST_P(ThreadPriority, CodeSetsNiceValue)
     if (expected < process_nice && geteuid() != 0)
         GTEST_SKIP() << "raising a priority needs privileges";
     Looper thread;
-    thread.start(GetParam().code);
+    thread.start(GetParam().code, "looper");
     ASSERT_TRUE(eventually([&] { return thread.nice != 1000; }));
     // The body may read its nice value before start() applied it; read it again.
     EXPECT_EQ(quorvel::platform::thread_nice(thread.native_id()), expected);

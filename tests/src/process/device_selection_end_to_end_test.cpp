@@ -23,7 +23,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -274,6 +277,40 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmBesideTheDesktopAndThePro
         ASSERT_TRUE(sdk->quit());
         EXPECT_EQ(exitCode(), 0);
     }
+}
+
+// The names of a process's threads, as ps -L shows them, by thread id.
+std::map<pid_t, std::string> threadNames(pid_t pid)
+{
+    std::map<pid_t, std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::getline(comm, names[pid_t(std::stol(task.path().filename().string()))]);
+    }
+    return names;
+}
+
+// Once the dialog has taken the device and a client is served, each of the
+// process's own threads is found by a name of its own, and the main thread
+// keeps the process's name.
+TEST_F(DeviceSelectionEndToEnd, EachThreadOfTheServingProcessHasANameOfItsOwn)
+{
+    pixolune_process& run = startAsking(1920, "AutoStart=1000\n");
+    auto sdk = connect(port);
+    ASSERT_TRUE(sdk);
+    ASSERT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+
+    const std::map<pid_t, std::string> names = threadNames(run.pid());
+    EXPECT_EQ(names.count(run.pid()) ? names.at(run.pid()) : "", "pixolune-proces");
+    for (const char* own :
+         {"sigterm-watch", "detection", "repaint", "render", "presenter", "process-loop", "link-reader"}) {
+        EXPECT_EQ(std::count_if(names.begin(), names.end(), [&](const auto& thread) { return thread.second == own; }),
+                  1)
+            << own;
+    }
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
 }
 
 // A settings file of 256 MiB that says "no countdown": too large to be

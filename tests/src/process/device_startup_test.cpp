@@ -233,7 +233,7 @@ TEST_F(DeviceStartup, TheMainLoopWaitsForAServerThatBeginsLateAndPassesItsSignal
     SLMManagerProcess manager(&renderer, *tray);
     ProcessLoopThread serving(manager, options.port, *tray);
     // The thread begins only once the loop has run a while.
-    QTimer::singleShot(300ms, [&serving] { serving.start(quorvel::threadex::normal); });
+    QTimer::singleShot(300ms, [&serving] { serving.start(quorvel::threadex::normal, "process-loop"); });
     std::atomic<bool> delivered{false};
     QObject::connect(tray.get(), &TrayIcon::showPreviewWindowThreadSafe, tray.get(), [&delivered] { delivered = true; });
     ClientThread client(options.port, [&delivered](sdk_client& sdk) {

@@ -166,7 +166,7 @@ void ServerTest::useDevice(bool withDevice)
 void ServerTest::startServing()
 {
     serving = std::make_unique<ProcessLoopThread>(*manager, port, *tray);
-    serving->start(quorvel::threadex::normal);
+    serving->start(quorvel::threadex::normal, "process-loop");
 }
 
 int32_t ServerTest::servingResult()

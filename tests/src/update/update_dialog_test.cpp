@@ -67,8 +67,9 @@ TEST_F(UpdateTray, CheckForUpdatesOpensChecksOnEnterAndClosesOnTheSecondTrigger)
     EXPECT_TRUE(ui.htmlLabel->text().contains("<a href=\"#showdata\">What information is transmitted?</a>"));
     EXPECT_TRUE(ui.checkButton->isDefault());
     EXPECT_FALSE(ui.cancelButton->autoDefault());
-    QTest::qWait(50);
-    const QImage shot = saveUiShot(dialog, QStringLiteral("update-dialog"));
+    const std::optional<QImage> settledShot = saveSettledUiShot(dialog, QStringLiteral("update-dialog"));
+    ASSERT_TRUE(settledShot) << "the dialog never settled";
+    const QImage& shot = *settledShot;
     // The page's red line is empty: no red pixel anywhere yet.
     bool red = false;
     for (int y = 0; y < shot.height(); ++y) {
@@ -89,8 +90,9 @@ TEST_F(UpdateTray, CheckForUpdatesOpensChecksOnEnterAndClosesOnTheSecondTrigger)
     EXPECT_TRUE(ui.htmlLabel->text().contains(
         "<a href=\"https://downloads.example/pixolune-3.2.deb\">Download 3.2</a>"));
     EXPECT_TRUE(ui.checkButton->isEnabled());
-    QTest::qWait(50);
-    const QImage page = saveUiShot(dialog, QStringLiteral("update-dialog-server-page"));
+    const std::optional<QImage> settledPage = saveSettledUiShot(dialog, QStringLiteral("update-dialog-server-page"));
+    ASSERT_TRUE(settledPage) << "the dialog never settled";
+    const QImage& page = *settledPage;
 
     // A click on the link's text opens its address.
     const QColor linkColour = ui.htmlLabel->palette().color(QPalette::Link);

@@ -50,7 +50,7 @@ protected:
         init.resolution.width = width;
         init.resolution.height = height;
         thread->setInitialization(init, SLMRenderer3D::OpenGL);
-        thread->start(quorvel::threadex::normal);
+        thread->start(quorvel::threadex::normal, "render");
         return eventually([&] { return thread->initResult() != SLMThreadRender::InitPending; }) &&
                thread->initResult() == SLMThreadRender::InitDone;
     }

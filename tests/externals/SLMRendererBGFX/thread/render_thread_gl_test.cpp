@@ -53,7 +53,7 @@ protected:
         init.resolution.height = 480;
         init.resolution.reset = BGFX_RESET_VSYNC;
         thread->setInitialization(init, SLMRenderer3D::OpenGL);
-        thread->start(quorvel::threadex::normal);
+        thread->start(quorvel::threadex::normal, "render");
         ASSERT_TRUE(eventually([&] { return thread->initResult() != SLMThreadRender::InitPending; }));
         ASSERT_EQ(thread->initResult(), SLMThreadRender::InitDone);
     }

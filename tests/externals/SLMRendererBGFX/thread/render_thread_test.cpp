@@ -39,7 +39,7 @@ TEST_F(RenderThreadTest, AFailedStartAnswersThreeAndEveryQueuedWaiter)
         nullptr, [this](SLMThreadRender& owner) { auto made = std::make_unique<RecordingPasses>(owner); passes = made.get(); return made; });
     SLMDataRef handle = readyHandle(1);
     Show& queued = show(handle, 0);
-    thread->start(quorvel::threadex::normal);
+    thread->start(quorvel::threadex::normal, "render");
     ASSERT_TRUE(eventually([&] { return thread->initResult() != SLMThreadRender::InitPending; }));
     EXPECT_EQ(thread->initResult(), SLMThreadRender::InitFailed);
     EXPECT_TRUE(answered(queued.answer, SLMData::ErrorDisplayFailed));

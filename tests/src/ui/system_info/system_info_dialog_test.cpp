@@ -92,13 +92,13 @@ TEST_F(SystemInfoTray, SystemInfoShowsCopiesFocusesAndIsBuiltAnewAfterClosing)
     EXPECT_EQ(text->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
 
     // Pixels: "PRODUCT" is drawn in the top line; the line is empty beyond it.
-    QTest::qWait(50);
-    const QImage shot = saveUiShot(dialog, QStringLiteral("system-info"));
+    const std::optional<QImage> shot = saveSettledUiShot(dialog, QStringLiteral("system-info"));
+    ASSERT_TRUE(shot) << "the dialog never settled";
     const QFontMetrics metrics(text->font());
     const QRect firstLine(text->viewport()->mapTo(dialog, text->cursorRect(text->textCursor()).topLeft()),
                           QSize(metrics.horizontalAdvance(QStringLiteral("PRODUCT")), metrics.height()));
-    EXPECT_LT(darkestGrey(shot, firstLine), 100);
-    EXPECT_GT(darkestGrey(shot, firstLine.translated(firstLine.width() * 2, 0)), 200);
+    EXPECT_LT(darkestGrey(*shot, firstLine), 100);
+    EXPECT_GT(darkestGrey(*shot, firstLine.translated(firstLine.width() * 2, 0)), 200);
 
     // Read-only, yet the keyboard selects.
     text->setFocus();

@@ -1,5 +1,7 @@
 #pragma once
-// The dialog class of the device selection's frameless dialogs.
+// The base of the device selection's frameless dialogs: it keeps a dialog
+// opened from another window on that window's screen, and sends wx's destroy
+// event while the dialog is still a top-level window.
 
 #include <wx/dialog.h>
 
@@ -9,9 +11,10 @@ public:
              long style);
     ~DialogEx() override;
 
-    // A dialog opened from another window shows wholly on that window's
-    // screen, made smaller where the screen is: centred on a large opener,
-    // or where a larger screen left it, it would lie partly off a small
-    // one, and a frameless dialog is moved only by its title bar.
+    // A dialog opened from another window is shown wholly inside the work
+    // area of that window's screen, made smaller where the screen is.
+    // Otherwise a dialog centred on a large opener, or left where a larger
+    // screen had it, could lie partly off a small screen, and a frameless
+    // dialog can be dragged back only by its title bar.
     bool Show(bool show = true) override;
 };

@@ -147,7 +147,7 @@ TEST_F(ApplyMode, ASizeTheOutputDoesNotOfferChangesNothingMore)
     ASSERT_EQ(page->m_screenState, 5);
     EXPECT_EQ(page->m_screenItem->m_statusLabel->GetLabelText(), "Mirrored screen limits resolution.");
     Relayout();
-    saveUiShot(screenPixels(*frame), "config-page-mirrored-tarvo");
+    EXPECT_TRUE(saveSettledUiShot(*frame, "config-page-mirrored-tarvo"));
     Apply();
     EXPECT_EQ(Changes(), std::vector<std::string>{pathsSplit});
     EXPECT_TRUE(row->m_failedModes.empty());

@@ -253,7 +253,7 @@ TEST_F(ConfigPage, TheConnectionAdviceOpensOnlyForAConnectionProblemAndFollowsTh
     PressRowUntil(page->m_connectionItem, [&] { return window->m_sideFrame->IsShown(); });
     EXPECT_EQ(window->m_sideSubtitleLabel->GetLabelText(), "DisplayPort");
     Relayout();
-    saveUiShot(screenPixels(*frame), "config-page-solv2-half-rate");
+    EXPECT_TRUE(saveSettledUiShot(*frame, "config-page-solv2-half-rate"));
 }
 
 // The row's texts lie in a panel of their own: a press on any of them, as

@@ -165,7 +165,7 @@ TEST_F(PixelSizeDialog, TypedValuesEnterOkAndCancel)
                 PressEnter(form);
                 refusedWithMessage(typed);
             }
-            saveUiShot(screenPixels(form), "pixel-size-refused");
+            EXPECT_TRUE(saveSettledUiShot(form, "pixel-size-refused"));
             for (const char* pasted : {"inf", "nan", "abc", "3,7,4"}) {
                 form.m_valueText->ChangeValue(pasted);
                 Click(form.m_buttonOk);
@@ -200,7 +200,7 @@ TEST_F(PixelSizeDialog, ASecondOpenAppearsWhereTheFirstWasMovedTo)
             mouse.MouseUp();
             processWxEventsUntil([&] { return !form.m_titleBar->m_dragging; });
             movedTo = form.GetScreenPosition();
-            saveUiShot(screenPixels(form), "pixel-size");
+            EXPECT_TRUE(saveSettledUiShot(form, "pixel-size"));
             Click(form.m_buttonCancel);
         });
         EXPECT_TRUE(form.m_titleBar->m_moved);

@@ -148,11 +148,7 @@ TEST_F(ConnectorAdvice, VerdictsColoursAndLinks)
     advice->UpdateAdvice(5, cases[0].mode, 0, folder);
     frame->SetSize(wxSize(520, 330));
     frame->Layout();
-    for (int i = 0; i < 5; ++i)
-        wxTheApp->Yield(true);
-    const wxImage shot = screenPixels(*advice);
-    ASSERT_TRUE(shot.IsOk());
-    saveUiShot(shot, "connector-advice");
+    EXPECT_TRUE(saveSettledUiShot(*advice, "connector-advice"));
 }
 
 } // namespace

@@ -240,10 +240,9 @@ TEST_F(SelectionDialog, TheFullDialogWithTwoRowsAndTheAdapterStrip)
     EXPECT_TRUE(form->m_adapterButtons[0]->m_selected);
     EXPECT_EQ(log.count("Found Direct3D adapters: 2"), 1u);
     EXPECT_EQ(log.count("  NVIDIA GeForce RTX 3060 (NVIDIA) Video Mem: 12288MB (Dedicated)"), 1u);
-    form->m_detectionPanel->Hide();
-    form->Layout();
-    ASSERT_TRUE(Until([&] { return form->IsShownOnScreen(); }));
-    saveUiShot(screenPixels(*form), "selection-two-devices");
+    // As the user sees it once the dialog has hidden its "Detecting devices...".
+    ASSERT_TRUE(Until([&] { return form->IsShownOnScreen() && !form->m_detectionPanel->IsShown(); }));
+    EXPECT_TRUE(saveSettledUiShot(*form, "selection-two-devices"));
 }
 
 TEST_F(SelectionDialog, TheNoDeviceRowLinksToHelpAndOffersButtonsWhileCounting)
@@ -258,8 +257,11 @@ TEST_F(SelectionDialog, TheNoDeviceRowLinksToHelpAndOffersButtonsWhileCounting)
         EXPECT_EQ(entry->m_settingsButton->IsShown(), autoStart);
         EXPECT_EQ(entry->m_quitButton->IsShown(), autoStart);
         EXPECT_TRUE(form->m_rows.empty());
-        if (!autoStart)
-            saveUiShot(screenPixels(*form), "selection-no-device");
+        // Without a device of the maker every tick counts as a change, so the
+        // dialog keeps its "Detecting devices..." running: the rest settles.
+        if (!autoStart) {
+            EXPECT_TRUE(saveSettledUiShot(*form, "selection-no-device", form->m_detectionPanel));
+        }
         CloseDialog();
     }
 }

@@ -157,7 +157,7 @@ TEST_F(SelectionDialog, TheGraphicsCardRowOpensTheHelpThatTheVerdictCallsFor)
         EXPECT_TRUE(form->GetScreenRect().Contains(window->m_sideFrame->GetScreenRect()));
         ExpectShownWhole(window->m_sideFrame);
         EXPECT_TRUE(window->m_buttonClose->IsShownOnScreen());
-        saveUiShot(screenPixels(*form), c.shot);
+        EXPECT_TRUE(saveSettledUiShot(*form, c.shot));
         CloseDialog();
     }
 }

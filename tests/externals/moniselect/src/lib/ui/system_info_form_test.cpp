@@ -196,7 +196,7 @@ TEST_F(SystemInfoWindow, ReportCopyDragAndOk)
             processWxEventsUntil([&] { return form->GetScreenPosition() == before + wxPoint(-40, 60); });
             moved = bar->m_moved && form->GetScreenPosition() == before + wxPoint(-40, 60);
 
-            saveUiShot(screenPixels(*form), "system-information");
+            EXPECT_TRUE(saveSettledUiShot(*form, "system-information"));
             Click(CentreOf(windows[buttonOkLabel]));
             processWxEventsUntil([&] { return !form->IsModal(); });
             if (form->IsModal())
