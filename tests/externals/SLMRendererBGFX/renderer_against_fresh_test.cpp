@@ -16,6 +16,7 @@
 #include "data/slm_data_state_waiter.h"
 #include "platform/native_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <map>

@@ -11,8 +11,10 @@
 
 #include "support/eventually.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <sstream>
 
 namespace {
 
