@@ -35,7 +35,7 @@ STEPS ?= 400
 against-fresh: build
 	@seed=$${SEED:-$$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}; echo "seed $$seed, $(STEPS) steps"; \
 	PIXOLUNE_AGAINST_FRESH=$$seed:$(STEPS) tests/harness/run-test --xvfb -- \
-	  $(abspath $(BUILD_DIR))/tests/externals/SLMRendererBGFX/renderer_against_fresh_test
+	  $(abspath $(BUILD_DIR))/tests/externals/SLMRendererBGFX/renderer_against_fresh_test --gtest_filter='*EveryStep*'
 
 # The build that the sanitizer run and the fuzzer share.
 configure-asan: deps

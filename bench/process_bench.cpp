@@ -24,10 +24,15 @@
 //                              one refresh period
 //   idle CPU with a client and a pattern shown, in SLM frames of processor
 //                              time a second
+//   change -> on the SLM       a colour matrix (70), Zernike values (90) and
+//                              an overlay's weights (200) and data (210), in
+//                              refresh periods until the SLM screen shows
+//                              them, beside a 110 update of the shown handle
 //
 // Names of figures on the command line run only those (figureNames below).
 
 #include "SLMRendererBGFX/data/slm_data.h"
+#include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "bench_support/core_load.h"
 #include "bench_support/figure_line.h"
 #include "bench_support/processor_time.h"
@@ -52,6 +57,7 @@
 #include <fstream>
 #include <set>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -590,6 +596,155 @@ void idleCpu(sdk_client& sdk, pid_t pid, double slmFrame)
     sdk.release(id);
 }
 
+// A change the client sends in two forms that leave different pictures on
+// the SLM: `send` sends the message of one form.
+struct Toggle {
+    const char* what;
+    std::function<bool(bool form)> send;
+};
+
+// A patch of the SLM screen; empty when it cannot be read.
+std::vector<uint8_t> probe()
+{
+    constexpr int x = 600, y = 400, width = 64, height = 16;
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    if (!captureDesktop(simulated_slm::x + x, simulated_slm::y + y, width, height, false, rgb.data()))
+        rgb.clear();
+    return rgb;
+}
+
+// The patch once the form sent is drawn for sure: unchanged through several
+// repaints (a program built for it on a loaded machine takes a while).
+std::vector<uint8_t> settledProbe(sdk_client& sdk, const Toggle& toggle, bool form)
+{
+    if (!toggle.send(form) || !sdk.ping())
+        return {};
+    const auto start = Clock::now();
+    auto since = start;
+    std::vector<uint8_t> picture = probe();
+    while (Clock::now() - since < 1s && Clock::now() - start < 20s) {
+        std::this_thread::sleep_for(20ms);
+        std::vector<uint8_t> now = probe();
+        if (now != picture) {
+            picture = std::move(now);
+            since = Clock::now();
+        }
+    }
+    return picture;
+}
+
+// Refresh periods from sending one form until the patch shows `expected`,
+// read back every millisecond; 3 s when it never did.
+double untilShown(const Toggle& toggle, bool form, const std::vector<uint8_t>& expected)
+{
+    const auto start = Clock::now();
+    const auto deadline = start + 3s;
+    if (toggle.send(form))
+        while (Clock::now() < deadline) {
+            if (probe() == expected)
+                return seconds(Clock::now() - start) * refreshRate;
+            std::this_thread::sleep_for(1ms);
+        }
+    return seconds(deadline - start) * refreshRate;
+}
+
+// A 1080p pattern is shown and updated a hundred times by 110, so that its
+// change count stays far above its canvas's; an overlay on the canvases
+// takes the data of a gradient. In each round every change is sent in one
+// form and back, each at a random moment as a client would send it (not in
+// step with the repaints), and timed until the SLM screen shows it; a 110
+// update of the shown pattern in the same rounds is the reference.
+void changesOnTheSlm(sdk_client& sdk)
+{
+    constexpr int width = simulated_slm::width, height = simulated_slm::height;
+    constexpr uint32_t shownId = 7000, gradientId = 7001, otherGradientId = 7002;
+    constexpr uint8_t overlayId = 9;
+    constexpr int16_t overlayWidth = width / 2;
+    std::vector<uint8_t> gradient(256 * 256), otherGradient(256 * 256);
+    for (size_t i = 0; i < gradient.size(); ++i) {
+        gradient[i] = uint8_t(i % 256 + i / 256);
+        otherGradient[i] = uint8_t(gradient[i] * 3);
+    }
+    bool ready = preload(sdk, shownId, width, height, 0x60) &&
+                 sdk.load_from_memory(gradientId, SLMData::Grayscale8, 256, 256, 256, gradient) &&
+                 sdk.load_from_memory(otherGradientId, SLMData::Grayscale8, 256, 256, 256, otherGradient);
+    const auto shown = ready ? sdk.show(shownId) : std::nullopt;
+    ready = shown && shown->state == SLMData::Visible;
+    for (int i = 0; i < 100 && ready; ++i) {
+        // The gamma it has: the picture stays.
+        message_datahandle_update_v1 same;
+        same.handle_id = shownId;
+        same.parts = message_datahandle_update_v1::gamma_part;
+        same.gamma = 1.0f;
+        ready = sdk.update(same).has_value();
+    }
+    ready = ready && sdk.set_overlay(overlayId, 0, 0, overlayWidth, height, {0.25f, 0.25f, 0.25f, 0.25f}, 0, 1) &&
+            sdk.set_overlay_data(overlayId, gradientId) && sdk.ping();
+    if (!ready) {
+        std::printf("change -> on the SLM: the pattern or the overlay could not be set up\n");
+        return;
+    }
+
+    const Toggle toggles[] = {
+        {"110 update",
+         [&](bool form) {
+             message_datahandle_update_v1 shift;
+             shift.handle_id = shownId;
+             shift.parts = message_datahandle_update_v1::cyclic_shift_part;
+             shift.cyclic_shift = form ? 0.25f : 0.0f;
+             return sdk.send(shift);
+         }},
+        {"colour matrix (70)",
+         [&](bool form) {
+             const float g = form ? 0.5f : 1.0f;
+             return sdk.set_color_matrix(0, {g, 0, 0, g, 0, 0, g, 0, 0});
+         }},
+        {"Zernike values (90)", [&](bool form) { return sdk.set_zernike_values(0, {1102, form ? 0.75f : 0.25f, 0.5f}); }},
+        {"overlay weights (200)",
+         [&](bool form) {
+             const float w = form ? 0.5f : 0.25f;
+             return sdk.set_overlay(overlayId, 0, 0, overlayWidth, height, {w, w, w, w}, 0, 1);
+         }},
+        {"overlay data (210)",
+         [&](bool form) { return sdk.set_overlay_data(overlayId, form ? otherGradientId : gradientId); }},
+    };
+    constexpr size_t count = std::size(toggles);
+    // Each form once, so that the programs that draw them are built; then
+    // each form's picture, with every other change in its second form.
+    for (const Toggle& toggle : toggles) {
+        settledProbe(sdk, toggle, true);
+        settledProbe(sdk, toggle, false);
+    }
+    std::vector<uint8_t> pictures[count][2];
+    for (size_t i = 0; i < count; ++i) {
+        pictures[i][0] = settledProbe(sdk, toggles[i], true);
+        pictures[i][1] = settledProbe(sdk, toggles[i], false);
+        if (pictures[i][0].empty() || pictures[i][0] == pictures[i][1]) {
+            std::printf("change -> on the SLM: %s leaves the picture as it is\n", toggles[i].what);
+            return;
+        }
+    }
+
+    std::mt19937 random(58);
+    std::vector<double> periods[count];
+    for (int round = 0; round < 15; ++round)
+        for (size_t i = 0; i < count; ++i)
+            for (const bool form : {true, false}) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(random() % 100));
+                periods[i].push_back(untilShown(toggles[i], form, pictures[i][form ? 0 : 1]));
+            }
+    const double updateMedian = percentile(periods[0], 0.5), updateP90 = percentile(periods[0], 0.9);
+    for (size_t i = 1; i < count; ++i) {
+        const double median = percentile(periods[i], 0.5), p90 = percentile(periods[i], 0.9);
+        const bool met = median <= updateMedian + 1.0 && p90 <= updateP90 + 1.0;
+        std::printf("change -> on the SLM, %-22s median %5.2f, p90 %5.2f, max %5.2f refresh periods   110 update: median %5.2f, p90 %5.2f, max %5.2f; target: median and p90 within one period of the 110's   %s\n",
+                    toggles[i].what, median, p90, percentile(periods[i], 1.0), updateMedian, updateP90,
+                    percentile(periods[0], 1.0), met ? "met" : "missed");
+    }
+    for (uint32_t id : {shownId, gradientId, otherGradientId})
+        sdk.release(id);
+}
+
 // The process on the simulated SLM with its home in `folder`, and its
 // configured client; the client is null when the process does not serve.
 std::pair<std::unique_ptr<pixolune_process>, std::unique_ptr<sdk_client>> served(const fs::path& folder)
@@ -635,7 +790,7 @@ void sigtermDuringSequence(const fs::path& folder)
 
 // The figures by name, in the order they run; the command line may pick some.
 const std::vector<std::string> figureNames = {"round-trip", "throughput", "new-pattern", "show", "sequence",
-                                           "preview-open", "preview-resized", "preview-messages", "idle", "sigterm"};
+                                           "preview-open", "preview-resized", "preview-messages", "idle", "change", "sigterm"};
 
 int run(const fs::path& folder, const std::set<std::string>& picked)
 {
@@ -688,6 +843,8 @@ int run(const fs::path& folder, const std::set<std::string>& picked)
         showsBehindPreviewMessages(*sdk);
     if (wanted("idle"))
         idleCpu(*sdk, process->pid(), slmFrame);
+    if (wanted("change"))
+        changesOnTheSlm(*sdk);
 
     sdk->quit();
     const std::optional<int> code = process->wait_exit(patience);

@@ -66,6 +66,15 @@ int connected_socket(uint16_t port)
     return -1;
 }
 
+// Values beyond the message's room are left out.
+net::float_list float_list_of(const std::vector<float>& values)
+{
+    net::float_list list;
+    list.count = uint32_t(std::min(values.size(), list.values.size()));
+    std::copy_n(values.begin(), list.count, list.values.begin());
+    return list;
+}
+
 } // namespace
 
 std::unique_ptr<sdk_client> sdk_client::connect(uint16_t port, std::chrono::milliseconds patience)
@@ -278,6 +287,52 @@ bool sdk_client::release(uint32_t handle_id)
     message_datahandle_release_v1 release;
     release.handle_id = handle_id;
     return send(release);
+}
+
+bool sdk_client::set_color_matrix(uint8_t target, const std::vector<float>& values)
+{
+    message_color_matrix_v1 message;
+    message.target = target;
+    message.values = float_list_of(values);
+    return send(message);
+}
+
+bool sdk_client::set_zernike_values(uint8_t canvas_id, const std::vector<float>& values)
+{
+    message_zernike_values_v1 message;
+    message.canvas_id = canvas_id;
+    message.values = float_list_of(values);
+    return send(message);
+}
+
+bool sdk_client::set_overlay(uint8_t overlay_id, int16_t x, int16_t y, int16_t width, int16_t height,
+                             const std::vector<float>& weights, uint8_t mode, uint8_t target_mask)
+{
+    message_overlayfunc_set_v1 message;
+    message.overlay_id = overlay_id;
+    message.x = x;
+    message.y = y;
+    message.width = width;
+    message.height = height;
+    message.weights = float_list_of(weights);
+    message.mode = mode;
+    message.target_mask = target_mask;
+    return send(message);
+}
+
+bool sdk_client::set_overlay_data(uint8_t overlay_id, uint32_t handle_id)
+{
+    message_overlayfunc_setdata_v1 message;
+    message.overlay_id = overlay_id;
+    message.handle_id = handle_id;
+    return send(message);
+}
+
+bool sdk_client::remove_overlay(uint8_t overlay_id)
+{
+    message_overlayfunc_remove_v1 message;
+    message.overlay_id = overlay_id;
+    return send(message);
 }
 
 bool sdk_client::show_preview(bool shown)

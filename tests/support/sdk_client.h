@@ -6,13 +6,16 @@
 // process that does not answer fails the caller instead of blocking it.
 
 #include "messages/canvas_messages.h"
+#include "messages/color_matrix_message.h"
 #include "messages/config_messages.h"
 #include "messages/datahandle_messages.h"
 #include "messages/datahandle_update_messages.h"
 #include "messages/load_messages.h"
+#include "messages/overlay_messages.h"
 #include "messages/preview_window_message.h"
 #include "messages/process_messages.h"
 #include "messages/time_messages.h"
+#include "messages/zernike_values_message.h"
 
 #include <chrono>
 #include <cstdint>
@@ -95,6 +98,19 @@ public:
                                             uint8_t mode = message_canvas_update_v1::replace_mode);
     // 100: releases a handle, or every handle with 0xFFFFFFFF. No answer.
     bool release(uint32_t handle_id);
+    // 70: the grey-level (target 0) or the colour matrix (target 1) of
+    // canvas 0, 9 or 16 values row by row. No answer.
+    bool set_color_matrix(uint8_t target, const std::vector<float>& values);
+    // 90: the Zernike values of a canvas, at most 15. No answer.
+    bool set_zernike_values(uint8_t canvas_id, const std::vector<float>& values);
+    // 200: defines an overlay without function text, or changes its
+    // rectangle, weights (at most 4), mode and target mask. No answer.
+    bool set_overlay(uint8_t overlay_id, int16_t x, int16_t y, int16_t width, int16_t height,
+                     const std::vector<float>& weights, uint8_t mode, uint8_t target_mask);
+    // 210: the overlay takes the data of a handle. No answer.
+    bool set_overlay_data(uint8_t overlay_id, uint32_t handle_id);
+    // 220: removes an overlay. No answer.
+    bool remove_overlay(uint8_t overlay_id);
     // 40 with only its visibility: shows or hides the preview window.
     bool show_preview(bool shown);
     // 40: shows the preview frameless on top, fitted, with a client area of

@@ -14,6 +14,11 @@ RenderCommand OverlayFunctionList::command(RenderCommand::Type type, int32_t id)
     return RenderCommand{reinterpret_cast<void*>(static_cast<intptr_t>(id)), type};
 }
 
+int32_t OverlayFunctionList::idOf(const RenderCommand& command)
+{
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(command.payload));
+}
+
 OverlayFunctionList::Functions::iterator OverlayFunctionList::find(int32_t id)
 {
     return std::find_if(functions_.begin(), functions_.end(), [id](const auto& overlay) { return overlay->id == id; });

@@ -60,8 +60,9 @@ public:
     // One description per overlay, in order of definition.
     void describe(std::vector<OverlayFunctionDesc>& out) const;
 
-    // The command of a change of overlay `id`.
+    // The command of a change of overlay `id`, and the id of such a command.
     static RenderCommand command(RenderCommand::Type type, int32_t id);
+    static int32_t idOf(const RenderCommand& command);
 
 private:
     // Hold mutex_.

@@ -82,7 +82,7 @@ void SLMCanvasMap::applyOperations()
     // The next pass draws the new layout whole: what a canvas left where it
     // no longer lies, or where another now lies over it, goes.
     for (const auto& [id, canvas] : canvases_)
-        canvas->lastDrawnChangeCount.store(0);
+        canvas->requestRedraw();
 }
 
 void SLMCanvasMap::orderViews()

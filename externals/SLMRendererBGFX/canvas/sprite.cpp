@@ -115,3 +115,9 @@ void SpriteSLMBase::selectOverlays(const std::vector<std::shared_ptr<OverlayFunc
             overlays[overlayCount++] = overlay;
     }
 }
+
+bool SpriteSLMBase::holdsOverlay(int32_t id) const
+{
+    return std::any_of(overlays.begin(), overlays.begin() + overlayCount,
+                       [id](const std::shared_ptr<OverlayFunction>& overlay) { return overlay->id == id; });
+}

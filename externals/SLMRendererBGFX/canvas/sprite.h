@@ -67,6 +67,8 @@ public:
     // shares a bit with `mask` and whose rectangle overlaps the content with
     // a positive area.
     void selectOverlays(const std::vector<std::shared_ptr<OverlayFunction>>& overlays, uint8_t mask);
+    // Whether a slot in use holds the overlay of that id (hold the overlay list's mutex).
+    bool holdsOverlay(int32_t id) const;
 
     // Changed only through moveToView.
     bgfx::ViewId view;

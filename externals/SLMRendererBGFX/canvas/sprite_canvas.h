@@ -1,12 +1,14 @@
 #pragma once
 // The display parameters a canvas carries for the SLM material: a grey and a
-// colour matrix, the Zernike values, the gamma of the handle drawn, and the
-// counts that tell whether the canvas must be drawn again.
+// colour matrix, the Zernike values, the gamma of the handle drawn; and what
+// tells whether the canvas must be drawn again: the change count of the
+// handle it was drawn with, and requests to draw it again.
 //
 // Threads: callers on other threads write the matrices (each under its own
-// spin lock) and the Zernike values (under the Zernike mutex) and bump the
-// change counter; the render thread reads them while drawing. The repaint
-// thread resets the last drawn change count, which the render thread keeps.
+// spin lock) and the Zernike values (under the Zernike mutex) and then ask
+// for the canvas to be drawn again; the render thread reads them while
+// drawing. Any thread may ask for a redraw; the render thread alone keeps
+// the change count it drew with.
 
 #include "data/bit_spin_lock.h"
 #include "data/slm_data.h"
@@ -48,13 +50,20 @@ public:
     void getMatrix(int32_t target, float* values, int32_t kind) const;
     Matrix matrix(int32_t target) const;
 
-    // Bumped by every change of the matrices or the Zernike values.
-    std::atomic<uint32_t> changeCounter{0};
+    // Any thread: the next canvas pass draws the canvas again. The render
+    // thread takes the request before it draws, so one made while the canvas
+    // is being drawn stays for the pass after.
+    void requestRedraw() { redrawRequested_.store(true); }
+    // Render thread: whether a redraw was asked for since the last call.
+    bool takeRedrawRequest() { return redrawRequested_.exchange(false); }
+
     std::unique_ptr<RenderState> renderState;
-    // The change count the canvas was last drawn with; -1 drawn empty.
-    std::atomic<int32_t> lastDrawnChangeCount{0};
+    // Render thread: the change count of the handle the canvas was last drawn
+    // with; -1 drawn empty.
+    int32_t lastDrawnChangeCount = 0;
 
 private:
+    std::atomic<bool> redrawRequested_{false};
     mutable BitSpinLock greyLock_;
     Matrix grey_{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
     mutable BitSpinLock colorLock_;

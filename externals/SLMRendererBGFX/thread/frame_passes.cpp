@@ -196,10 +196,11 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
     // Canvases stack in id order: one that a canvas before it drew over in
     // this pass is drawn again on top.
     const bool drawnOver = offscreen && underDrawnCanvas(canvas.content);
+    const bool requested = canvas.takeRedrawRequest();
     if (!canvas.nextDataHandle(reference, same, continuous)) {
         // Cleared once into the offscreen image; the back buffer is drawn anew in every pass.
-        if (canvas.lastDrawnChangeCount.load() != -1 || !offscreen || drawnOver) {
-            canvas.lastDrawnChangeCount.store(-1);
+        if (requested || canvas.lastDrawnChangeCount != -1 || !offscreen || drawnOver) {
+            canvas.lastDrawnChangeCount = -1;
             bgfx::setViewFrameBuffer(canvas.view, target);
             drawSprite(canvas, nullptr, targetWidth, targetHeight);
             drawnThisPass_.push_back(canvas.content);
@@ -227,15 +228,12 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
 
     const MaterialKey key = slmMaterialKey(canvas, handle);
     const uint32_t changeCount = handle.changeCount.load();
-    const int32_t lastDrawn = canvas.lastDrawnChangeCount.load();
     SpriteMaterial* material = canvas.material;
     const bool newMaterial = !same || !material || material->needsBuild || material->key != key;
-    bool redraw = newMaterial || int32_t(changeCount) != lastDrawn || drawnOver;
-    const uint32_t canvasChanges = canvas.changeCounter.load();
-    if (int64_t(canvasChanges) > lastDrawn) {
-        redraw = true;
-        canvas.lastDrawnChangeCount.store(int32_t(canvasChanges));
-    }
+    // The canvas's own parameters and overlays, and repaints, ask through the
+    // request; the handle's display parameters through its change count.
+    const bool redraw =
+        newMaterial || requested || drawnOver || int32_t(changeCount) != canvas.lastDrawnChangeCount;
 
     if (redraw) {
         if (handle.state.load() == SLMData::Visible)
@@ -261,7 +259,7 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
         handle.setState(SLMData::WaitingToBecomeVisible);
     else
         canvas.confirmVisible();
-    canvas.lastDrawnChangeCount.store(int32_t(changeCount));
+    canvas.lastDrawnChangeCount = int32_t(changeCount);
 }
 
 bool FramePasses::drawSlmWindow()
@@ -377,7 +375,7 @@ bool FramePasses::updateDeferredTarget(int32_t width, int32_t height)
     target.format = format;
     // A new image holds nothing yet: every canvas is drawn into it again.
     for (const auto& entry : thread_.canvases.canvases())
-        entry.second->lastDrawnChangeCount.store(0);
+        entry.second->requestRedraw();
     const SpriteRect whole{0, 0, width, height};
     const bool madeSprite = !thread_.slmWindowSprite;
     if (madeSprite)

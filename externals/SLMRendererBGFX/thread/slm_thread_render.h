@@ -162,6 +162,9 @@ public:
     void applyCanvasChanges();
     void applySlmWindowSize();
     void assignOverlays();
+    // The canvases whose slots hold the overlay of that id draw again in
+    // this pass: a change of its values, data or place shows at once.
+    void redrawCanvasesWithOverlay(int32_t id);
 
     // The render thread's state, which the passes draw from. Set before
     // start; the render thread puts the kind it actually runs in its place:

@@ -92,7 +92,7 @@ bool SLMThreadRender::setColorMatrix(int32_t canvas, int32_t target, const float
         return false;
     if (!withCanvas(canvas, [&](SLMCanvas& found) {
             found.setMatrix(target, values, kind);
-            ++found.changeCounter;
+            found.requestRedraw();
         }))
         return false;
     queueCommand(RenderCommand{nullptr, RenderCommand::ColorMatrixChanged});
@@ -113,7 +113,7 @@ bool SLMThreadRender::setZernikeValues(int32_t canvas, const float* values, int3
         return false;
     if (!withCanvas(canvas, [&](SLMCanvas& found) {
             found.setZernikeValues(values, count);
-            ++found.changeCounter;
+            found.requestRedraw();
         }))
         return false;
     queueCommand(RenderCommand{nullptr, RenderCommand::ZernikeChanged});
@@ -167,6 +167,14 @@ void SLMThreadRender::assignOverlays()
         slmWindowSprite->selectOverlays(overlays.functions(), OverlayFunctionDesc::TargetSlmDeferred);
     if (previewSprite)
         previewSprite->selectOverlays(overlays.functions(), OverlayFunctionDesc::TargetPreviewDeferred);
+}
+
+void SLMThreadRender::redrawCanvasesWithOverlay(int32_t id)
+{
+    std::lock_guard<std::mutex> lock(overlays.mutex());
+    for (const auto& entry : canvases.canvases())
+        if (entry.second->holdsOverlay(id))
+            entry.second->requestRedraw();
 }
 
 bool SLMThreadRender::setOverlayFunction(const OverlayFunctionDesc& desc)

@@ -65,11 +65,19 @@ bool SLMThreadRender::dispatchCommand(const RenderCommand& command, bool& offscr
         answerShownDataHandle(*static_cast<ShownDataHandleQuery*>(command.payload));
         return false;
     case RenderCommand::OverlaysChanged:
+        // The canvases that had the overlay, where it was, and those that
+        // have it now.
+        redrawCanvasesWithOverlay(OverlayFunctionList::idOf(command));
         assignOverlays();
+        redrawCanvasesWithOverlay(OverlayFunctionList::idOf(command));
+        return true;
+    case RenderCommand::OverlayDataChanged:
+        redrawCanvasesWithOverlay(OverlayFunctionList::idOf(command));
         return true;
     default:
-        // Redraw, DataHandleChanged, ZernikeChanged, ColorMatrixChanged,
-        // OverlayDataChanged and unknown types only ask for a frame.
+        // Redraw, DataHandleChanged, ZernikeChanged, ColorMatrixChanged and
+        // unknown types only ask for a frame (the canvases whose parameters
+        // changed were asked to draw again).
         return true;
     }
 }

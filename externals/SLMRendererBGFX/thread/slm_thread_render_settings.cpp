@@ -79,7 +79,7 @@ bool SLMThreadRender::repaint(int32_t canvas)
         std::lock_guard<std::mutex> lock(canvases.mutex());
         for (const auto& [id, each] : canvases.canvases())
             if (canvas <= 0 || id == canvas)
-                each->lastDrawnChangeCount.store(0);
+                each->requestRedraw();
     }
     return queueCommand(RenderCommand{nullptr, RenderCommand::Redraw});
 }

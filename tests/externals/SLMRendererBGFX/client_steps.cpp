@@ -231,13 +231,16 @@ std::string ClientStep::describe() const
     case Preview:
         out << (on ? "preview opened" : "preview closed");
         break;
+    case OverlayData:
+        out << "overlay " << id << " data " << dataId;
+        break;
     }
     return out.str();
 }
 
-bool ClientStep::drawnByTheNextPass() const
+bool ClientStep::drawnByItsOwnPass() const
 {
-    return kind != ColorMatrix && kind != ZernikeValues && kind != SetOverlay && kind != RemoveOverlay;
+    return kind != Load && kind != Release && kind != Layout && kind != Preview;
 }
 
 ClientWorld::ClientWorld(int32_t slmWidth, int32_t slmHeight) : slmWidth(slmWidth), slmHeight(slmHeight)
@@ -313,12 +316,13 @@ ClientStep ClientWorld::randomStep(std::mt19937& random) const
         std::advance(at, random() % canvases.size());
         return at->first;
     };
-    step.kind = ClientStep::Kind(weighted(random, {16, 3, 26, 20, 6, 6, 9, 6, 2, 6}));
+    step.kind = ClientStep::Kind(weighted(random, {16, 3, 26, 20, 6, 6, 9, 6, 2, 6, 4}));
     if ((step.kind != ClientStep::Layout && step.kind != ClientStep::Load && canvases.empty()) ||
-        (step.kind == ClientStep::RemoveOverlay && overlays.empty()))
+        ((step.kind == ClientStep::RemoveOverlay || step.kind == ClientStep::OverlayData) && overlays.empty()))
         step.kind = ClientStep::Layout;
     if (loaded.empty() && (step.kind == ClientStep::Release || step.kind == ClientStep::Show ||
-                           step.kind == ClientStep::Update || step.kind == ClientStep::SetOverlay))
+                           step.kind == ClientStep::Update || step.kind == ClientStep::SetOverlay ||
+                           step.kind == ClientStep::OverlayData))
         step.kind = ClientStep::Load;
     if (step.kind == ClientStep::Show) {
         step.canvas = anyCanvas();
@@ -418,6 +422,10 @@ ClientStep ClientWorld::randomStep(std::mt19937& random) const
         break;
     case ClientStep::Preview:
         step.on = !preview;
+        break;
+    case ClientStep::OverlayData:
+        step.id = uint32_t(overlays[random() % overlays.size()].desc.id);
+        step.dataId = anyLoaded();
         break;
     }
     return step;
@@ -533,6 +541,11 @@ void ClientWorld::apply(const ClientStep& step)
     case ClientStep::RemoveOverlay:
         overlays.erase(std::find_if(overlays.begin(), overlays.end(),
                                     [&](const OverlayState& each) { return uint32_t(each.desc.id) == step.id; }));
+        break;
+    case ClientStep::OverlayData:
+        std::find_if(overlays.begin(), overlays.end(), [&](const OverlayState& each) {
+            return uint32_t(each.desc.id) == step.id;
+        })->data = std::make_shared<Pattern>(*loaded.at(step.dataId));
         break;
     case ClientStep::Preview:
         preview = step.on;

@@ -60,7 +60,19 @@ struct OverlayState {
 
 // One step as the client sends it.
 struct ClientStep {
-    enum Kind { Load, Release, Show, Update, ColorMatrix, ZernikeValues, Layout, SetOverlay, RemoveOverlay, Preview };
+    enum Kind {
+        Load,
+        Release,
+        Show,
+        Update,
+        ColorMatrix,
+        ZernikeValues,
+        Layout,
+        SetOverlay,
+        RemoveOverlay,
+        Preview,
+        OverlayData
+    };
     // Which values an update carries.
     enum Part : uint32_t {
         ShowFlagsPart = 0x1,
@@ -72,7 +84,7 @@ struct ClientStep {
     };
 
     Kind kind = Load;
-    uint32_t id = 0;            // handle, or overlay
+    uint32_t id = 0;            // handle, or overlay (RemoveOverlay, OverlayData)
     int32_t canvas = 0;         // Show, ColorMatrix, ZernikeValues
     Pattern pattern;            // Load; Update: the values of `parts`
     uint32_t parts = 0;         // Update
@@ -82,14 +94,15 @@ struct ClientStep {
     std::vector<SLMCanvasInfo> layout; // Layout
     bool replace = false;              // Layout
     OverlayFunctionDesc overlay;       // SetOverlay
-    uint32_t dataId = 0;               // SetOverlay: the handle whose texture it takes; 0 for none
+    uint32_t dataId = 0;               // SetOverlay, OverlayData: the handle whose texture it takes; 0 for none
     bool on = false;                   // Preview
 
     std::string describe() const;
-    // Whether the next drawing pass shows the step's effect: that of shows,
-    // updates and layouts; colour matrices, Zernike values and overlays reach
-    // the canvases with the next repaint.
-    bool drawnByTheNextPass() const;
+    // Whether the step's own commands ask for the drawing pass that shows
+    // it: those of shows, updates, colour matrices, Zernike values and
+    // overlays. What the others change (layouts, loads, releases, the
+    // preview) is drawn by the next pass that anything asks for.
+    bool drawnByItsOwnPass() const;
 };
 
 // The state the steps leave, as a client knows it.

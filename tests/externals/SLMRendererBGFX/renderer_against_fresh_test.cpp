@@ -1,6 +1,6 @@
 // A renderer taken through random client steps shows what a fresh renderer
-// shows that is given only the state the steps left: after each step whose
-// effect the next drawing pass shows, and after a repaint following every
+// shows that is given only the state the steps left: after each step, in the
+// frame of the pass that should show it, and after a repaint following every
 // step. Nothing of an earlier picture may stay on the SLM.
 //
 // The seed and the number of steps come from PIXOLUNE_AGAINST_FRESH
@@ -16,6 +16,7 @@
 #include "data/slm_data_state_waiter.h"
 #include "platform/native_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -97,6 +98,10 @@ protected:
         case ClientStep::RemoveOverlay:
             EXPECT_TRUE(renderer->removeOverlayFunction(int32_t(step.id)));
             break;
+        case ClientStep::OverlayData:
+            EXPECT_TRUE(
+                renderer->setOverlayFunctionData(int32_t(step.id), DataHandleRegistry::find(step.dataId), nullptr));
+            break;
         case ClientStep::Preview:
             if (step.on)
                 openPreview();
@@ -146,6 +151,17 @@ protected:
     {
         settle();
         EXPECT_TRUE(renderer->presentSlmWindow(std::chrono::seconds(30)));
+        return capture();
+    }
+
+    // The SLM screen in the frame of the pass that the step's own commands
+    // asked for, or of the next pass when they ask for none.
+    std::vector<uint8_t> shownAfter(const ClientStep& step)
+    {
+        if (!step.drawnByItsOwnPass())
+            return shownNow();
+        // The pass of the commands queued so far has put its frame on the screen.
+        settle();
         return capture();
     }
 
@@ -233,7 +249,7 @@ TEST_F(RendererAgainstFreshTest, EveryStepShowsWhatAFreshRendererGivenTheStateSh
         const ClientStep step = world.randomStep(random);
         perform(step);
         world.apply(step);
-        std::vector<uint8_t> shown = step.drawnByTheNextPass() ? shownNow() : std::vector<uint8_t>();
+        std::vector<uint8_t> shown = shownAfter(step);
         std::vector<uint8_t> again = repainted();
         if (shown == again)
             shown.clear();
@@ -247,9 +263,8 @@ TEST_F(RendererAgainstFreshTest, EveryStepShowsWhatAFreshRendererGivenTheStateSh
             fresh[key] = drawnAfresh(seen[i].world);
         const std::vector<uint8_t>& expected = fresh[key];
         const std::string again = difference(seen[i].repainted, expected);
-        const std::string shown = !seen[i].step.drawnByTheNextPass() ? ""
-                                  : seen[i].shownOtherwise.empty() ? again
-                                                                   : difference(seen[i].shownOtherwise, expected);
+        const std::string shown =
+            seen[i].shownOtherwise.empty() ? again : difference(seen[i].shownOtherwise, expected);
         if (shown.empty() && again.empty())
             continue;
         std::ostringstream steps;
@@ -261,6 +276,163 @@ TEST_F(RendererAgainstFreshTest, EveryStepShowsWhatAFreshRendererGivenTheStateSh
                       << steps.str() << "state:\n"
                       << key;
     }
+}
+
+// Steps made by hand.
+ClientStep stepOf(ClientStep::Kind kind)
+{
+    ClientStep step;
+    step.kind = kind;
+    return step;
+}
+
+ClientStep loadOf(uint32_t id, int32_t width, int32_t height, SLMData::Format format, uint32_t seed)
+{
+    ClientStep step = stepOf(ClientStep::Load);
+    step.id = id;
+    step.pattern.width = width;
+    step.pattern.height = height;
+    step.pattern.format = format;
+    step.pattern.seed = seed;
+    return step;
+}
+
+ClientStep showOf(uint32_t id, int32_t canvas)
+{
+    ClientStep step = stepOf(ClientStep::Show);
+    step.id = id;
+    step.canvas = canvas;
+    return step;
+}
+
+template <size_t N>
+ClientStep valuesOf(ClientStep::Kind kind, int32_t canvas, const float (&values)[N])
+{
+    ClientStep step = stepOf(kind);
+    step.canvas = canvas;
+    step.count = int32_t(N);
+    std::copy(values, values + N, step.values.begin());
+    return step;
+}
+
+template <size_t N>
+ClientStep matrixOf(int32_t canvas, int32_t target, const float (&values)[N])
+{
+    ClientStep step = valuesOf(ClientStep::ColorMatrix, canvas, values);
+    step.target = target;
+    return step;
+}
+
+ClientStep overlayOf(int32_t id, const SLMCanvasInfo& rect, float weight, uint8_t mask, uint32_t dataId = 0)
+{
+    ClientStep step = stepOf(ClientStep::SetOverlay);
+    step.overlay.id = id;
+    step.overlay.x = rect.x;
+    step.overlay.y = rect.y;
+    step.overlay.width = rect.width;
+    step.overlay.height = rect.height;
+    step.overlay.weights.fill(weight);
+    step.overlay.targetMask = mask;
+    step.dataId = dataId;
+    return step;
+}
+
+// Each change of a canvas's matrices or Zernike values, and of an overlay on
+// the canvases or on the SLM window's pass, is on the SLM in the frame of
+// the pass that its command asks for: whether the shown handles were updated
+// so often that their change counts are far above the canvases' changes, or
+// the canvases changed more often than their handles.
+TEST_F(RendererAgainstFreshTest, EachCanvasAndOverlayChangeIsShownInThePassItAsksFor)
+{
+    // Canvas 0 shows a grey handle and carries Zernike values and overlay 1,
+    // canvas 1 a colour handle; overlay 2 is mixed in by the SLM window's pass.
+    const float zernike[] = {181, 0.25f, 0.5f};
+    const std::vector<ClientStep> start = {
+        [] {
+            ClientStep layout = stepOf(ClientStep::Layout);
+            layout.layout = {{0, 0, 0, kWidth / 2, kHeight, 0}, {1, kWidth / 2, 0, kWidth / 2, kHeight, 0}};
+            layout.replace = true;
+            return layout;
+        }(),
+        loadOf(1, 160, 240, SLMData::Grayscale8, 7),
+        loadOf(2, 160, 240, SLMData::RGB24, 40),
+        loadOf(3, 64, 64, SLMData::Grayscale8, 90),
+        loadOf(4, 64, 64, SLMData::Grayscale8, 150),
+        showOf(1, 0),
+        showOf(2, 1),
+        valuesOf(ClientStep::ZernikeValues, 0, zernike),
+        overlayOf(1, {0, 20, 20, 120, 160, 0}, 0.5f, OverlayFunctionDesc::TargetCanvases, 3),
+        overlayOf(2, {0, 220, 40, 150, 200, 0}, 0.5f, OverlayFunctionDesc::TargetSlmDeferred, 3),
+    };
+    std::vector<ClientStep> handlesUpdated, canvasesChanged;
+    const float identity[] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float grey[] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 12; ++i)
+        for (uint32_t id : {1u, 2u}) {
+            // The gamma they have: a change that changes nothing.
+            ClientStep update = stepOf(ClientStep::Update);
+            update.id = id;
+            update.parts = ClientStep::GammaPart;
+            handlesUpdated.push_back(update);
+            // The matrix that the canvas's handle does not use, as it is.
+            canvasesChanged.push_back(id == 1 ? matrixOf(0, 1, identity) : matrixOf(1, 0, grey));
+        }
+    const struct {
+        const char* what;
+        const std::vector<ClientStep>& steps;
+    } histories[] = {{"handles updated often", handlesUpdated}, {"canvases changed often", canvasesChanged}};
+
+    const float halfGrey[] = {0.5f, 0, 0, 0.5f, 0, 0, 0.5f, 0, 0};
+    const float swapRedGreen[] = {0, 1, 0, 1, 0, 0, 0, 0, 1};
+    const float otherZernike[] = {181, -0.5f, 0.25f, 0.75f, 0.5f};
+    const struct {
+        const char* what;
+        ClientStep change;
+    } changes[] = {
+        {"grey matrix (70 target 0)", matrixOf(0, 0, halfGrey)},
+        {"colour matrix (70 target 1)", matrixOf(1, 1, swapRedGreen)},
+        {"Zernike values (90)", valuesOf(ClientStep::ZernikeValues, 0, otherZernike)},
+        {"overlay weights (200)", overlayOf(1, {0, 20, 20, 120, 160, 0}, 0.25f, OverlayFunctionDesc::TargetCanvases)},
+        {"overlay moved on its canvas (200)",
+         overlayOf(1, {0, 60, 50, 120, 160, 0}, 0.5f, OverlayFunctionDesc::TargetCanvases)},
+        {"overlay moved to the other canvas (200)",
+         overlayOf(1, {0, 240, 50, 120, 160, 0}, 0.5f, OverlayFunctionDesc::TargetCanvases)},
+        {"overlay data (210)",
+         [] {
+             ClientStep data = stepOf(ClientStep::OverlayData);
+             data.id = 1;
+             data.dataId = 4;
+             return data;
+         }()},
+        {"overlay removed (220)",
+         [] {
+             ClientStep removal = stepOf(ClientStep::RemoveOverlay);
+             removal.id = 1;
+             return removal;
+         }()},
+        {"overlay weights on the SLM window's pass (200)",
+         overlayOf(2, {0, 220, 40, 150, 200, 0}, 0.25f, OverlayFunctionDesc::TargetSlmDeferred)},
+    };
+
+    for (const auto& history : histories)
+        for (const auto& each : changes) {
+            SCOPED_TRACE(std::string(each.what) + ", " + history.what);
+            DataHandleRegistry::releaseAll();
+            startRenderer();
+            ClientWorld world(kWidth, kHeight);
+            for (const std::vector<ClientStep>& steps : {start, history.steps})
+                for (const ClientStep& step : steps) {
+                    perform(step);
+                    world.apply(step);
+                }
+            const std::vector<uint8_t> before = repainted();
+            perform(each.change);
+            world.apply(each.change);
+            const std::vector<uint8_t> shown = shownAfter(each.change);
+            const std::vector<uint8_t> expected = drawnAfresh(world);
+            EXPECT_NE(difference(before, expected), "") << "the change shows";
+            EXPECT_EQ(difference(shown, expected), "");
+        }
 }
 
 } // namespace

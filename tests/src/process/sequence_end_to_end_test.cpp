@@ -16,6 +16,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -118,6 +119,41 @@ TEST_F(SequenceEndToEnd, PreviewChangesNeverChangeTheFramesAHandleIsShown)
         expected[uint32_t(dragged[i].handle_id)] = frames[i];
         expected[uint32_t(behindMessages[i].handle_id)] = frames[i];
     }
+    EXPECT_EQ(framesShown(), expected);
+}
+
+// 48 handles of one frame, each shown by a message 130 of its own behind a
+// change of the canvas's colour matrix (70), its Zernike values (90) or an
+// overlay on the canvases (200, 210, 220), each of which the SLM shows in the
+// pass it asks for: every handle is shown for exactly one frame.
+TEST_F(SequenceEndToEnd, CanvasAndOverlayChangesNeverChangeTheFramesAHandleIsShown)
+{
+    traceFrames();
+    startOnSlm();
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk);
+    const Sequence sequence = load(*sdk, 1, std::vector<uint8_t>(48, 1));
+    constexpr uint32_t dataId = 100;
+    ASSERT_TRUE(sdk->load_from_memory(dataId, SLMData::Grayscale8, 64, 64, 64, pattern(64, 64)));
+    const std::function<bool(size_t)> changes[] = {
+        [&](size_t i) { return sdk->set_color_matrix(0, {0.5f + 0.01f * float(i), 0, 0, 1, 0, 0, 1, 0, 0}); },
+        [&](size_t i) { return sdk->set_zernike_values(0, {1102, 0.01f * float(i), 0.5f}); },
+        [&](size_t i) { return sdk->set_overlay(1, int16_t(10 * i), 100, 600, 400, {0.5f, 0.5f, 0.5f, 0.5f}, 0, 1); },
+        [&](size_t) { return sdk->set_overlay_data(1, dataId); },
+        [&](size_t i) { return sdk->set_overlay(1, int16_t(10 * i), 100, 600, 400, {0.25f, 0.25f, 0.25f, 0.25f}, 0, 1); },
+        [&](size_t) { return sdk->remove_overlay(1); },
+    };
+    for (size_t i = 0; i < sequence.size(); ++i) {
+        ASSERT_TRUE(changes[i % std::size(changes)](i));
+        ASSERT_TRUE(sdk->show_without_reply({sequence[i]}));
+    }
+    // The client's own quit waits for its shows: they are all counted below.
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+
+    std::map<uint32_t, int> expected;
+    for (const auto& each : sequence)
+        expected[uint32_t(each.handle_id)] = 1;
     EXPECT_EQ(framesShown(), expected);
 }
 

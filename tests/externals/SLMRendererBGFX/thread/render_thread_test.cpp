@@ -364,10 +364,12 @@ TEST_F(RenderThreadTest, CanvasParameters)
         {"-1 Zernike values", [&] { return thread->setZernikeValues(0, values, -1); }, false},
         {"Zernike values of canvas 4", [&] { return thread->setZernikeValues(4, values, 2); }, false},
     };
+    // The recording passes leave the requests to draw the canvas again.
+    SLMCanvas& canvas = *thread->canvases.find(0);
     for (const auto& each : cases) {
-        const uint32_t changes = thread->canvases.find(0)->changeCounter.load();
+        canvas.takeRedrawRequest();
         EXPECT_EQ(each.call(), each.result) << each.name;
-        EXPECT_EQ(thread->canvases.find(0)->changeCounter.load(), changes + (each.result ? 1 : 0)) << each.name;
+        EXPECT_EQ(canvas.takeRedrawRequest(), each.result) << each.name;
     }
     std::array<float, 16> matrix{};
     ASSERT_TRUE(thread->getColorMatrix(0, 1, matrix.data(), 16));
