@@ -681,7 +681,7 @@ void changesOnTheSlm(sdk_client& sdk)
     ready = ready && sdk.set_overlay(overlayId, 0, 0, overlayWidth, height, {0.25f, 0.25f, 0.25f, 0.25f}, 0, 1) &&
             sdk.set_overlay_data(overlayId, gradientId) && sdk.ping();
     if (!ready) {
-        std::printf("change -> on the SLM: the pattern or the overlay could not be set up\n");
+        printNotMeasured("change -> on the SLM: the pattern or the overlay could not be set up");
         return;
     }
 
@@ -720,7 +720,7 @@ void changesOnTheSlm(sdk_client& sdk)
         pictures[i][0] = settledProbe(sdk, toggles[i], true);
         pictures[i][1] = settledProbe(sdk, toggles[i], false);
         if (pictures[i][0].empty() || pictures[i][0] == pictures[i][1]) {
-            std::printf("change -> on the SLM: %s leaves the picture as it is\n", toggles[i].what);
+            printNotMeasured("change -> on the SLM: %s leaves the picture as it is", toggles[i].what);
             return;
         }
     }
@@ -736,10 +736,12 @@ void changesOnTheSlm(sdk_client& sdk)
     const double updateMedian = percentile(periods[0], 0.5), updateP90 = percentile(periods[0], 0.9);
     for (size_t i = 1; i < count; ++i) {
         const double median = percentile(periods[i], 0.5), p90 = percentile(periods[i], 0.9);
-        const bool met = median <= updateMedian + 1.0 && p90 <= updateP90 + 1.0;
-        std::printf("change -> on the SLM, %-22s median %5.2f, p90 %5.2f, max %5.2f refresh periods   110 update: median %5.2f, p90 %5.2f, max %5.2f; target: median and p90 within one period of the 110's   %s\n",
-                    toggles[i].what, median, p90, percentile(periods[i], 1.0), updateMedian, updateP90,
-                    percentile(periods[0], 1.0), met ? "met" : "missed");
+        printAgainstTarget(median <= updateMedian + 1.0 && p90 <= updateP90 + 1.0,
+                           "median and p90 within one period of the 110's",
+                           "change -> on the SLM, %-22s median %5.2f, p90 %5.2f, max %5.2f refresh periods   "
+                           "110 update: median %5.2f, p90 %5.2f, max %5.2f",
+                           toggles[i].what, median, p90, percentile(periods[i], 1.0), updateMedian, updateP90,
+                           percentile(periods[0], 1.0));
     }
     for (uint32_t id : {shownId, gradientId, otherGradientId})
         sdk.release(id);
