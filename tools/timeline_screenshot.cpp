@@ -107,6 +107,11 @@ int main(int argc, char** argv)
     }
     uint32_t now = 0;
     SLMRendererOpenGLTimelineDialog dialog(nullptr, nullptr, [&now] { return int64_t(now); });
+    // The ticks below are the dialog's only ones: a tick of its own timer,
+    // due while a busy machine replays, would change the picture. The dialog
+    // keeps a timer to stop when it goes, one that is never due here.
+    dialog.killTimer(dialog.timerId);
+    dialog.timerId = dialog.startTimer(24 * 60 * 60 * 1000);
     std::vector<SLMDataRef> handles = {
         PictureHandle::make(L"pattern_1.png", 1, 40),
         PictureHandle::make(L"", 2, 300),
