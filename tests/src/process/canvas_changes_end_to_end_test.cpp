@@ -108,16 +108,6 @@ std::string keyOf(const State& s)
     return key.str();
 }
 
-size_t differingPixels(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected)
-{
-    if (got.size() != expected.size())
-        return std::max(got.size(), expected.size()) / 3;
-    size_t count = 0;
-    for (size_t i = 0; i + 2 < got.size(); i += 3)
-        count += got[i] != expected[i] || got[i + 1] != expected[i + 1] || got[i + 2] != expected[i + 2];
-    return count;
-}
-
 class CanvasChanges : public EndToEnd {
 protected:
     // The canvases and handles of every run; false when a step failed.

@@ -55,6 +55,18 @@ inline std::vector<uint8_t> slmScreen()
     return rgb;
 }
 
+// How many RGB pixels of two pictures differ; pictures of different sizes
+// (one of them not read) differ in every pixel of the larger.
+inline size_t differingPixels(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected)
+{
+    if (got.size() != expected.size())
+        return std::max(got.size(), expected.size()) / 3;
+    size_t count = 0;
+    for (size_t i = 0; i + 2 < got.size(); i += 3)
+        count += got[i] != expected[i] || got[i + 1] != expected[i + 1] || got[i + 2] != expected[i + 2];
+    return count;
+}
+
 // How many pixels of a picture of the SLM's screen are not the grey that
 // `grey(x, y)` gives.
 template <typename Grey>

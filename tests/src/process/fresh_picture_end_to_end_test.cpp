@@ -24,14 +24,6 @@ std::vector<uint8_t> stripes(int width, int height)
     return pixels;
 }
 
-size_t differingPixels(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected)
-{
-    size_t count = 0;
-    for (size_t i = 0; i + 2 < std::min(got.size(), expected.size()); i += 3)
-        count += got[i] != expected[i] || got[i + 1] != expected[i + 1] || got[i + 2] != expected[i + 2];
-    return count;
-}
-
 // One layout: handle 2 of this size, shifted by message 110 or not, shown
 // with this show value; or first tiled and switched to it by message 110.
 struct Layout {
