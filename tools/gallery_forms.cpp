@@ -17,6 +17,7 @@
 #include "moniselect/src/lib/ui/static_text_fixed.h"
 #include "moniselect/src/lib/ui/sub_window.h"
 #include "moniselect/src/lib/ui/virtual_screen_base.h"
+#include "moniselect/src/lib/ui/window_tree.h"
 
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -131,13 +132,14 @@ wxWindow* BuildGalleryForm(wxFrame* frame, const wxString& name)
 
 void HoldBusyIndicatorsStill(wxWindow* window)
 {
-    if (auto* indicator = dynamic_cast<BusyIndicator*>(window)) {
+    ForEachInTree(window, [](wxWindow* each) {
+        auto* indicator = dynamic_cast<BusyIndicator*>(each);
+        if (!indicator)
+            return;
         indicator->m_timer.Stop();
         for (int tick = 0; tick < 30; ++tick) {
             wxTimerEvent event(indicator->m_timer);
             indicator->ProcessWindowEvent(event);
         }
-    }
-    for (wxWindow* child : window->GetChildren())
-        HoldBusyIndicatorsStill(child);
+    });
 }
