@@ -188,16 +188,9 @@ void BoundedHttpsReply::sendRequest()
 
 void BoundedHttpsReply::readReply()
 {
-    char piece[16 * 1024];
-    while (!isFinished() && reader_.state() == HttpReplyReader::State::reading) {
-        const qint64 got = socket_->read(piece, sizeof piece);
-        if (got <= 0)
-            break;
-        reader_.take(piece, got);
-    }
     if (isFinished())
         return;
-    switch (reader_.state()) {
+    switch (reader_.takeAvailable(*socket_)) {
     case HttpReplyReader::State::reading: return;
     case HttpReplyReader::State::complete: completeReply(); return;
     case HttpReplyReader::State::refused: refuse(reader_.problem()); return;

@@ -59,6 +59,18 @@ HttpReplyReader::State HttpReplyReader::take(const char* data, qsizetype size)
     return state_;
 }
 
+HttpReplyReader::State HttpReplyReader::takeAvailable(QIODevice& device)
+{
+    char piece[16 * 1024];
+    while (state_ == State::reading) {
+        const qint64 got = device.read(piece, sizeof piece);
+        if (got <= 0)
+            break;
+        take(piece, got);
+    }
+    return state_;
+}
+
 QList<QByteArray> HttpReplyReader::fieldValues(const QByteArray& name) const
 {
     QList<QByteArray> values;

@@ -8,6 +8,7 @@
 // the tunnel's.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -25,6 +26,9 @@ public:
 
     // Reads the next bytes of the connection; the state after them.
     State take(const char* data, qsizetype size);
+    // Takes what the device has, piece by piece, while the reply is still
+    // being read; the state after.
+    State takeAvailable(QIODevice& device);
     // The connection has closed: true when the reply is complete, which a
     // body without a length is at the close.
     bool closed();

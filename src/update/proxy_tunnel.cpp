@@ -56,13 +56,7 @@ void ProxyTunnel::sendConnect()
 
 void ProxyTunnel::readAnswer()
 {
-    char piece[4096];
-    while (answer_.state() == HttpReplyReader::State::reading) {
-        const qint64 got = socket_->read(piece, sizeof piece);
-        if (got <= 0)
-            return;
-        answer_.take(piece, got);
-    }
+    answer_.takeAvailable(*socket_);
     answered();
 }
 
