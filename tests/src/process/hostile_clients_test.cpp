@@ -261,13 +261,14 @@ TEST_F(HostileClients, SigtermDuringTheShutDownKeepsTheExitCode)
     for (const bool device : {true, false}) {
         for (const std::string point : {"serving ended", "tray", "Qt"}) {
             SCOPED_TRACE(point + (device ? "" : ", no device"));
-            pixolune_process& run = device ? startOnSlm()
-                                           : start({"-nogui", "-port", std::to_string(port), "-slm", "name:nothing"}, true);
+            pixolune_process& run =
+                device ? startOnSlm() : start({"-nogui", "-port", std::to_string(port), "-slm", "name:nothing"}, true);
             auto sdk = configuredClient();
             ASSERT_TRUE(sdk);
             // Without a device serving ends with the configuration.
-            if (device)
+            if (device) {
                 ASSERT_TRUE(sdk->quit());
+            }
             ASSERT_TRUE(run.logged("Shut-down paused: " + point + ".", patience));
             run.signal(SIGTERM);
             EXPECT_EQ(exitCode(), device ? 0 : 40);
