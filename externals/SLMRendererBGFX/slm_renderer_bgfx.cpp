@@ -512,7 +512,7 @@ SLMData::ErrorCode SLMRendererBGFX::showDataHandle(int32_t canvas, SLMDataStateW
     SLMData& handle = *waiter.data;
     if (handle.state.load() == SLMData::Error)
         return SLMData::ErrorCode(handle.errorCode.load());
-    handle.setShowFlags(showFlags);
+    handle.setShowFlagsForShow(showFlags, canvas);
     return impl_->show(canvas, waiter);
 }
 

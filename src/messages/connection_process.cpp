@@ -66,9 +66,22 @@ void connection_process::quit_from_tray()
 
 uint8_t connection_process::send_datahandle_state(const SLMData* handle, uint32_t id, int32_t code)
 {
+    return send_state(handle, id, code, false);
+}
+
+uint8_t connection_process::send_shown_state(const SLMData* handle, uint32_t id, int32_t code)
+{
+    return send_state(handle, id, code, true);
+}
+
+uint8_t connection_process::send_state(const SLMData* handle, uint32_t id, int32_t code, bool after_show)
+{
     message_datahandle_update_data_v1 state;
     if (handle) {
-        state.fill_from_handle(*handle);
+        if (after_show)
+            state.fill_from_shown_handle(*handle, code);
+        else
+            state.fill_from_handle(*handle);
         // A handle in Error that the renderer could not register has no id;
         // the client waits for an answer about its own.
         state.handle_id = id;

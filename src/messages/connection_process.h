@@ -27,6 +27,9 @@ public:
     // Sends message 120 about `id`: the handle's state or, without a handle,
     // error 12. `code` replaces a handle's error code of 0.
     uint8_t send_datahandle_state(const SLMData* handle, uint32_t id, int32_t code);
+    // The same after a show that ended with `code`
+    // (message_datahandle_update_data_v1::fill_from_shown_handle).
+    uint8_t send_shown_state(const SLMData* handle, uint32_t id, int32_t code);
 
     SLMManager& manager;
     SLMRenderer3D& renderer;
@@ -38,6 +41,7 @@ public:
 private:
     // The quit hook's body, on the thread that quits.
     void quit_from_tray();
+    uint8_t send_state(const SLMData* handle, uint32_t id, int32_t code, bool after_show);
 
     std::atomic<bool> serving_ended_{false};
 };

@@ -92,6 +92,21 @@ void message_datahandle_update_data_v1::reset()
 
 void message_datahandle_update_data_v1::fill_from_handle(const SLMData& handle)
 {
+    fill(handle, uint8_t(handle.state));
+}
+
+void message_datahandle_update_data_v1::fill_from_shown_handle(const SLMData& handle, int32_t show_code)
+{
+    const auto live = SLMData::State(handle.state.load());
+    const bool drawn_again = live >= SLMData::WaitingForRendering && live <= SLMData::WaitingToBecomeVisible;
+    if (!drawn_again)
+        fill(handle, uint8_t(live));
+    else
+        fill(handle, show_code == SLMData::NoError ? SLMData::Visible : SLMData::Error);
+}
+
+void message_datahandle_update_data_v1::fill(const SLMData& handle, uint8_t reported_state)
+{
     handle_id = handle.id();
     wait_state = 0;
     reply = false;
@@ -109,7 +124,7 @@ void message_datahandle_update_data_v1::fill_from_handle(const SLMData& handle)
     lens = beam.lens;
     gamma = handle.gamma;
     cyclic_shift = handle.cyclicShift;
-    state = uint8_t(handle.state);
+    state = reported_state;
     error_code = uint8_t(handle.errorCode);
     canvas_id = handle.canvas;
     const SLMData::Size size = handle.size();
@@ -117,5 +132,5 @@ void message_datahandle_update_data_v1::fill_from_handle(const SLMData& handle)
     height = size.height;
     pitch = size.pitch;
     format = uint8_t(size.format);
-    durations = stage_durations(handle);
+    durations = stage_durations(handle, reported_state == SLMData::Visible);
 }

@@ -91,6 +91,11 @@ public:
     // Takes over the handle's id, display parameters, state, error code, canvas,
     // size and stage durations.
     void fill_from_handle(const SLMData& handle);
+    // The same after a show that ended with `show_code`. A handle that a
+    // repaint draws again passes through WaitingForRendering, Rendering and
+    // WaitingToBecomeVisible while it stays on the screen: it is Visible
+    // then, or in Error when the show failed.
+    void fill_from_shown_handle(const SLMData& handle, int32_t show_code);
 
     // An SLMData::State.
     uint8_t state = no_state;
@@ -105,4 +110,8 @@ public:
     stage_duration_list durations;
     // Not on the wire; 255 = none.
     uint8_t canvas_id = 255;
+
+private:
+    // fill_from_handle with the state to report (an SLMData::State).
+    void fill(const SLMData& handle, uint8_t reported_state);
 };

@@ -71,7 +71,7 @@ bool message_load_filename_v1::execute(connection_process& link, std::atomic<uin
                                                handle_time(issue_time));
     emit link.tray.setPreviewWindowPropertiesButtonVisibleThreadSafe(true);
     if (shows_after_loading(flags) && !closed(quit))
-        link.send_datahandle_state(handle.get(), handle_id, SLMData::NoError);
+        link.send_shown_state(handle.get(), handle_id, SLMData::NoError);
     return true;
 }
 
@@ -89,7 +89,7 @@ bool message_load_data_v1::execute(connection_process& link, std::atomic<uint8_t
     if (shows_after_loading(flags)) {
         emit link.tray.setPreviewWindowPropertiesButtonVisibleThreadSafe(true);
         if (!closed(quit))
-            link.send_datahandle_state(handle.get(), handle_id, SLMData::NoError);
+            link.send_shown_state(handle.get(), handle_id, SLMData::NoError);
     }
     return true;
 }
@@ -133,7 +133,7 @@ bool message_datahandle_show_v1::execute(connection_process& link, std::atomic<u
         if (closed(quit))
             break;
         if (reply)
-            link.send_datahandle_state(handle.get(), id, code);
+            link.send_shown_state(handle.get(), id, code);
     }
     return true;
 }

@@ -58,10 +58,10 @@ int16_t to_wire(int32_t milliseconds)
 
 } // namespace
 
-stage_duration_list stage_durations(const SLMData& handle)
+stage_duration_list stage_durations(const SLMData& handle, bool visible)
 {
-    const uint32_t end_of_visible = handle.state == S::Visible ? uint32_t(millisecondsSinceStart())
-                                                               : uint32_t(handle.stateTimes[S::Finished]);
+    const uint32_t end_of_visible = visible ? uint32_t(millisecondsSinceStart())
+                                            : uint32_t(handle.stateTimes[S::Finished]);
     stage_duration_list durations{};
     for (size_t i = 0; i < stage_duration_count; ++i) {
         const stage& s = stages[i];

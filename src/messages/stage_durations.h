@@ -16,4 +16,5 @@ using stage_duration_list = std::array<int16_t, stage_duration_count>;
 // WaitingForRendering, Rendering and WaitingToBecomeVisible, each until the
 // next stage reached; visible since first shown; visible since last shown.
 // -1 where a stage was not measured; at most 32767.
-stage_duration_list stage_durations(const SLMData& handle);
+// `visible`: the handle counts as Visible, so its visible times run until now.
+stage_duration_list stage_durations(const SLMData& handle, bool visible);

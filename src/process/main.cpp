@@ -7,6 +7,7 @@
 
 #include "device_startup.h"
 #include "process_texts.h"
+#include "shut_down_pause.h"
 #include "SLMRendererBGFX/slm_renderer_bgfx.h"
 #include "startup.h"
 #include "termination_watch.h"
@@ -27,9 +28,11 @@ int main(int argc, char** argv)
     force_library_path(folder, default_library_paths_label);
     // Takes Qt's own options out of argc and argv.
     QApplication application(argc, argv);
+    shut_down_pause_in_destruction(application, "Qt");
     force_library_path(folder, updated_library_paths_label);
     log_debug(log_level::information, L"Set up the trayicon.");
     TrayIcon tray(process_texts::tray_tool_tip());
+    shut_down_pause_in_destruction(tray, "tray");
     const termination_watch termination(tray);
     const process_options options = read_options(argc, argv);
     if (const auto code = exit_code_for_options(options))
@@ -39,6 +42,8 @@ int main(int argc, char** argv)
     const bool chosen = choose_device(options, selection, tray);
     // Also without a device: the reduced server answers through it.
     SLMRendererBGFX renderer;
-    return chosen ? serve_with_device(selection, renderer, options, tray)
-                  : serve_no_device(selection, renderer, options.port, tray);
+    const int exit_code = chosen ? serve_with_device(selection, renderer, options, tray)
+                                 : serve_no_device(selection, renderer, options.port, tray);
+    shut_down_pause("serving ended");
+    return exit_code;
 }

@@ -58,7 +58,8 @@ termination_watch::~termination_watch()
 {
     if (!thread_.joinable())
         return;
-    set_sigterm_handler(SIG_DFL);
+    // The process is ending: the signal's default would only change its exit code.
+    set_sigterm_handler(SIG_IGN);
     signal_pipe = -1;
     [[maybe_unused]] const ssize_t ignored = ::write(pipe_[1], &end_watch_byte, 1);
     thread_.join();

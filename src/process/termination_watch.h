@@ -16,7 +16,7 @@ public:
     explicit termination_watch(TrayIcon& tray);
     termination_watch(const termination_watch&) = delete;
     termination_watch& operator=(const termination_watch&) = delete;
-    // SIGTERM gets its default back.
+    // SIGTERM is ignored from then on: main is tearing down.
     ~termination_watch();
 
 private:

@@ -134,10 +134,24 @@ void SLMData::setPhaseWrap(float wrap)
 
 void SLMData::setShowFlags(uint32_t flags)
 {
+    storeShowFlags(flags);
+    markDisplayParametersChanged();
+}
+
+void SLMData::setShowFlagsForShow(uint32_t flags, int32_t showCanvas)
+{
+    storeShowFlags(flags);
+    changeCount.fetch_add(1);
+    const uint8_t bound = canvas.load();
+    if (bound < CanvasLimit && int32_t(bound) != showCanvas)
+        queueProcessRenderCommand(RenderCommand{nullptr, RenderCommand::DataHandleChanged});
+}
+
+void SLMData::storeShowFlags(uint32_t flags)
+{
     uint32_t old = showFlags.load();
     while (!showFlags.compare_exchange_weak(old, (old & 0xFFFF0000u) | (flags & 0xFFFFu))) {
     }
-    markDisplayParametersChanged();
 }
 
 void SLMData::setTransform(const Transform& t)

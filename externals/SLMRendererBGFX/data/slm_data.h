@@ -193,6 +193,10 @@ public:
     // Replaces the low 16 bits of the show flags (how the handle is shown)
     // and keeps the creation options above them.
     void setShowFlags(uint32_t flags);
+    // The same for a show on `canvas`, whose own pass draws the handle there:
+    // only another canvas that holds it is asked to draw it again. A pass of
+    // its own would show the handle once more before the show's entry.
+    void setShowFlagsForShow(uint32_t flags, int32_t canvas);
     void setTransform(const Transform& transform);
     void setGamma(float gamma);
     void setCyclicShift(float shift);
@@ -290,6 +294,8 @@ private:
     bool clearId();
     void releaseOnce();
     void answerWaiter(int slot, ErrorCode code);
+    // The low 16 bits of the show flags, nothing else.
+    void storeShowFlags(uint32_t flags);
 
     // The id (high 32 bits) and the reference count (low 32 bits) in one
     // word: each change returns both, so the release is decided on one value

@@ -79,7 +79,7 @@ TEST_F(HandleStateTest, FillFromHandleTakesOverTheHandleAndSendsAllParts)
     EXPECT_EQ(answer.height, size.height);
     EXPECT_EQ(answer.pitch, size.pitch);
     EXPECT_EQ(answer.format, S::Grayscale8);
-    EXPECT_EQ(answer.durations, stage_durations(*handle));
+    EXPECT_EQ(answer.durations, stage_durations(*handle, handle->state == S::Visible));
 
     // Always 80 bytes, with every part whatever the parts word says.
     const bytes payload = serialized(answer);
@@ -88,6 +88,39 @@ TEST_F(HandleStateTest, FillFromHandleTakesOverTheHandleAndSendsAllParts)
     message_datahandle_update_data_v1 received;
     ASSERT_EQ(deserialize_payload(received, payload), result::ok);
     EXPECT_EQ(serialized(received), payload);
+}
+
+// After a show, a handle that a repaint draws again (8 to 10) is reported
+// Visible, or in Error when the show failed; other states as they are.
+TEST_F(HandleStateTest, AShownHandleDrawnAgainIsReportedVisible)
+{
+    const struct {
+        S::State live;
+        int32_t show_code;
+        S::State reported;
+    } cases[] = {
+        {S::WaitingForRendering, S::NoError, S::Visible},
+        {S::Rendering, S::NoError, S::Visible},
+        {S::WaitingToBecomeVisible, S::NoError, S::Visible},
+        {S::WaitingToBecomeVisible, S::ErrorDisplayFailed, S::Error},
+        {S::Visible, S::NoError, S::Visible},
+        {S::Finished, S::NoError, S::Finished},
+        {S::ReadyToRender, S::ErrorCanvasNotFound, S::ReadyToRender},
+    };
+    SLMDataRef handle = memoryHandle(42);
+    for (auto& stamp : handle->stateTimes)
+        stamp = 0;
+    handle->stateTimes[S::Visible] = 1;
+    handle->firstVisibleTime = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.live));
+        handle->state = c.live;
+        message_datahandle_update_data_v1 answer;
+        answer.fill_from_shown_handle(*handle, c.show_code);
+        EXPECT_EQ(answer.state, c.reported);
+        // Visible since it was last shown: until now while reported Visible.
+        EXPECT_EQ(answer.durations[11] >= 0, c.reported == S::Visible);
+    }
 }
 
 TEST_F(HandleStateTest, AnswerForHandleId0IsNotSent)
@@ -170,7 +203,7 @@ TEST_F(HandleStateTest, StageDurations)
             handle->stateTimes[state] = stamp;
         handle->firstVisibleTime = c.first_visible;
         handle->state = c.state;
-        EXPECT_EQ(stage_durations(*handle), c.expected);
+        EXPECT_EQ(stage_durations(*handle, c.state == S::Visible), c.expected);
     }
 }
 
@@ -185,7 +218,7 @@ TEST_F(HandleStateTest, VisibleHandleCountsUntilNow)
 
     const auto until = [](int64_t now) { return int16_t(std::min<int64_t>(now - 1, 32767)); };
     const int16_t earliest = until(millisecondsSinceStart());
-    const stage_duration_list durations = stage_durations(*handle);
+    const stage_duration_list durations = stage_durations(*handle, true);
     const int16_t latest = until(millisecondsSinceStart());
     for (size_t visible : {10u, 11u}) {
         EXPECT_GE(durations[visible], earliest);

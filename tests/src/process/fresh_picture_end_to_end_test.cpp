@@ -1,8 +1,9 @@
 // The SLM screen of a process that showed a grey picture and then a layout
 // with gaps (tiles spaced by the data while each quad has the fitted size,
-// or a screen fit moved by a shift) against that of a fresh process given
-// only the second: the gaps show black, as in the fresh process, never the
-// earlier picture.
+// or a screen fit moved by a shift, or a tiling changed by message 110 or by
+// showing the handle again) against that of a fresh process given only the
+// second: the gaps show black, as in the fresh process, never the earlier
+// picture.
 
 #include "end_to_end_fixture.h"
 
@@ -25,13 +26,15 @@ std::vector<uint8_t> stripes(int width, int height)
 }
 
 // One layout: handle 2 of this size, shifted by message 110 or not, shown
-// with this show value; or first tiled and switched to it by message 110.
+// with this show value; or first tiled and switched to it by message 110, or
+// by a second show of the handle.
 struct Layout {
     const char* what;
     int width, height;
     int32_t showValue;
     bool shifted;
     bool switchedWhileShown;
+    bool switchedByShow = false;
 };
 
 class FreshPicture : public EndToEnd {
@@ -55,6 +58,8 @@ protected:
             return describe_shown(sdk.show(2, layout.showValue)) == "id 2 shown error 0";
         if (describe_shown(sdk.show(2, SLMData::PresentTiledCentered)) != "id 2 shown error 0")
             return false;
+        if (layout.switchedByShow)
+            return describe_shown(sdk.show(2, layout.showValue)) == "id 2 shown error 0";
         message_datahandle_update_v1 flags;
         flags.handle_id = 2;
         flags.parts = message_datahandle_update_v1::show_flags_part;
@@ -71,6 +76,7 @@ TEST_F(FreshPicture, GapsBetweenTilesShowWhatAFreshProcessShows)
         {"3840 x 1080, tiled and fitted with bars", 3840, 1080, 0x12, false, false},
         {"2000 x 64, tiled and fitted to the screen, shifted", 2000, 64, 0x18, true, false},
         {"2000 x 64, tiled, then fitted with bars by message 110", 2000, 64, 0x12, false, true},
+        {"2000 x 64, tiled, then fitted with bars by a second show", 2000, 64, 0x12, false, true, true},
     };
 
     // What a fresh process shows, given only the layout (the switched one

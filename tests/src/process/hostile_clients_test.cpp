@@ -251,6 +251,31 @@ TEST_F(HostileClients, SigintAndSighupLeaveItServingSigtermEndsItInOrder)
     }
 }
 
+// A SIGTERM while the process ends after its client's quit changes nothing:
+// the seam pauses the shut-down where serving has ended, inside the tray's
+// tear-down and inside Qt's after it, and the exit code stays the one of how
+// the process ended (0 after the quit, 40 without a device).
+TEST_F(HostileClients, SigtermDuringTheShutDownKeepsTheExitCode)
+{
+    environment = {"PIXOLUNE_SHUT_DOWN_PAUSE_MS=1000"};
+    for (const bool device : {true, false}) {
+        for (const std::string point : {"serving ended", "tray", "Qt"}) {
+            SCOPED_TRACE(point + (device ? "" : ", no device"));
+            pixolune_process& run =
+                device ? startOnSlm() : start({"-nogui", "-port", std::to_string(port), "-slm", "name:nothing"}, true);
+            auto sdk = configuredClient();
+            ASSERT_TRUE(sdk);
+            // Without a device serving ends with the configuration.
+            if (device) {
+                ASSERT_TRUE(sdk->quit());
+            }
+            ASSERT_TRUE(run.logged("Shut-down paused: " + point + ".", patience));
+            run.signal(SIGTERM);
+            EXPECT_EQ(exitCode(), device ? 0 : 40);
+        }
+    }
+}
+
 TEST_F(HostileClients, AnEdidFileThatIsAFifoLeavesTheMachineWithoutMonitors)
 {
     ASSERT_EQ(::mkfifo((folder / "edid.fifo").c_str(), 0600), 0);

@@ -181,6 +181,18 @@ TEST_F(ProcessServer, ScriptedSessions)
          {"showDataHandle 7 canvas 3 flags 0x5 force 1"},
          {"properties 1"},
          {}},
+        // The show's handle is drawn again (a repaint, an overlay's change)
+        // while the reply is made: it is on the screen all the while.
+        {"130's reply while the shown handle is drawn again says Visible",
+         [](ProcessServer& t) {
+             t.registered({7});
+             DataHandleRegistry::find(7)->state = S::WaitingToBecomeVisible;
+         },
+         {show({{7, 0x1, 0}}, true)},
+         {"120 id 7 state 11 error 0"},
+         {"showDataHandle 7 canvas 0 flags 0x1 force 1"},
+         {"properties 1"},
+         {}},
         {"130 with several elements shows the known ones without answers",
          [](ProcessServer& t) { t.registered({7, 9}); },
          {show({{7, 1, 0}, {8, 2, 1}, {9, -1, 2}}, false)},

@@ -68,6 +68,32 @@ protected:
     // The frame trace of the process (PIXOLUNE_FRAME_TRACE) is written.
     void traceFrames() { environment.push_back("PIXOLUNE_FRAME_TRACE=" + traceFile().string()); }
 
+    // From the frame trace: canvas 0's handle in each frame of the SLM window
+    // from the first to the last frame that a show waited for.
+    std::vector<uint32_t> framesWhileShowsWait() const
+    {
+        std::vector<uint32_t> frames;
+        size_t lastWaited = 0;
+        std::istringstream lines(file_text(traceFile()));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string word;
+            while (words >> word) {
+                if (word.rfind("0:", 0) != 0)
+                    continue;
+                const bool waited = word.back() == '+';
+                if (frames.empty() && !waited)
+                    break;
+                frames.push_back(uint32_t(std::stoul(word.substr(2))));
+                if (waited)
+                    lastWaited = frames.size();
+            }
+        }
+        frames.resize(lastWaited);
+        return frames;
+    }
+
     // From the frame trace: the frames of the SLM window in which each handle
     // of canvas 0 was shown while its show waited for them, by handle id.
     std::map<uint32_t, int> framesShown() const
@@ -155,6 +181,30 @@ TEST_F(SequenceEndToEnd, CanvasAndOverlayChangesNeverChangeTheFramesAHandleIsSho
     for (const auto& each : sequence)
         expected[uint32_t(each.handle_id)] = 1;
     EXPECT_EQ(framesShown(), expected);
+}
+
+// 240 entries of four handles of one frame in one message 130, in runs of
+// one to three of the same handle: every entry is shown for its one frame,
+// 240 frames in all, whether or not the handle before it is the same.
+TEST_F(SequenceEndToEnd, AHandleThatFollowsItselfIsShownItsFramesOnly)
+{
+    traceFrames();
+    startOnSlm();
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk);
+    const Sequence handles = load(*sdk, 1, std::vector<uint8_t>(4, 1));
+    Sequence sequence;
+    std::vector<uint32_t> expected;
+    for (size_t run = 0; sequence.size() < 240; ++run)
+        for (size_t i = 0; i < 1 + run % 3 && sequence.size() < 240; ++i) {
+            sequence.push_back(handles[run % handles.size()]);
+            expected.push_back(uint32_t(sequence.back().handle_id));
+        }
+    ASSERT_TRUE(sdk->show_without_reply(sequence));
+    // The client's own quit waits for its shows: they are all counted below.
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(framesWhileShowsWait(), expected);
 }
 
 // The user right-clicks the tray icon and clicks "Close SLM Window", the last

@@ -2,9 +2,9 @@
 // Render passes for tests: each pass touches the views it would draw, the
 // canvas pass moves the canvases' handles on as drawing them would (without
 // offscreen target a drawn handle is visible at once), and every call is
-// counted. The offscreen target exists when the test asks for one and the
-// SLM window is at least 320 x 240. A gate can hold the canvas pass before it
-// touches the canvases.
+// counted, with the handle each canvas pass leaves on canvas 0. The offscreen
+// target exists when the test asks for one and the SLM window is at least
+// 320 x 240. A gate can hold the canvas pass before it touches the canvases.
 
 #include "thread/slm_thread_render.h"
 
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 class RecordingPasses : public RenderPasses {
 public:
@@ -88,6 +89,16 @@ public:
             if (!offscreen)
                 canvas.confirmVisible();
         }
+        std::lock_guard<std::mutex> lock(gateMutex_);
+        const SLMCanvas* first = thread_.canvases.find(0);
+        shownOnCanvas0_.push_back(first && first->currentHandle() ? first->currentHandle()->id() : 0);
+    }
+
+    // The id of canvas 0's handle after each canvas pass so far (0: none).
+    std::vector<uint32_t> shownOnCanvas0()
+    {
+        std::lock_guard<std::mutex> lock(gateMutex_);
+        return shownOnCanvas0_;
     }
 
     bool drawSlmWindow() override
@@ -112,4 +123,5 @@ private:
     std::condition_variable gateChanged_;
     bool gateOpen_ = true;
     bool waitingAtGate_ = false;
+    std::vector<uint32_t> shownOnCanvas0_;
 };

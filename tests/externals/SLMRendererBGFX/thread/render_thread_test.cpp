@@ -1,10 +1,12 @@
 // The render thread on the recording layer: start-up, which commands draw
-// which views, shows and shown-handle queries, frames that follow while any
-// canvas needs them, canvas layouts, released handles, the process's queue
-// pointer and stopping with commands still queued.
+// which views, shows and shown-handle queries, sequences whose handles
+// repeat, frames that follow while any canvas needs them, canvas layouts,
+// released handles, the process's queue pointer and stopping with commands
+// still queued.
 
 #include "render_thread_fixture.h"
 
+#include <map>
 #include <string>
 
 namespace {
@@ -220,6 +222,54 @@ TEST_F(RenderThreadTest, RedrawsAndPreviewChangesAfterAnAnsweredShowShareTheNext
             EXPECT_TRUE(frame.count(0)) << between.size();
         EXPECT_EQ(first->state.load(), SLMData::Finished);
         EXPECT_EQ(second->state.load(), SLMData::Visible);
+    }
+}
+
+// A client's sequences on canvas 0, entry by entry as the renderer shows
+// them (the show value set for the show, then the show queued and answered):
+// every entry is shown exactly its handle's duration, whether or not the
+// handle before it is the same one. Each case is written as handle letters
+// with their durations; one beside it has the same durations without repeats.
+TEST_F(RenderThreadTest, EveryEntryOfASequenceIsShownItsDuration)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openSlmWindow(640, 480));
+    std::vector<std::string> cases;
+    for (const char* d : {"1", "3", "5"}) {
+        const std::string n(d);
+        for (const char* letters : {"AAB", "ACB", "ABB", "ABC", "BAAA", "BACD", "AABBA", "ACBDE"}) {
+            std::string entries;
+            for (const char* letter = letters; *letter; ++letter)
+                entries += std::string(1, *letter) + n + " ";
+            cases.push_back(entries);
+        }
+    }
+    for (const char* mixed : {"A5 A5 B1 A5 ", "A5 C5 B1 A5 ", "A3 A3 B1 ", "A3 C3 B1 "})
+        cases.push_back(mixed);
+
+    uint32_t nextId = 1;
+    for (const std::string& entries : cases) {
+        SCOPED_TRACE(entries);
+        // Each entry is a letter, its digit and a blank.
+        std::map<char, SLMDataRef> handles;
+        std::vector<SLMDataRef> sequence;
+        std::vector<uint32_t> expected;
+        for (size_t i = 0; i + 1 < entries.size(); i += 3) {
+            const int32_t duration = entries[i + 1] - '0';
+            SLMDataRef& handle = handles[entries[i]];
+            if (!handle)
+                handle = readyHandle(nextId++, duration);
+            sequence.push_back(handle);
+            expected.insert(expected.end(), size_t(duration), handle->id());
+        }
+        const size_t mark = passes->shownOnCanvas0().size();
+        for (const SLMDataRef& handle : sequence) {
+            handle->setShowFlagsForShow(SLMData::PresentCentered, 0);
+            ASSERT_TRUE(answered(show(handle, 0).answer, SLMData::NoError));
+        }
+        ASSERT_TRUE(settle());
+        const std::vector<uint32_t> shown = passes->shownOnCanvas0();
+        EXPECT_EQ(std::vector<uint32_t>(shown.begin() + std::min(mark, shown.size()), shown.end()), expected);
     }
 }
 
