@@ -803,6 +803,28 @@ void showBehindAFlood(sdk_client& sdk)
         sdk.release(id);
 }
 
+// The process on the simulated SLM with its home in `folder`, and its
+// configured client; the client is null when the process does not serve.
+std::pair<std::unique_ptr<pixolune_process>, std::unique_ptr<sdk_client>> served(const fs::path& folder)
+{
+    const uint16_t port = unused_loopback_port();
+    fs::create_directories(folder);
+    pixolune_process::setup how;
+    how.home = folder / "home";
+    how.simulated_displays = simulated_slm::write(folder);
+    how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query};
+    // Only the lines that are always written: debug lines would be measured too.
+    how.debug_logging = false;
+    auto process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
+    auto sdk = sdk_client::connect(port, patience);
+    if (!sdk || !sdk->configure()) {
+        std::fprintf(stderr, "process_bench: the process does not serve\n%s", process->output().c_str());
+        return {std::move(process), nullptr};
+    }
+    sdk->set_patience(patience);
+    return {std::move(process), std::move(sdk)};
+}
+
 // The resident memory of a process in MiB; 0 when it cannot be read.
 double residentMiB(pid_t pid)
 {
@@ -872,28 +894,6 @@ void overlayChurn(const fs::path& folder)
                        overlays, after, combinations, once, warmUp, early);
     sdk->quit();
     process->wait_exit(patience);
-}
-
-// The process on the simulated SLM with its home in `folder`, and its
-// configured client; the client is null when the process does not serve.
-std::pair<std::unique_ptr<pixolune_process>, std::unique_ptr<sdk_client>> served(const fs::path& folder)
-{
-    const uint16_t port = unused_loopback_port();
-    fs::create_directories(folder);
-    pixolune_process::setup how;
-    how.home = folder / "home";
-    how.simulated_displays = simulated_slm::write(folder);
-    how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query};
-    // Only the lines that are always written: debug lines would be measured too.
-    how.debug_logging = false;
-    auto process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
-    auto sdk = sdk_client::connect(port, patience);
-    if (!sdk || !sdk->configure()) {
-        std::fprintf(stderr, "process_bench: the process does not serve\n%s", process->output().c_str());
-        return {std::move(process), nullptr};
-    }
-    sdk->set_patience(patience);
-    return {std::move(process), std::move(sdk)};
 }
 
 // SIGTERM 2 s into a sequence of 8 handles of 150 frames (20 s at 60 Hz),
