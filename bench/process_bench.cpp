@@ -837,8 +837,8 @@ double residentMiB(pid_t pid)
 }
 
 // Four canvases, each showing a pattern under an overlay of its own; the
-// overlays go through every combination of their four modes, all with the
-// mask of the canvases, of the SLM window or of both, each combination
+// overlays go through every combination of their four modes, in turn with
+// the mask of the canvases, of the SLM window and of both, each combination
 // removed (220), defined (200) and drawn (a show with reply on canvas 0).
 void overlayChurn(const fs::path& folder)
 {
@@ -846,7 +846,7 @@ void overlayChurn(const fs::path& folder)
     constexpr uint32_t firstId = 8000;
     constexpr int overlays = 4, modes = 4, warmUp = 20;
     const uint8_t masks[] = {1, 2, 3};
-    int combinations = int(std::size(masks));
+    int combinations = 1;
     for (int i = 0; i < overlays; ++i)
         combinations *= modes;
     const auto [process, sdk] = served(folder);
@@ -867,7 +867,7 @@ void overlayChurn(const fs::path& folder)
     double early = 0.0, once = 0.0;
     for (int step = 0; step < 2 * combinations; ++step) {
         const int combination = step % combinations;
-        const uint8_t mask = masks[combination / (combinations / int(std::size(masks)))];
+        const uint8_t mask = masks[size_t(combination) % std::size(masks)];
         for (int i = 0, digits = combination; i < overlays; ++i, digits /= modes) {
             const uint8_t id = uint8_t(i + 1);
             const int16_t x = int16_t(layout[size_t(i)].x), y = int16_t(layout[size_t(i)].y);

@@ -41,7 +41,7 @@ public:
     bool buildState(MaterialKey key, BuildState& state) const;
 
     // Built materials that no sprite draws with, kept at most.
-    static constexpr size_t UnusedKept = 32;
+    static constexpr size_t UnusedKept = 8;
     // Beyond that bound, lets go of the built materials not in `inUse` that
     // were looked up least recently.
     void trim(const std::vector<const Material*>& inUse);
