@@ -28,6 +28,14 @@
 //                              an overlay's weights (200) and data (210), in
 //                              refresh periods until the SLM screen shows
 //                              them, beside a 110 update of the shown handle
+//   show behind a flood of     a show with reply after 10 s of 70 and 90 in
+//   changes                    turn at 4x the refresh rate, in refresh periods
+//                              from the last change to Visible, beside a show
+//                              with nothing before it
+//   overlay churn              RSS after cycling twice through every
+//                              combination of overlay modes and masks on four
+//                              canvases by 200 and 220, beside RSS after the
+//                              first 20 combinations (a process of its own)
 //
 // Names of figures on the command line run only those (figureNames below).
 
@@ -747,6 +755,54 @@ void changesOnTheSlm(sdk_client& sdk)
         sdk.release(id);
 }
 
+// Refresh periods from sending a show with reply to its answer; 0 when it
+// was not Visible.
+double timedShow(sdk_client& sdk, uint32_t id)
+{
+    const auto start = Clock::now();
+    const auto state = sdk.show(id);
+    return state && state->state == SLMData::Visible ? seconds(Clock::now() - start) * refreshRate : 0.0;
+}
+
+// A slider on a lab's panel: colour matrices (70) and Zernike values (90) in
+// turn at four times the refresh rate for 10 s, then a show with reply.
+void showBehindAFlood(sdk_client& sdk)
+{
+    constexpr uint32_t firstId = 7100, secondId = 7101;
+    constexpr int rate = 4 * int(refreshRate);
+    constexpr auto flood = 10s;
+    const auto changeMatrix = [&](int i) {
+        const float g = 0.5f + 0.5f * float(i % 64) / 64.0f;
+        return sdk.set_color_matrix(0, {g, 0, 0, g, 0, 0, g, 0, 0});
+    };
+    const auto changeZernike = [&](int i) { return sdk.set_zernike_values(0, {1102, float(i % 64) / 64.0f, 0.5f}); };
+    // Both kinds once, so that the programs they draw with are built.
+    if (!preload(sdk, firstId, 256, 256, 0x40) || !preload(sdk, secondId, 256, 256, 0xC0) || !changeMatrix(0) ||
+        !changeZernike(0) || timedShow(sdk, firstId) == 0.0) {
+        printNotMeasured("show behind a flood of changes: the handles could not be shown");
+        return;
+    }
+    std::this_thread::sleep_for(500ms);
+    const double alone = timedShow(sdk, secondId);
+    const auto start = Clock::now();
+    int sent = 0;
+    while (Clock::now() - start < flood) {
+        if (!(sent % 2 ? changeZernike(sent) : changeMatrix(sent)))
+            break;
+        ++sent;
+        std::this_thread::sleep_until(start + sent * std::chrono::microseconds(1000000 / rate));
+    }
+    const double behind = timedShow(sdk, firstId);
+    printAgainstTarget(behind > 0.0 && behind <= 3.0, "at most 3",
+                       "show behind a flood of changes: Visible %7.2f refresh periods after the last of %d messages "
+                       "70 and 90 in turn (%d a second for %.0f s)   show with nothing before it: %5.2f",
+                       behind, sent, rate, seconds(flood), alone);
+    sdk.set_zernike_values(0, {});
+    sdk.set_color_matrix(0, {1, 0, 0, 1, 0, 0, 1, 0, 0});
+    for (uint32_t id : {firstId, secondId})
+        sdk.release(id);
+}
+
 // The process on the simulated SLM with its home in `folder`, and its
 // configured client; the client is null when the process does not serve.
 std::pair<std::unique_ptr<pixolune_process>, std::unique_ptr<sdk_client>> served(const fs::path& folder)
@@ -767,6 +823,77 @@ std::pair<std::unique_ptr<pixolune_process>, std::unique_ptr<sdk_client>> served
     }
     sdk->set_patience(patience);
     return {std::move(process), std::move(sdk)};
+}
+
+// The resident memory of a process in MiB; 0 when it cannot be read.
+double residentMiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+// Four canvases, each showing a pattern under an overlay of its own; the
+// overlays go through every combination of their four modes, in turn with
+// the mask of the canvases, of the SLM window and of both, each combination
+// removed (220), defined (200) and drawn (a show with reply on canvas 0).
+void overlayChurn(const fs::path& folder)
+{
+    constexpr int width = simulated_slm::width / 2, height = simulated_slm::height / 2;
+    constexpr uint32_t firstId = 8000;
+    constexpr int overlays = 4, modes = 4, warmUp = 20;
+    const uint8_t masks[] = {1, 2, 3};
+    int combinations = 1;
+    for (int i = 0; i < overlays; ++i)
+        combinations *= modes;
+    const auto [process, sdk] = served(folder);
+    std::vector<QUORVEL::Canvas> layout;
+    for (int i = 0; i < overlays; ++i)
+        layout.push_back({uint8_t(i), int16_t(i % 2 * width), int16_t(i / 2 * height), width, height});
+    bool ready = sdk && sdk->set_canvases(layout).has_value();
+    for (int i = 0; i < overlays && ready; ++i) {
+        const auto shown = preload(*sdk, firstId + uint32_t(i), 256, 256, uint8_t(40 + 50 * i))
+                               ? sdk->show(firstId + uint32_t(i), 0, uint8_t(i))
+                               : std::nullopt;
+        ready = shown && shown->state == SLMData::Visible;
+    }
+    if (!ready) {
+        printNotMeasured("overlay churn: the canvases could not be set up");
+        return;
+    }
+    double early = 0.0, once = 0.0;
+    for (int step = 0; step < 2 * combinations; ++step) {
+        const int combination = step % combinations;
+        const uint8_t mask = masks[size_t(combination) % std::size(masks)];
+        for (int i = 0, digits = combination; i < overlays; ++i, digits /= modes) {
+            const uint8_t id = uint8_t(i + 1);
+            const int16_t x = int16_t(layout[size_t(i)].x), y = int16_t(layout[size_t(i)].y);
+            if (!sdk->remove_overlay(id) ||
+                !sdk->set_overlay(id, x, y, width, height, {0.25f, 0.25f, 0.25f, 0.25f}, uint8_t(digits % modes), mask)) {
+                printNotMeasured("overlay churn: combination %d could not be sent", combination);
+                return;
+            }
+        }
+        const auto shown = sdk->show(firstId);
+        if (!shown || shown->state != SLMData::Visible) {
+            printNotMeasured("overlay churn: combination %d was not drawn", combination);
+            return;
+        }
+        if (step + 1 == warmUp)
+            early = residentMiB(process->pid());
+        if (step + 1 == combinations)
+            once = residentMiB(process->pid());
+    }
+    const double after = residentMiB(process->pid());
+    printAgainstTarget(early > 0.0 && after - early <= 30.0, "at most 30 MiB more",
+                       "overlay churn on %d canvases: RSS %6.1f MiB after %d combinations of modes and masks twice "
+                       "(once through: %6.1f MiB)   after the first %d: %6.1f MiB",
+                       overlays, after, combinations, once, warmUp, early);
+    sdk->quit();
+    process->wait_exit(patience);
 }
 
 // SIGTERM 2 s into a sequence of 8 handles of 150 frames (20 s at 60 Hz),
@@ -792,7 +919,8 @@ void sigtermDuringSequence(const fs::path& folder)
 
 // The figures by name, in the order they run; the command line may pick some.
 const std::vector<std::string> figureNames = {"round-trip", "throughput", "new-pattern", "show", "sequence",
-                                           "preview-open", "preview-resized", "preview-messages", "idle", "change", "sigterm"};
+                                           "preview-open", "preview-resized", "preview-messages", "idle", "change", "flood",
+                                           "sigterm", "churn"};
 
 int run(const fs::path& folder, const std::set<std::string>& picked)
 {
@@ -847,6 +975,8 @@ int run(const fs::path& folder, const std::set<std::string>& picked)
         idleCpu(*sdk, process->pid(), slmFrame);
     if (wanted("change"))
         changesOnTheSlm(*sdk);
+    if (wanted("flood"))
+        showBehindAFlood(*sdk);
 
     sdk->quit();
     const std::optional<int> code = process->wait_exit(patience);
@@ -856,6 +986,8 @@ int run(const fs::path& folder, const std::set<std::string>& picked)
     }
     if (wanted("sigterm"))
         sigtermDuringSequence(folder / "terminated");
+    if (wanted("churn"))
+        overlayChurn(folder / "churn");
     return 0;
 }
 

@@ -24,6 +24,14 @@ OverlayFunctionList::Functions::iterator OverlayFunctionList::find(int32_t id)
     return std::find_if(functions_.begin(), functions_.end(), [id](const auto& overlay) { return overlay->id == id; });
 }
 
+template <typename Change>
+void OverlayFunctionList::replace(Functions::iterator place, Change change)
+{
+    auto changed = std::make_shared<OverlayFunction>(**place);
+    change(*changed);
+    *place = std::move(changed);
+}
+
 RenderCommand OverlayFunctionList::define(const OverlayFunctionDesc& desc)
 {
     bool geometryChanged = false;
@@ -44,21 +52,22 @@ RenderCommand OverlayFunctionList::define(const OverlayFunctionDesc& desc)
             functions_.push_back(std::move(made));
             geometryChanged = true;
         } else {
-            OverlayFunction& overlay = **found;
-            if (overlay.x != desc.x || overlay.y != desc.y || overlay.width != desc.width ||
-                overlay.height != desc.height) {
-                overlay.x = desc.x;
-                overlay.y = desc.y;
-                overlay.width = desc.width;
-                overlay.height = desc.height;
-                geometryChanged = true;
-            }
-            overlay.weights = desc.weights;
-            overlay.mode = desc.mode;
-            if (overlay.targetMask != desc.targetMask) {
-                overlay.targetMask = desc.targetMask;
-                geometryChanged = true;
-            }
+            replace(found, [&](OverlayFunction& overlay) {
+                if (overlay.x != desc.x || overlay.y != desc.y || overlay.width != desc.width ||
+                    overlay.height != desc.height) {
+                    overlay.x = desc.x;
+                    overlay.y = desc.y;
+                    overlay.width = desc.width;
+                    overlay.height = desc.height;
+                    geometryChanged = true;
+                }
+                overlay.weights = desc.weights;
+                overlay.mode = desc.mode;
+                if (overlay.targetMask != desc.targetMask) {
+                    overlay.targetMask = desc.targetMask;
+                    geometryChanged = true;
+                }
+            });
         }
     }
     return command(geometryChanged ? RenderCommand::OverlaysChanged : RenderCommand::OverlayDataChanged, desc.id);
@@ -80,14 +89,15 @@ bool OverlayFunctionList::setData(int32_t id, const SLMDataBGFX& handle, const f
     const auto found = find(id);
     if (found == functions_.end())
         return false;
-    OverlayFunction& overlay = **found;
-    overlay.texture = handle.texture();
-    if (matrix) {
-        std::copy(matrix, matrix + 16, overlay.colorMatrix.begin());
-    } else {
-        const int32_t format = handle.size().format;
-        overlay.colorMatrix = format == SLMData::RGB24 || format == SLMData::RGBA32 ? kIdentity : kRedToGrey;
-    }
+    replace(found, [&](OverlayFunction& overlay) {
+        overlay.texture = handle.texture();
+        if (matrix) {
+            std::copy(matrix, matrix + 16, overlay.colorMatrix.begin());
+        } else {
+            const int32_t format = handle.size().format;
+            overlay.colorMatrix = format == SLMData::RGB24 || format == SLMData::RGBA32 ? kIdentity : kRedToGrey;
+        }
+    });
     return true;
 }
 

@@ -5,9 +5,11 @@
 // they take part in. The client defines, fills and removes them; the render
 // thread hands each sprite up to four of them.
 //
-// Threads: the operations take the list's mutex; the render thread holds it
-// while it selects overlays and for the whole of each drawing pass, so the
-// list never changes during a drawing.
+// Threads: the operations take the list's mutex. An overlay in the list is
+// never changed: a change puts a changed copy in its place. The render
+// thread holds the mutex only while it selects overlays for its sprites or
+// has them take the overlays' current copies; a pass then builds and draws
+// from the copies it took, while the client changes the list.
 
 #include "data/render_command.h"
 #include "data/slm_data_bgfx.h"
@@ -40,7 +42,7 @@ struct OverlayFunction {
 
 class OverlayFunctionList {
 public:
-    using Functions = std::vector<std::shared_ptr<OverlayFunction>>;
+    using Functions = std::vector<std::shared_ptr<const OverlayFunction>>;
 
     std::mutex& mutex() const { return mutex_; }
     // In order of definition; hold mutex().
@@ -67,6 +69,9 @@ public:
 private:
     // Hold mutex_.
     Functions::iterator find(int32_t id);
+    // The overlay in `place` as `change` leaves a copy of it.
+    template <typename Change>
+    static void replace(Functions::iterator place, Change change);
 
     mutable std::mutex mutex_;
     Functions functions_;

@@ -101,11 +101,11 @@ void SpriteSLMBase::setViewRect(const SpriteRect& rect)
     bgfx::setViewRect(view, uint16_t(rect.x), uint16_t(rect.y), uint16_t(rect.width), uint16_t(rect.height));
 }
 
-void SpriteSLMBase::selectOverlays(const std::vector<std::shared_ptr<OverlayFunction>>& list, uint8_t mask)
+void SpriteSLMBase::selectOverlays(const std::vector<std::shared_ptr<const OverlayFunction>>& list, uint8_t mask)
 {
     overlays = {};
     overlayCount = 0;
-    for (const std::shared_ptr<OverlayFunction>& overlay : list) {
+    for (const std::shared_ptr<const OverlayFunction>& overlay : list) {
         if (overlayCount == OverlaySlots)
             break;
         const bool targeted = (overlay->targetMask & mask) != 0;
@@ -116,8 +116,18 @@ void SpriteSLMBase::selectOverlays(const std::vector<std::shared_ptr<OverlayFunc
     }
 }
 
+void SpriteSLMBase::updateOverlays(const std::vector<std::shared_ptr<const OverlayFunction>>& list)
+{
+    for (auto slot = overlays.begin(); slot != overlays.begin() + overlayCount; ++slot) {
+        const int32_t id = (*slot)->id;
+        const auto now = std::find_if(list.begin(), list.end(), [id](const auto& overlay) { return overlay->id == id; });
+        if (now != list.end())
+            *slot = *now;
+    }
+}
+
 bool SpriteSLMBase::holdsOverlay(int32_t id) const
 {
     return std::any_of(overlays.begin(), overlays.begin() + overlayCount,
-                       [id](const std::shared_ptr<OverlayFunction>& overlay) { return overlay->id == id; });
+                       [id](const std::shared_ptr<const OverlayFunction>& overlay) { return overlay->id == id; });
 }

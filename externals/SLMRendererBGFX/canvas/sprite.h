@@ -66,13 +66,16 @@ public:
     // Takes, in list order and at most four, the overlays whose target mask
     // shares a bit with `mask` and whose rectangle overlaps the content with
     // a positive area.
-    void selectOverlays(const std::vector<std::shared_ptr<OverlayFunction>>& overlays, uint8_t mask);
+    void selectOverlays(const std::vector<std::shared_ptr<const OverlayFunction>>& overlays, uint8_t mask);
+    // Each slot in use takes the overlay of its id as `overlays` holds it now;
+    // one that left the list stays until the next selection.
+    void updateOverlays(const std::vector<std::shared_ptr<const OverlayFunction>>& overlays);
     // Whether a slot in use holds the overlay of that id (hold the overlay list's mutex).
     bool holdsOverlay(int32_t id) const;
 
     // Changed only through moveToView.
     bgfx::ViewId view;
-    std::array<std::shared_ptr<OverlayFunction>, OverlaySlots> overlays;
+    std::array<std::shared_ptr<const OverlayFunction>, OverlaySlots> overlays;
     int32_t overlayCount = 0;
 
 private:

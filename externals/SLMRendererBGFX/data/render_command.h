@@ -29,6 +29,31 @@ struct RenderCommand {
     void* payload = nullptr;
     int32_t type = Redraw;
 
+    // Redraw, DataHandleChanged, ZernikeChanged, ColorMatrixChanged, the
+    // overlay changes and unknown types: they only ask for a frame of what is
+    // there (the canvases they concern were asked to draw again), so the pass
+    // of any command can carry them and one of each type and payload in the
+    // queue is enough.
+    static bool onlyAsksForAFrame(int32_t type)
+    {
+        switch (type) {
+        case SlmWindowChanged:
+        case CanvasesChanged:
+        case PreviewRectChanged:
+        case PreviewChanged:
+        case UploadDataHandle:
+        case ShowDataHandle:
+        case ShowDataHandles:
+        case GrabData:
+        case RenderTargetsChanged:
+        case GetShownDataHandle:
+        case PresentSlmWindow:
+            return false;
+        default:
+            return true;
+        }
+    }
+
     bool operator==(const RenderCommand& other) const
     {
         return payload == other.payload && type == other.type;

@@ -1,17 +1,22 @@
 #include "render_command_queue.h"
 
+#include <algorithm>
 #include <shared_mutex>
 
 bool RenderCommandQueue::queueCommand(const RenderCommand& command)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (command.type == RenderCommand::GrabData || command.type == RenderCommand::GetShownDataHandle)
+        if (command.type == RenderCommand::GrabData || command.type == RenderCommand::GetShownDataHandle) {
             commands_.push_front(command);
-        else if (!commands_.empty() && commands_.back() == command)
-            return false;
-        else
+        } else {
+            const bool repeat = RenderCommand::onlyAsksForAFrame(command.type)
+                                    ? std::find(commands_.begin(), commands_.end(), command) != commands_.end()
+                                    : !commands_.empty() && commands_.back() == command;
+            if (repeat)
+                return false;
             commands_.push_back(command);
+        }
     }
     // Outside the lock: a render thread woken under it would only block on
     // the mutex again, a second sleep and wake-up for both threads.

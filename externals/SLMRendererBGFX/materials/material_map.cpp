@@ -2,6 +2,7 @@
 
 #include "process/support/log.h"
 
+#include <algorithm>
 #include <utility>
 
 MaterialMap::MaterialMap(Factory factory) : factory_(std::move(factory))
@@ -17,9 +18,10 @@ Material* MaterialMap::lookup(int kind, const SLMCustomShader* customShader, uin
         std::unique_ptr<Material> made = factory_ ? factory_(type, key, materialName(type, key)) : nullptr;
         if (!made)
             return nullptr;
-        found = materials_.emplace(key, std::move(made)).first;
+        found = materials_.emplace(key, Entry{std::move(made)}).first;
     }
-    Material& material = *found->second;
+    found->second.lookedUp = ++lookups_;
+    Material& material = *found->second.material;
     if (material.needsBuild) {
         material.buildResult = material.build(kind, customShader);
         material.needsBuild = false;
@@ -35,9 +37,30 @@ bool MaterialMap::buildState(MaterialKey key, BuildState& state) const
     const auto found = materials_.find(key);
     if (found == materials_.end())
         return false;
-    state.result = found->second->buildResult;
-    state.errorText = found->second->errorText;
+    state.result = found->second.material->buildResult;
+    state.errorText = found->second.material->errorText;
     return true;
+}
+
+void MaterialMap::trim(const std::vector<const Material*>& inUse)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (materials_.size() <= UnusedKept)
+        return;
+    std::vector<std::map<MaterialKey, Entry>::iterator> unused;
+    for (auto each = materials_.begin(); each != materials_.end(); ++each) {
+        const Material* material = each->second.material.get();
+        if (material->buildResult <= Material::Built &&
+            std::find(inUse.begin(), inUse.end(), material) == inUse.end())
+            unused.push_back(each);
+    }
+    if (unused.size() <= UnusedKept)
+        return;
+    const auto going = unused.end() - std::ptrdiff_t(UnusedKept);
+    std::nth_element(unused.begin(), going, unused.end(),
+                     [](const auto& a, const auto& b) { return a->second.lookedUp < b->second.lookedUp; });
+    for (auto each = unused.begin(); each != going; ++each)
+        materials_.erase(*each);
 }
 
 size_t MaterialMap::size() const

@@ -138,7 +138,7 @@ bool SpriteMaterialSharedData::setOverlayUniforms(MaterialKey key, const SpriteS
     bgfx::setUniform(uniformHandle(UniformId::ofunctrans), transforms, uint16_t(used));
     uint8_t stage = firstStage;
     for (int slot = 0; slot < SpriteSLMBase::OverlaySlots; ++slot) {
-        const std::shared_ptr<OverlayFunction>& overlay = sprite.overlays[slot];
+        const std::shared_ptr<const OverlayFunction>& overlay = sprite.overlays[slot];
         if (!overlay)
             continue;
         bgfx::TextureHandle texture BGFX_INVALID_HANDLE;

@@ -20,7 +20,7 @@
 
 struct OverlayFunction;
 
-using OverlaySlotArray = std::array<std::shared_ptr<OverlayFunction>, SpriteSLMBase::OverlaySlots>;
+using OverlaySlotArray = std::array<std::shared_ptr<const OverlayFunction>, SpriteSLMBase::OverlaySlots>;
 
 uint8_t overlayModeCode(int32_t mode);
 // Bytes 4-7 of `key` become the codes of the first `count` slots (0 for the rest).

@@ -172,7 +172,6 @@ FramePasses::Placement FramePasses::previewPlacement(const SpriteRect& window, c
 void FramePasses::renderDataHandles(bool offscreen, bool& continuous)
 {
     offscreenInUse_.store(offscreen);
-    std::lock_guard<std::mutex> lock(thread_.overlays.mutex());
     drawnThisPass_.clear();
     for (const auto& entry : thread_.canvases.canvases())
         drawCanvas(*entry.second, offscreen, continuous);
@@ -197,6 +196,7 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
     // this pass is drawn again on top.
     const bool drawnOver = offscreen && underDrawnCanvas(canvas.content);
     const bool requested = canvas.takeRedrawRequest();
+    thread_.updateOverlays(canvas);
     if (!canvas.nextDataHandle(reference, same, continuous)) {
         // Cleared once into the offscreen image; the back buffer is drawn anew in every pass.
         if (requested || canvas.lastDrawnChangeCount != -1 || !offscreen || drawnOver) {
@@ -275,7 +275,7 @@ bool FramePasses::drawDeferred(SpriteSLMDeferred* sprite, Placement placement, c
 {
     if (!sprite)
         return false;
-    std::lock_guard<std::mutex> lock(thread_.overlays.mutex());
+    thread_.updateOverlays(*sprite);
     MaterialKey key = 0;
     if (thread_.deferredMode.load() & kSingleDrawCall)
         key |= kDeferredSingleDraw;
@@ -341,7 +341,7 @@ void FramePasses::drawCanvasToPreview(SLMCanvas& canvas, bool offscreen, const P
     }
     placement.frame = wholeOf(canvas.content);
     const SLMDataRef shown = canvas.shownHandle();
-    std::lock_guard<std::mutex> lock(thread_.overlays.mutex());
+    thread_.updateOverlays(canvas);
     draw(placement, canvas, static_cast<SLMDataBGFX*>(shown.get()));
 }
 

@@ -3,6 +3,7 @@
 #include "data/released_data_handles.h"
 #include "data/show_data_handles_payload.h"
 #include "data/slm_data_bgfx.h"
+#include "materials/sprite_material.h"
 #include "materials/uniform_table.h"
 #include "process/support/log.h"
 
@@ -25,11 +26,11 @@ constexpr auto kIdleWake = 250ms;
 // about one frame at 60 Hz.
 constexpr auto kShowJoinWait = 16ms;
 
-// Commands that ask for nothing but a frame of what is there, as a pass draws
-// it anyway: any pass can carry them.
+// Commands that ask for nothing but a frame, or a preview change, as a pass
+// draws it anyway: any pass can carry them.
 bool joinsAnyPass(int32_t type)
 {
-    return type == RenderCommand::Redraw || type == RenderCommand::PreviewRectChanged ||
+    return RenderCommand::onlyAsksForAFrame(type) || type == RenderCommand::PreviewRectChanged ||
            type == RenderCommand::PreviewChanged;
 }
 
@@ -182,11 +183,11 @@ void SLMThreadRender::takeCommands(std::vector<RenderCommand>& commands, bool co
     if (!takeCommand(command, continuous))
         return;
     commands.push_back(command);
-    // The preview changes and redraws queued behind it join the pass, up to
-    // and including one command of another kind: each alone would take an
-    // SLM frame that shows the sequence no further (or the render thread's
-    // time before it), and a preview resized by dragging queues them faster
-    // than frames come. The threads whose shows were just answered may be
+    // The changes, redraws and preview changes queued behind it join the
+    // pass, up to and including one command of another kind: each alone
+    // would take an SLM frame that shows the sequence no further (or the
+    // render thread's time before it), and a client's slider or a preview
+    // resized by dragging queues them faster than frames come. The threads whose shows were just answered may be
     // about to queue the next ones: a pass of such commands alone waits a
     // little for them.
     const bool waiting = !continuous && showsAnswered_;
@@ -208,6 +209,11 @@ void SLMThreadRender::runPass(std::vector<RenderCommand>& commands, bool& contin
 
     bool offscreenInUse = bgfx::isValid(offscreen.frameBuffer);
     const bool slmWindowOn = slmWindowShown.load() != 0;
+    // Overlays changed in one pass: the canvases that hold each of them draw
+    // again, before a re-selection for any of them takes it away.
+    for (const RenderCommand& command : commands)
+        if (command.type == RenderCommand::OverlaysChanged)
+            redrawCanvasesWithOverlay(OverlayFunctionList::idOf(command));
     // The pass draws what any of its commands asked for.
     bool drawing = false, canvasPass = false, slmWindowDrawn = false;
     for (const RenderCommand& command : commands) {
@@ -243,6 +249,7 @@ void SLMThreadRender::runPass(std::vector<RenderCommand>& commands, bool& contin
         passes_->drawPreview(offscreenInUse);
     bgfx::frame();
     frameTrace_.record(canvases);
+    trimMaterials();
     // The frame is on the screen: handles whose time is up are answered now,
     // before the next pass, which a show waiting for them can then reach.
     showsAnswered_ = false;
@@ -267,6 +274,17 @@ void SLMThreadRender::runPass(std::vector<RenderCommand>& commands, bool& contin
             log_entry(log_level::error).append(L"Failed to creates shared context.");
     }
     confirmPreviewReleased(releaseAsked);
+}
+
+void SLMThreadRender::trimMaterials()
+{
+    std::vector<const Material*> inUse;
+    for (const auto& entry : canvases.canvases())
+        inUse.push_back(entry.second->material);
+    for (const SpriteSLMDeferred* sprite : {slmWindowSprite.get(), previewSprite.get()})
+        if (sprite)
+            inUse.push_back(sprite->material);
+    materials.trim(inUse);
 }
 
 void SLMThreadRender::endShows()

@@ -162,6 +162,9 @@ public:
     void applyCanvasChanges();
     void applySlmWindowSize();
     void assignOverlays();
+    // The sprite's overlays as the list holds them now; the list's mutex is
+    // held only for that, never while a pass builds or draws.
+    void updateOverlays(SpriteSLMBase& sprite);
     // The canvases whose slots hold the overlay of that id draw again in
     // this pass: a change of its values, data or place shows at once.
     void redrawCanvasesWithOverlay(int32_t id);
@@ -205,6 +208,8 @@ private:
     void endShowsInPass(std::vector<RenderCommand>& commands);
     void answerUnexecuted(const RenderCommand& command);
 
+    // Lets go of materials no sprite draws with, beyond those the map keeps.
+    void trimMaterials();
     // For the SLM window's size.
     bool updateDeferredTarget();
     bool showDataHandle(SLMDataStateWaiter& waiter);

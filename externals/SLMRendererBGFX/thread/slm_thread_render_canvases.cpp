@@ -169,6 +169,12 @@ void SLMThreadRender::assignOverlays()
         previewSprite->selectOverlays(overlays.functions(), OverlayFunctionDesc::TargetPreviewDeferred);
 }
 
+void SLMThreadRender::updateOverlays(SpriteSLMBase& sprite)
+{
+    std::lock_guard<std::mutex> lock(overlays.mutex());
+    sprite.updateOverlays(overlays.functions());
+}
+
 void SLMThreadRender::redrawCanvasesWithOverlay(int32_t id)
 {
     std::lock_guard<std::mutex> lock(overlays.mutex());

@@ -102,10 +102,14 @@ protected:
     // have reached the screen.
     void settle()
     {
-        SLMDataRef probe = SLMDataBGFX::createForShader(1, 1, 1, 0, 0, 0);
-        SLMDataStateWaiter waiter(probe.get());
-        // Canvas 127 never exists: the render thread answers when it takes the show.
-        EXPECT_EQ(renderer->showDataHandle(127, waiter, false), SLMData::ErrorCanvasNotFound);
+        // Canvas 127 never exists: the render thread answers when it takes the
+        // show. A pass may take the first with the changes queued before it;
+        // the second is taken by the next pass, after that frame.
+        for (int each = 0; each < 2; ++each) {
+            SLMDataRef probe = SLMDataBGFX::createForShader(1, 1, 1, 0, 0, 0);
+            SLMDataStateWaiter waiter(probe.get());
+            EXPECT_EQ(renderer->showDataHandle(127, waiter, false), SLMData::ErrorCanvasNotFound);
+        }
     }
 
     // Shows a preview window at zoom 2, scrolled, on red, of canvas 0 and of

@@ -5,16 +5,19 @@
 // 210, 220) is on the SLM once a show on a second canvas, sent right behind
 // it, is answered: the SLM screen is then what a fresh process shows that is
 // given only the state the change left. Each change is made several times,
-// one way and back.
+// one way and back. A flood of them, sent faster than frames come, holds no
+// show back.
 
 #include "end_to_end_fixture.h"
 
 #include "support/eventually.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -194,6 +197,39 @@ TEST_F(CanvasChanges, EachChangeIsOnTheSlmWhenTheShowBehindItIsAnswered)
                     << (state == &changed ? "changed" : "back") << " in round " << round;
             }
     }
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// A client's sliders: messages 70 and 90 in turn at four times the refresh
+// rate for 3 s, then a show with reply: it is answered, and the SLM screen is
+// what a fresh process shows that is given only the last values.
+TEST_F(CanvasChanges, AShowBehindAFloodOfChangesIsAnsweredWithTheLastValues)
+{
+    State last;
+    last.grey = {0.75f, 0, 0, 0.75f, 0, 0, 0.75f, 0, 0};
+    last.zernike = {966, 0.5f, -0.25f};
+    const std::vector<uint8_t> expected = drawnAfresh(last);
+    ASSERT_FALSE(HasFailure());
+
+    startOnSlm();
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk && prepare(*sdk) && sendState(*sdk, State()));
+    ASSERT_EQ(describe_shown(sdk->show(greyId)), "id 1 shown error 0");
+    constexpr int count = 720;
+    constexpr auto each = std::chrono::microseconds(1000000 / 240);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        const bool final = i >= count - 2;
+        const float level = float(i % 64) / 128.0f;
+        const std::vector<float> grey{level, 0, 0, level, 0, 0, level, 0, 0};
+        ASSERT_TRUE(i % 2 ? sdk->set_zernike_values(0, final ? last.zernike : std::vector<float>{966, level, 0.5f})
+                          : sdk->set_color_matrix(0, final ? last.grey : grey));
+        std::this_thread::sleep_until(start + (i + 1) * each);
+    }
+    sdk->set_patience(patience);
+    EXPECT_TRUE(answered(*sdk));
+    EXPECT_EQ(differingPixels(slmScreen(), expected), 0u);
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
 }

@@ -39,6 +39,13 @@ TEST(RenderCommandQueue, QueueingRules)
     const RenderCommand shown1 = command(RenderCommand::GetShownDataHandle, 1),
                         shown2 = command(RenderCommand::GetShownDataHandle, 2);
     const RenderCommand show = command(RenderCommand::ShowDataHandle, 7);
+    const RenderCommand zernike = command(RenderCommand::ZernikeChanged),
+                        matrix = command(RenderCommand::ColorMatrixChanged);
+    const RenderCommand overlay1 = command(RenderCommand::OverlaysChanged, 1),
+                        overlay2 = command(RenderCommand::OverlaysChanged, 2),
+                        overlayData1 = command(RenderCommand::OverlayDataChanged, 1);
+    const RenderCommand unknown = command(RenderCommand::Type(13));
+    const RenderCommand preview = command(RenderCommand::PreviewChanged);
     const struct {
         const char* name;
         std::vector<RenderCommand> queued;
@@ -46,7 +53,15 @@ TEST(RenderCommandQueue, QueueingRules)
         std::vector<RenderCommand> taken;
     } cases[] = {
         {"repeat dropped", {redraw, redraw}, {true, false}, {redraw}},
-        {"repeat only of the last", {redraw, changed, redraw}, {true, true, true}, {redraw, changed, redraw}},
+        {"a frame asked for again anywhere dropped", {redraw, changed, show, redraw}, {true, true, true, false},
+         {redraw, changed, show}},
+        {"changes in turn: one of each",
+         {matrix, zernike, overlay1, overlayData1, overlay2, matrix, zernike, overlay1, overlayData1, overlay2, unknown,
+          unknown},
+         {true, true, true, true, true, false, false, false, false, false, true, false},
+         {matrix, zernike, overlay1, overlayData1, overlay2, unknown}},
+        {"other commands: only a repeat of the last", {preview, show, preview, show, show},
+         {true, true, true, true, false}, {preview, show, preview, show}},
         {"equal show dropped", {show, show}, {true, false}, {show}},
         {"grab jumps the queue",
          {redraw, changed, show, command(RenderCommand::Redraw, 1), command(RenderCommand::ZernikeChanged), grab1},

@@ -192,4 +192,34 @@ TEST_F(MaterialMapTest, ClearForgetsEveryMaterial)
     EXPECT_EQ(made, 2);
 }
 
+// Built materials that nothing draws with are kept up to the bound, those
+// looked up most recently; the ones in use and the failed ones all stay.
+TEST_F(MaterialMapTest, UnusedMaterialsBeyondTheBoundGoLeastRecentlyLookedUpFirst)
+{
+    const auto lookup = [this](MaterialKey key) { return map.lookup(2, nullptr, MaterialTypeSLM, key); };
+    const auto keyOf = [](size_t i) { return MaterialKey(i + 1) << 32; };
+    const size_t bound = MaterialMap::UnusedKept;
+    const Material* inUse = lookup(0x1);
+    for (size_t i = 0; i < 2 * bound; ++i) {
+        lookup(keyOf(i));
+        lookup(keyOf(i) | 0x8); // fails
+    }
+    lookup(keyOf(0)); // the oldest, looked up again
+    map.trim({inUse});
+    EXPECT_EQ(map.size(), 1 + bound + 2 * bound);
+
+    const int madeBefore = made;
+    EXPECT_EQ(lookup(0x1), inUse);
+    EXPECT_NE(lookup(keyOf(0)), nullptr);
+    for (size_t i = bound + 1; i < 2 * bound; ++i)
+        EXPECT_NE(lookup(keyOf(i)), nullptr) << i;
+    MaterialMap::BuildState state;
+    for (size_t i = 0; i < 2 * bound; ++i)
+        EXPECT_TRUE(map.buildState(withMaterialType(keyOf(i) | 0x8, MaterialTypeSLM), state) && state.result == 6)
+            << i;
+    EXPECT_EQ(made, madeBefore) << "none of them made again";
+    EXPECT_NE(lookup(keyOf(1)), nullptr);
+    EXPECT_EQ(made, madeBefore + 1) << "one let go is made again";
+}
+
 } // namespace

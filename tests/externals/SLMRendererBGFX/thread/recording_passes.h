@@ -5,6 +5,8 @@
 // counted, with the handle each canvas pass leaves on canvas 0. The offscreen
 // target exists when the test asks for one and the SLM window is at least
 // 320 x 240. A gate can hold the canvas pass before it touches the canvases.
+// The requests to draw a canvas again stay unless the test asks the pass to
+// take them, and to note whose it took.
 
 #include "thread/slm_thread_render.h"
 
@@ -12,6 +14,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 class RecordingPasses : public RenderPasses {
@@ -26,6 +30,14 @@ public:
     std::atomic<int> canvasPasses{0};
     std::atomic<int> previewSpriteUpdates{0};
     std::atomic<int> readBacks{0};
+    std::atomic<bool> takeRedrawRequests{false};
+
+    // The canvases whose request the canvas pass took since the last call.
+    std::set<int32_t> takeRedrawn()
+    {
+        std::lock_guard<std::mutex> lock(gateMutex_);
+        return std::exchange(redrawn_, {});
+    }
 
     // While closed, the canvas pass waits (at most 10 s) inside the pass.
     void closeGate()
@@ -79,6 +91,10 @@ public:
             if (skipCanvases.load())
                 break;
             SLMCanvas& canvas = *entry.second;
+            if (takeRedrawRequests.load() && canvas.takeRedrawRequest()) {
+                std::lock_guard<std::mutex> lock(gateMutex_);
+                redrawn_.insert(canvas.id);
+            }
             SLMDataRef handle;
             bool same = false;
             bgfx::touch(canvas.view);
@@ -124,4 +140,5 @@ private:
     bool gateOpen_ = true;
     bool waitingAtGate_ = false;
     std::vector<uint32_t> shownOnCanvas0_;
+    std::set<int32_t> redrawn_;
 };

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -271,6 +272,56 @@ TEST_F(RenderThreadTest, EveryEntryOfASequenceIsShownItsDuration)
         const std::vector<uint32_t> shown = passes->shownOnCanvas0();
         EXPECT_EQ(std::vector<uint32_t>(shown.begin() + std::min(mark, shown.size()), shown.end()), expected);
     }
+}
+
+// A client's slider: 500 colour matrix, Zernike and overlay changes in turn
+// (two overlays, one on each canvas) queued while a pass runs, then a show.
+// The queue keeps one of each kind and overlay, the next pass takes them
+// all and the show with them, and it draws both overlays' canvases again.
+TEST_F(RenderThreadTest, AFloodOfChangesCostsAShowOneFrameAtMost)
+{
+    ASSERT_TRUE(start());
+    passes->takeRedrawRequests = true;
+    ASSERT_TRUE(openSlmWindow(640, 480));
+    const SLMCanvasInfo layout[] = {{0, 0, 0, 320, 480, 0}, {1, 320, 0, 320, 480, 0}};
+    ASSERT_TRUE(thread->setCanvases(layout, 2, true));
+    for (int32_t id : {1, 2}) {
+        OverlayFunctionDesc overlay;
+        overlay.id = id;
+        overlay.x = (id - 1) * 320;
+        overlay.width = 320;
+        overlay.height = 480;
+        overlay.targetMask = OverlayFunctionDesc::TargetCanvases;
+        thread->setOverlayFunction(overlay);
+    }
+    ASSERT_TRUE(settle());
+
+    passes->closeGate();
+    thread->queueCommand(command(RenderCommand::Redraw));
+    ASSERT_TRUE(passes->waitAtGate());
+    const int held = passes->canvasPasses.load();
+    const RenderCommand::Type kinds[] = {RenderCommand::ColorMatrixChanged, RenderCommand::ZernikeChanged,
+                                         RenderCommand::OverlaysChanged, RenderCommand::OverlayDataChanged};
+    std::map<std::pair<int32_t, void*>, int> queued;
+    for (int i = 0; i < 500; ++i) {
+        const RenderCommand::Type kind = kinds[i % 4];
+        const bool overlay = kind == RenderCommand::OverlaysChanged || kind == RenderCommand::OverlayDataChanged;
+        const RenderCommand change =
+            overlay ? OverlayFunctionList::command(kind, 1 + i / 4 % 2) : command(kind);
+        if (thread->queueCommand(change))
+            ++queued[{change.type, change.payload}];
+    }
+    SLMDataRef handle = readyHandle(1);
+    Show& shown = show(handle, 0);
+    passes->takeRedrawn();
+    passes->openGate();
+
+    EXPECT_TRUE(answered(shown.answer, SLMData::NoError));
+    EXPECT_LE(passes->canvasPasses.load() - held, 2);
+    EXPECT_EQ(queued.size(), 6u);
+    for (const auto& [change, count] : queued)
+        EXPECT_EQ(count, 1) << "type " << change.first;
+    EXPECT_EQ(passes->takeRedrawn(), (std::set<int32_t>{0, 1}));
 }
 
 // A handle of three frames on canvas 0 and one of one frame on canvas 1:
