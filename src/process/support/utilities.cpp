@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cwchar>
+#include <cwctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,26 @@ int32_t decimal_value(const char* text)
 int32_t decimal_value(const wchar_t* text)
 {
     return text ? held_to_32_bits(std::wcstol(text, nullptr, 10)) : 0;
+}
+
+std::optional<int32_t> decimal_or_hex_value(const wchar_t* text)
+{
+    if (!text || !*text)
+        return std::nullopt;
+    wchar_t* end = nullptr;
+    if (text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) {
+        const wchar_t* digits = text + 2;
+        if (!std::iswxdigit(*digits))
+            return std::nullopt;
+        const unsigned long long word = std::wcstoull(digits, &end, 16);
+        if (*end || word > UINT32_MAX)
+            return std::nullopt;
+        return int32_t(uint32_t(word));
+    }
+    const long value = std::wcstol(text, &end, 10);
+    if (end == text || *end)
+        return std::nullopt;
+    return held_to_32_bits(value);
 }
 
 void sleep_ms(int milliseconds)
