@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdint>
 #include <cwchar>
-#include <cwctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -164,11 +163,12 @@ std::optional<int32_t> decimal_or_hex_value(const wchar_t* text)
         return std::nullopt;
     wchar_t* end = nullptr;
     if (text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) {
-        const wchar_t* digits = text + 2;
-        if (!std::iswxdigit(*digits))
+        const std::wstring_view digits(text + 2);
+        // Digits only: the C library would also take blanks, a sign or a second "0x".
+        if (digits.empty() || digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring_view::npos)
             return std::nullopt;
-        const unsigned long long word = std::wcstoull(digits, &end, 16);
-        if (*end || word > UINT32_MAX)
+        const unsigned long long word = std::wcstoull(digits.data(), &end, 16);
+        if (word > UINT32_MAX)
             return std::nullopt;
         return int32_t(uint32_t(word));
     }

@@ -208,6 +208,8 @@ TEST_F(SelectDeviceTest, SelectGpuPicksTheFirstAdapterMeetingEveryCriterion)
         // What is no number is read as before, and said.
         {L"low:abc;high:-5", std::nullopt, {notANumber("low:abc", 0), tried("name:<None>  low:0  high:-5")}},
         {L"low:7abc", Adapter{rtx3090, 7, 0}, {notANumber("low:7abc", 7), tried("name:<None>  low:7  high:0"), found(rtx3090)}},
+        {L"low:0x 7;high:0x0x2", Adapter{rtx3060, rtx3060Low, 2},
+         {notANumber("low:0x 7", 0), notANumber("high:0x0x2", 0), tried("name:<None>  low:0  high:0"), found(rtx3060)}},
         {L"low:0x;high:0x1FFFFFFFF", Adapter{rtx3060, rtx3060Low, 2},
          {notANumber("low:0x", 0), notANumber("high:0x1FFFFFFFF", 0), tried("name:<None>  low:0  high:0"), found(rtx3060)}},
         {L"", std::nullopt, {}},
