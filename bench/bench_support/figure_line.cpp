@@ -90,7 +90,7 @@ std::string quietOrLoad()
     if (!load.aboveCores())
         return "quiet";
     char text[128];
-    std::snprintf(text, sizeof text, "on a loaded machine (load average %.1f, %u threads running, %u cores)",
+    std::snprintf(text, sizeof text, "on a loaded machine (load average %.1f, %u other threads running, %u cores)",
                   load.averageOfAMinute, load.runningNow, load.cores);
     return text;
 }
@@ -102,7 +102,7 @@ void printConditions(const std::string& renderer)
     char loadText[64] = "unknown";
     if (::getloadavg(averages, 3) == 3)
         std::snprintf(loadText, sizeof loadText, "%.2f %.2f %.2f (1, 5, 15 min)", averages[0], averages[1], averages[2]);
-    std::printf("conditions: %u cores, load average %s, %u threads running, OpenGL renderer %s%s\n", load.cores,
+    std::printf("conditions: %u cores, load average %s, %u other threads running, OpenGL renderer %s%s\n", load.cores,
                 loadText, load.runningNow,
                 renderer.empty() ? "unknown (the rendering layer did not start)" : renderer.c_str(),
                 load.aboveCores() ? "; the load is above the cores: this run's figures are not a quiet machine's" : "");

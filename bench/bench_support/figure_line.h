@@ -25,7 +25,7 @@ MachineLoad machineLoad();
 // is, so that no figure of a loaded machine is labelled quiet.
 std::string quietOrLoad();
 
-// "conditions: N cores, load average ..., M threads running, OpenGL renderer
+// "conditions: N cores, load average ..., M other threads running, OpenGL renderer
 // ...", and whether the load is above the cores.
 void printConditions(const std::string& renderer);
 
