@@ -2,6 +2,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Warnings in the project's own code stop every build made here and in CI.
+STRICT = -DPIXOLUNE_WARNINGS_AS_ERRORS=ON
 FUZZ_SECONDS ?= 60
 
 .PHONY: deps configure configure-asan build test demo bench against-fresh sanitize fuzz tsan resources docs graph clean
@@ -10,7 +12,7 @@ deps:
 	scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(STRICT) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -39,7 +41,7 @@ against-fresh: build
 
 # The build that the sanitizer run and the fuzzer share.
 configure-asan: deps
-	cmake -S . -B build-asan -G Ninja $(CMAKE_FLAGS) -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B build-asan -G Ninja $(STRICT) $(CMAKE_FLAGS) -DPIXOLUNE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 
 # The core libraries' tests, and the display process end to end, under
 # AddressSanitizer + UndefinedBehaviorSanitizer.
@@ -55,7 +57,7 @@ fuzz: configure-asan
 
 # The thread-heavy tests under ThreadSanitizer.
 tsan: deps
-	cmake -S . -B build-tsan -G Ninja $(CMAKE_FLAGS) -DPIXOLUNE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B build-tsan -G Ninja $(STRICT) $(CMAKE_FLAGS) -DPIXOLUNE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-tsan -j $(JOBS) --target core_tests
 	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L tsan
 

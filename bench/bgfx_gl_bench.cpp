@@ -1,7 +1,7 @@
-// Frame rate and texture upload throughput of the rendering layer, each
-// printed beside a reference measured in the same run: the refresh period
-// for frames, a plain memory copy of the same bytes for uploads. None has a
-// target: they tell where the layer's time goes.
+// Frame rate and texture upload throughput of the rendering layer. Paced
+// frames are held to the refresh period beside them, with a target; unpaced
+// frames and uploads are for information (where the layer's time goes), an
+// upload beside the fastest plain copy of the same bytes.
 
 #include "bench_support/figure_line.h"
 #include "bench_support/processor_time.h"
@@ -10,6 +10,7 @@
 #include <bgfx/bgfx.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -24,10 +25,17 @@ void measureFrames(QuadScreen& screen, bool paced, int frames, const char* what)
     const double cpuStart = processorSeconds();
     const double wall = screen.run(frames);
     const double cpu = processorSeconds() - cpuStart;
-    printForInformation(paced ? "pacing aims at the refresh period beside it"
-                              : "how fast the layer draws when nothing paces it",
-                        "%-34s %7.1f frames/s (%6.2f ms a frame, processor %3.0f%% of it); refresh period at %u Hz: %.2f ms",
-                        what, frames / wall, 1000 * wall / frames, 100 * cpu / wall, kRefreshRate, 1000.0 / kRefreshRate);
+    const double frameMs = 1000 * wall / frames, periodMs = 1000.0 / kRefreshRate;
+    if (!paced) {
+        printForInformation("how fast the layer draws when nothing paces it; no target",
+                            "%-34s %7.1f frames/s (%6.2f ms a frame, processor %3.0f%% of it)", what, frames / wall,
+                            frameMs, 100 * cpu / wall);
+        return;
+    }
+    // Pacing holds each frame to the refresh period, which bounds it from below.
+    printAgainstTarget(frameMs <= 1.1 * periodMs, "at most 1.1 refresh periods a frame",
+                       "%-34s %7.1f frames/s (%6.2f ms a frame, processor %3.0f%% of it)   refresh period at %u Hz: %.2f ms",
+                       what, frames / wall, frameMs, 100 * cpu / wall, kRefreshRate, periodMs);
 }
 
 void measureUpload(QuadScreen& screen, bgfx::TextureFormat::Enum format, uint16_t width, uint16_t height, uint32_t bytesPerPixel,
@@ -38,17 +46,22 @@ void measureUpload(QuadScreen& screen, bgfx::TextureFormat::Enum format, uint16_
     constexpr int kRounds = 10;
 
     screen.pace(false);
-    BenchClock::time_point start = BenchClock::now();
+    // The fastest copy into memory already touched: no upload of the same
+    // bytes can cost less, as an upload reads each of them at least once.
+    std::memcpy(copy.data(), source.data(), bytes);
+    double copySeconds = 0.0;
     for (int i = 0; i < kRounds; ++i) {
         source[size_t(i)] = uint8_t(i);
+        const BenchClock::time_point start = BenchClock::now();
         std::memcpy(copy.data(), source.data(), bytes);
+        const double each = seconds(BenchClock::now() - start);
+        copySeconds = i == 0 ? each : std::min(copySeconds, each);
     }
-    const double copySeconds = seconds(BenchClock::now() - start) / kRounds;
 
     // Creation uploads at once; the frame that frees each texture is not timed.
     BenchClock::duration uploading{};
     for (int i = 0; i < kRounds; ++i) {
-        start = BenchClock::now();
+        const BenchClock::time_point start = BenchClock::now();
         const bgfx::TextureHandle texture = bgfx::createTexture2D(width, height, false, 1, format, 0x56A,
                                                                   bgfx::makeRef(source.data(), uint32_t(bytes)));
         uploading += BenchClock::now() - start;
@@ -57,8 +70,8 @@ void measureUpload(QuadScreen& screen, bgfx::TextureFormat::Enum format, uint16_
     }
     const double uploadSeconds = seconds(uploading) / kRounds;
     const double megabytes = double(bytes) / (1 << 20);
-    printForInformation("what an upload costs beside a copy of the same bytes",
-                        "upload %-27s %7.0f MiB/s (%6.2f ms each); memcpy of the same bytes: %7.0f MiB/s (%6.2f ms)",
+    printForInformation("what an upload costs beside the least that copying its bytes costs; no target",
+                        "upload %-27s %7.0f MiB/s (%6.2f ms each)   fastest memcpy of the same bytes: %7.0f MiB/s (%6.2f ms)",
                         what, megabytes / uploadSeconds, 1000 * uploadSeconds, megabytes / copySeconds,
                         1000 * copySeconds);
 }

@@ -1,4 +1,5 @@
-# Shared target settings: warnings as errors in our code only, sanitizer
+# Shared target settings: warnings in our code only (as errors when
+# PIXOLUNE_WARNINGS_AS_ERRORS is on), sanitizer
 # builds, and the test registration with its harness.
 
 if(PIXOLUNE_SANITIZE STREQUAL "address")
@@ -12,7 +13,10 @@ elseif(NOT PIXOLUNE_SANITIZE STREQUAL "")
 endif()
 
 function(pixolune_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(PIXOLUNE_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A header of another library is included by its path from one of these

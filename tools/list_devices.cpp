@@ -1,21 +1,28 @@
 // pixolune-list-devices: runs one detection pass on this machine's displays,
 // or on the simulated ones PIXOLUNE_SIM_DISPLAYS names, and prints every
-// device found with its description; with --query only the device that the
-// device query picks.
+// device found with its description, then the graphics adapters with the
+// LUIDs that "-gpu" takes; with --query only the device that the device
+// query picks. A simulation file that cannot be read is said on stderr, as
+// the process's log says it.
 //
 //   pixolune-list-devices [--all] [--debug] [--query "name:tarvo;serial:1234;index:0"]
 //
 // --all keeps monitors that are no device of the maker; --debug adds the
 // devices' output and adapter names. Exit code 1 when the query picks none.
 
+#include "SLMRendererBGFX/graphics_adapter.h"
 #include "edid_device_library/device_detection.h"
+#include "edid_device_library/platform/active_display_system.h"
+#include "edid_device_library/platform/simulated_display_system.h"
 #include "process/support/log.h"
 #include "process/support/text_encoding.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +40,32 @@ void print(DeviceDetectionHandle& handle, const DeviceInfo* info)
     std::string text;
     DeviceGetInfoText(&handle, info, text);
     std::printf("%s\n", text.c_str());
+}
+
+void printAdapters()
+{
+    GraphicsAdapterModule module;
+    std::vector<GraphicsAdapter> adapters;
+    if (!enumerateGraphicsAdapters(module, adapters)) {
+        std::printf("\nThe graphics adapters cannot be listed.\n");
+        return;
+    }
+    std::printf("\n%d adapter(s)\n", int(adapters.size()));
+    for (size_t i = 0; i < adapters.size(); ++i) {
+        const GraphicsAdapter& adapter = adapters[i];
+        std::printf("Adapter %d: \"%s\"  -gpu \"low:0x%" PRIX32 ";high:%" PRId32 "\"\n", int(i),
+                    wide_to_utf8(adapter.description).c_str(), adapter.luidLowPart, adapter.luidHighPart);
+    }
+}
+
+// Why a simulation file was not read; nothing on the machine's own displays.
+void printSimulationProblem()
+{
+    if (auto simulated =
+            std::dynamic_pointer_cast<edid::platform::SimulatedDisplaySystem>(edid::platform::activeDisplaySystem())) {
+        if (!simulated->problem().empty())
+            std::fprintf(stderr, "%s\n", simulated->problem().c_str());
+    }
 }
 
 } // namespace
@@ -54,6 +87,7 @@ int main(int argc, char** argv)
 
     DeviceDetectionHandle handle{};
     DeviceDetectionStart(&handle, 0, includeAll ? 1 : 0);
+    printSimulationProblem();
     int result = 0;
     if (query) {
         const DeviceInfo* chosen = DeviceDetectionSelectDevice(&handle, query->c_str());
@@ -69,6 +103,7 @@ int main(int argc, char** argv)
             std::printf("\nDevice %d\n", int(i));
             print(handle, DeviceDetectionGetDeviceInfo(&handle, i));
         }
+        printAdapters();
     }
     DeviceDetectionRelease(&handle, 1);
     return result;

@@ -4,9 +4,12 @@
 
 #include <bgfx/bgfx.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -31,6 +34,18 @@ void printLine(const std::string& figure, const std::string& verdict)
     std::fflush(stdout);
 }
 
+// Threads running or ready to run on the whole machine now.
+unsigned runningThreads()
+{
+    std::ifstream stat("/proc/stat");
+    std::string line;
+    while (std::getline(stat, line)) {
+        if (line.rfind("procs_running ", 0) == 0)
+            return unsigned(std::strtoul(line.c_str() + 14, nullptr, 10));
+    }
+    return 0;
+}
+
 } // namespace
 
 std::string renderingLayerRenderer()
@@ -45,15 +60,52 @@ std::string renderingLayerRenderer()
     return name;
 }
 
+bool MachineLoad::aboveCores() const
+{
+    return averageOfAMinute > double(cores) || runningNow > cores;
+}
+
+MachineLoad machineLoad()
+{
+    MachineLoad load;
+    load.cores = std::thread::hardware_concurrency();
+    double averages[3] = {};
+    if (::getloadavg(averages, 3) == 3)
+        load.averageOfAMinute = averages[0];
+    // The median of a few looks: one look may meet a short burst.
+    std::vector<unsigned> looks;
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        looks.push_back(runningThreads());
+    }
+    std::sort(looks.begin(), looks.end());
+    load.runningNow = looks[looks.size() / 2] > 0 ? looks[looks.size() / 2] - 1 : 0;
+    return load;
+}
+
+std::string quietOrLoad()
+{
+    const MachineLoad load = machineLoad();
+    if (!load.aboveCores())
+        return "quiet";
+    char text[128];
+    std::snprintf(text, sizeof text, "on a loaded machine (load average %.1f, %u other threads running, %u cores)",
+                  load.averageOfAMinute, load.runningNow, load.cores);
+    return text;
+}
+
 void printConditions(const std::string& renderer)
 {
-    double load[3] = {};
-    const bool loadKnown = ::getloadavg(load, 3) == 3;
+    const MachineLoad load = machineLoad();
+    double averages[3] = {};
     char loadText[64] = "unknown";
-    if (loadKnown)
-        std::snprintf(loadText, sizeof loadText, "%.2f %.2f %.2f (1, 5, 15 min)", load[0], load[1], load[2]);
-    std::printf("conditions: %u cores, load average %s, OpenGL renderer %s\n", std::thread::hardware_concurrency(),
-                loadText, renderer.empty() ? "unknown (the rendering layer did not start)" : renderer.c_str());
+    if (::getloadavg(averages, 3) == 3)
+        std::snprintf(loadText, sizeof loadText, "%.2f %.2f %.2f (1, 5, 15 min)", averages[0], averages[1], averages[2]);
+    std::printf("conditions: %u cores, load average %s, %u other threads running, OpenGL renderer %s%s\n", load.cores,
+                loadText, load.runningNow,
+                renderer.empty() ? "unknown (the rendering layer did not start)" : renderer.c_str(),
+                load.aboveCores() ? "; the load is above the cores: this run's figures are not a quiet machine's" : "");
     std::fflush(stdout);
 }
 

@@ -10,7 +10,23 @@
 // process would find it (GL_RENDERER); empty when the layer does not start.
 std::string renderingLayerRenderer();
 
-// "conditions: N cores, load average ..., OpenGL renderer ..."
+// The machine's load beside its cores: the load average of the last minute
+// and the threads running now (this one not counted).
+struct MachineLoad {
+    unsigned cores = 0;
+    double averageOfAMinute = -1.0; // below 0: unknown
+    unsigned runningNow = 0;
+    // Either measure above the cores: no figure taken now is a quiet machine's.
+    bool aboveCores() const;
+};
+MachineLoad machineLoad();
+
+// "quiet" while the machine's load is not above its cores, else what the load
+// is, so that no figure of a loaded machine is labelled quiet.
+std::string quietOrLoad();
+
+// "conditions: N cores, load average ..., M other threads running, OpenGL renderer
+// ...", and whether the load is above the cores.
 void printConditions(const std::string& renderer);
 
 // The figure, "   target: " and the target, then [met] or [missed].

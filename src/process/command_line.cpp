@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "process/support/log.h"
 #include "process/support/utilities.h"
 #include "SLMRendererBGFX/slm_renderer.h"
 
@@ -28,6 +29,25 @@ void read_graphics_api(const char* value, int32_t& code)
         code = SLMRenderer3D::OpenGLES;
 }
 
+bool takes_value(const char* argument)
+{
+    for (const char* option : {"-port", "-instance", "-slm", "-gpu", "-gapi"}) {
+        if (is(argument, option))
+            return true;
+    }
+    return false;
+}
+
+// Ignored as before, but said: a mistyped option would change nothing without a word.
+void warn_if_unknown(const char* const* argv, int i)
+{
+    const char* argument = argv[i];
+    const bool value_of_previous = i > 0 && takes_value(argv[i - 1]);
+    if (argument[0] != '-' || value_of_previous || takes_value(argument) || is(argument, "-nogui"))
+        return;
+    log_entry(log_level::warning).append(L"Unknown option \"").append(argument).append(L"\" is ignored.");
+}
+
 } // namespace
 
 process_options parse_arguments(int argc, const char* const* argv)
@@ -35,6 +55,7 @@ process_options parse_arguments(int argc, const char* const* argv)
     process_options options;
     for (int i = 0; i < argc; ++i) {
         const char* argument = argv[i];
+        warn_if_unknown(argv, i);
         // The one option without a value counts wherever it stands: an
         // unattended start must never wait for a person.
         if (is(argument, "-nogui")) {

@@ -26,5 +26,6 @@ struct process_options {
 // its turn too. An option with a value that is the last argument changes
 // nothing, while "-nogui", which takes none, counts wherever it stands. A
 // later option overrides an earlier one, and an empty "-slm" or "-gpu" value
-// keeps the text before. Values are UTF-8.
+// keeps the text before. Values are UTF-8. An argument that begins with "-",
+// is no option name and no option's value gets a warning in the log.
 process_options parse_arguments(int argc, const char* const* argv);

@@ -6,18 +6,37 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
-// The authentication schemes that a 407 answer offers, each named once, as the proxy wrote them.
+// The authentication schemes that a 407 answer offers, each named once, as the proxy wrote them: a
+// challenge's first token, with or without parameters after it.
 QStringList schemesOf(const QList<QByteArray>& challenges)
 {
     QStringList schemes;
     for (const QByteArray& challenge : challenges) {
-        const QString scheme = QString::fromLatin1(challenge.left(challenge.indexOf(' ')));
+        const QByteArray trimmed = challenge.trimmed();
+        const auto end = std::find_if(trimmed.begin(), trimmed.end(), [](char c) { return c == ' ' || c == '\t'; });
+        const QString scheme = QString::fromLatin1(trimmed.left(int(end - trimmed.begin())));
         if (!scheme.isEmpty() && !schemes.contains(scheme, Qt::CaseInsensitive))
             schemes.append(scheme);
     }
     return schemes;
+}
+
+// The proxy's text as the log may show it: control characters written as
+// "\xHH", so that none reaches a terminal that shows the log.
+QString printable(const QString& text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 } // namespace
@@ -106,7 +125,8 @@ void ProxyTunnel::answered()
 bool ProxyTunnel::authenticateAgain()
 {
     const QStringList schemes = schemesOf(answer_.fieldValues("proxy-authenticate"));
-    const QString offered = schemes.isEmpty() ? QStringLiteral("no scheme") : schemes.join(QStringLiteral(", "));
+    const QString offered =
+        schemes.isEmpty() ? QStringLiteral("no scheme") : printable(schemes.join(QStringLiteral(", ")));
     const bool basic = schemes.contains(QStringLiteral("Basic"), Qt::CaseInsensitive);
     const bool credentials = !proxy_.user().isEmpty() || !proxy_.password().isEmpty();
     if (basic && credentials && !credentialsSent_) {

@@ -38,9 +38,12 @@ QDataStream& operator>>(QDataStream& stream, std::optional<T>& value)
 {
     bool present = false;
     stream >> present;
-    value.reset();
+    // Read whole, then stored: GCC 12 at -O3 takes a reset and emplace of the
+    // member for a use of an uninitialised string.
+    T read{};
     if (present)
-        stream >> value.emplace();
+        stream >> read;
+    value = present ? std::optional<T>(std::move(read)) : std::nullopt;
     return stream;
 }
 

@@ -29,7 +29,12 @@ SimulatedDisplaySystem::SimulatedDisplaySystem(const SimLoad& load)
 {
     announceOnce(load.origin);
     if (!error_.empty())
-        log_entry(log_level::error).append(L"Simulated displays: ").append(error_);
+        log_entry(log_level::error).append(problem());
+}
+
+std::string SimulatedDisplaySystem::problem() const
+{
+    return error_.empty() ? std::string() : "Simulated displays: " + error_;
 }
 
 std::shared_ptr<SimulatedDisplaySystem> SimulatedDisplaySystem::fromFile(const std::filesystem::path& file)

@@ -21,6 +21,8 @@ public:
     static std::shared_ptr<SimulatedDisplaySystem> fromFile(const std::filesystem::path& file);
 
     const std::string& error() const { return error_; }
+    // The line that says why the description was not read; empty when it was.
+    std::string problem() const;
     std::shared_ptr<CallLog> callLog() const { return log_; }
 
     // What the simulated vendor drivers of the same machine answer from.

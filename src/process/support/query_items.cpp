@@ -24,12 +24,36 @@ int32_t query_items::number(const wchar_t* key, int32_t missing) const
     return item == items_.end() ? missing : decimal_value(item->second.c_str());
 }
 
+int32_t query_items::decimal_or_hex(const wchar_t* key, int32_t missing) const
+{
+    const auto item = items_.find(key);
+    if (item == items_.end())
+        return missing;
+    if (const std::optional<int32_t> value = decimal_or_hex_value(item->second.c_str()))
+        return *value;
+    const int32_t value = decimal_value(item->second.c_str());
+    log_entry(log_level::warning)
+        .append(L"\"")
+        .append(key)
+        .append(L":")
+        .append(item->second)
+        .append(L"\" is no number (decimal, or hex after 0x); read as ")
+        .append(value)
+        .append(L".");
+    return value;
+}
+
+int32_t query_items::value_of(const query_number& number) const
+{
+    return number.read == query_number::reading::decimal_or_hex ? decimal_or_hex(number.key, number.missing)
+                                                                 : this->number(number.key, number.missing);
+}
+
 query_criteria read_query_criteria(const wchar_t* query, const wchar_t* attempt, query_number first,
                                    query_number second)
 {
     const query_items items(query);
-    const query_criteria criteria{items.lower_cased(L"name"), items.number(first.key, first.missing),
-                                  items.number(second.key, second.missing)};
+    const query_criteria criteria{items.lower_cased(L"name"), items.value_of(first), items.value_of(second)};
     log_entry(log_level::information)
         .append(attempt)
         .append(L"  name:")

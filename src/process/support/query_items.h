@@ -8,6 +8,15 @@
 #include <optional>
 #include <string>
 
+// A number item of a query, its value when the item is missing and whether
+// it may be written in hex (with "0x"), as adapter LUIDs are shown.
+struct query_number {
+    enum class reading { decimal, decimal_or_hex };
+    const wchar_t* key;
+    int32_t missing;
+    reading read = reading::decimal;
+};
+
 class query_items {
 public:
     explicit query_items(const wchar_t* query);
@@ -16,15 +25,14 @@ public:
     std::optional<std::wstring> lower_cased(const wchar_t* key) const;
     // The value as a decimal number held to 32 bits; `missing` without the key.
     int32_t number(const wchar_t* key, int32_t missing) const;
+    // The value as decimal_or_hex_value reads it; a value that is no number
+    // is read as `number` reads it, with a warning in the log.
+    int32_t decimal_or_hex(const wchar_t* key, int32_t missing) const;
+    // The item read as it asks.
+    int32_t value_of(const query_number& number) const;
 
 private:
     std::map<std::wstring, std::wstring> items_;
-};
-
-// A number item of a query and its value when the item is missing.
-struct query_number {
-    const wchar_t* key;
-    int32_t missing;
 };
 
 // What device and adapter selection look for: a lower-cased name (nullopt

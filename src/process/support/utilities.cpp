@@ -157,6 +157,27 @@ int32_t decimal_value(const wchar_t* text)
     return text ? held_to_32_bits(std::wcstol(text, nullptr, 10)) : 0;
 }
 
+std::optional<int32_t> decimal_or_hex_value(const wchar_t* text)
+{
+    if (!text || !*text)
+        return std::nullopt;
+    wchar_t* end = nullptr;
+    if (text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) {
+        const std::wstring_view digits(text + 2);
+        // Digits only: the C library would also take blanks, a sign or a second "0x".
+        if (digits.empty() || digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring_view::npos)
+            return std::nullopt;
+        const unsigned long long word = std::wcstoull(digits.data(), &end, 16);
+        if (word > UINT32_MAX)
+            return std::nullopt;
+        return int32_t(uint32_t(word));
+    }
+    const long value = std::wcstol(text, &end, 10);
+    if (end == text || *end)
+        return std::nullopt;
+    return held_to_32_bits(value);
+}
+
 void sleep_ms(int milliseconds)
 {
     if (milliseconds <= 0)

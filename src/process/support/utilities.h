@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,11 @@ void argument_to_wide(const char* text, std::wstring& out);
 // held to 32 bits.
 int32_t decimal_value(const char* text);
 int32_t decimal_value(const wchar_t* text);
+
+// A whole text that is a number: decimal as decimal_value reads it, or after
+// "0x" the hexadecimal digits of a 32-bit word (0xFFFFFFFF is -1); nullopt
+// for anything else, such as "abc", "12abc" or "0x" alone.
+std::optional<int32_t> decimal_or_hex_value(const wchar_t* text);
 
 // Yields for 0 or below, else sleeps that many milliseconds.
 void sleep_ms(int milliseconds);

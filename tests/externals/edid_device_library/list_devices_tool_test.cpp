@@ -15,10 +15,10 @@ struct ToolRun {
 
 class ListDevicesTool : public SimFolder {
 protected:
-    // Runs the tool on the topology's simulated displays.
-    ToolRun run(const std::string& arguments)
+    // Runs the tool on the simulated displays of `machine`.
+    ToolRun run(const std::string& arguments, const char* machine = twoAdaptersTwoSlms)
     {
-        const std::filesystem::path file = write("displays.sim", twoAdaptersTwoSlms);
+        const std::filesystem::path file = write("displays.sim", machine);
         const std::string command = "PIXOLUNE_SIM_DISPLAYS='" + file.string() + "' timeout 30 " + LIST_DEVICES_TOOL +
                                     " " + arguments + " 2>&1";
         ToolRun result;
@@ -48,6 +48,25 @@ TEST_F(ListDevicesTool, PrintsTheSimulatedDevices)
     const ToolRun makers = run("--debug");
     EXPECT_EQ(makers.output.rfind("2 device(s)\n", 0), 0u) << makers.output;
     EXPECT_NE(makers.output.find("GPU Name:  HDMI-1\n"), std::string::npos) << makers.output;
+}
+
+// The adapters with their LUIDs as "-gpu" takes them.
+TEST_F(ListDevicesTool, PrintsTheAdaptersWithTheirSelectors)
+{
+    const ToolRun run = this->run("");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("\nAdapter 0: \"NVIDIA GeForce RTX 3060\"  -gpu \"low:0xC6A1;high:2\"\n"),
+              std::string::npos)
+        << run.output;
+}
+
+// The reason that the process's log gives, not just an empty machine.
+TEST_F(ListDevicesTool, SaysWhyASimulationFileIsNotRead)
+{
+    const ToolRun broken = run("", "adapter\n");
+    EXPECT_NE(broken.output.find("Simulated displays: "), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("displays.sim:1: adapter needs 1 word(s)\n"), std::string::npos) << broken.output;
+    EXPECT_EQ(run("").output.find("Simulated displays"), std::string::npos);
 }
 
 TEST_F(ListDevicesTool, AnswersADeviceQuery)

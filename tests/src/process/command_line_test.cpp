@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "support/captured_log.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,37 @@ TEST(ParseArguments, Table)
         EXPECT_EQ(options.adapter_selector, c.expected.selector);
         EXPECT_EQ(options.graphics_api, c.expected.api);
         EXPECT_EQ(options.no_gui, c.expected.noGui);
+    }
+}
+
+TEST(ParseArguments, AnUnknownOptionIsIgnoredWithAWarning)
+{
+    const struct {
+        std::vector<const char*> arguments; // behind the program's path
+        std::vector<const char*> warned;
+    } cases[] = {
+        {{"-port", "5", "-nogui", "-slm", "x", "-gpu", "y", "-gapi", "opengl", "-instance", "1"}, {}},
+        {{"-port", "5", "-debug"}, {"-debug"}},
+        {{"-Port", "5", "--port", "6", "-port=7"}, {"-Port", "--port", "-port=7"}},
+        // The value of the option before it, and no option.
+        {{"-slm", "-x", "-instance", "-1", "5", "name:tarvo"}, {}},
+        {{"-nogui", "-x"}, {"-x"}},
+        {{"-gapi", "opengl", "-"}, {"-"}},
+    };
+    captured_log log("command_line_test");
+    for (const auto& c : cases) {
+        log.restart();
+        std::vector<const char*> argv{"/opt/pixolune/pixolune-process"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        parse_arguments(int(argv.size()), argv.data());
+        std::string expected;
+        for (const char* option : c.warned)
+            expected += std::string("[WRN] Unknown option \"") + option + "\" is ignored.\n";
+        const std::string text = log.text();
+        std::string warnings;
+        for (size_t at = text.find("[WRN]"); at != std::string::npos; at = text.find("[WRN]", at + 1))
+            warnings += text.substr(at, text.find('\n', at) + 1 - at);
+        EXPECT_EQ(warnings, expected) << c.arguments.size();
     }
 }
 

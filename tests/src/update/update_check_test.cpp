@@ -998,6 +998,13 @@ TEST_F(UpdateServer, TheProxysAnswers)
          "Bearer"},
         {"407 Basic, then 200", basic, ConnectTestProxy::established(), true, page, 2, nullptr},
         {"407 Basic twice", basic, basic, true, failed("Proxy Authentication Required"), 2, "Basic"},
+        // A challenge without parameters names its scheme all the same.
+        {"407 bare Basic, then 200", challenge("Basic"), ConnectTestProxy::established(), true, page, 2, nullptr},
+        {"407 bare Basic twice", challenge("Basic"), challenge("Basic"), true, failed("Proxy Authentication Required"),
+         2, "by Basic;"},
+        {"407 bare NTLM", challenge("NTLM"), {}, true, failed("Proxy Authentication Required"), 0, "by NTLM;"},
+        {"407 escape bytes", challenge("\x1b]0;owned\x07" "Basic"), {}, false, failed("Proxy Authentication Required"), 0,
+         "by \\x1b]0;owned\\x07Basic;"},
         {"404", status("404 Not Found"), {}, false, failed("Host Not Found"), 0, nullptr},
         {"503", status("503 Service Unavailable"), {}, false, failed("Connection Refused"), 0, nullptr},
         {"403", status("403 Forbidden"), {}, false, failed("Unknown Network Error"), 0, nullptr},

@@ -1,5 +1,5 @@
 // Picking the graphics adapter by the command line's selector, such as
-// "name:GeForce" or "low:50849;high:2".
+// "name:GeForce", "low:50849;high:2" or "low:0xC6A1;high:2".
 
 #include "device_selection.h"
 #include "process/support/log.h"
@@ -22,7 +22,9 @@ struct AdapterCriteria {
 
 AdapterCriteria criteriaOf(const wchar_t* selector)
 {
-    const query_criteria read = read_query_criteria(selector, L"Try to select GPU...", {L"low", 0}, {L"high", 0});
+    // Machine files and adapter lists show LUIDs in hex.
+    constexpr auto hex = query_number::reading::decimal_or_hex;
+    const query_criteria read = read_query_criteria(selector, L"Try to select GPU...", {L"low", 0, hex}, {L"high", 0, hex});
     return {read.name, read.first, read.second};
 }
 

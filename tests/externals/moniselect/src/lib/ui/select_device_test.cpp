@@ -36,8 +36,8 @@ constexpr uint32_t rtx3060Low = 0xC6A1;
 
 struct Adapter {
     std::string description;
-    uint32_t low;
-    int32_t high;
+    uint32_t low = 0;
+    int32_t high = 0;
 
     bool operator==(const Adapter& other) const
     {
@@ -82,7 +82,7 @@ protected:
     {
         const std::string choices[] = {"[INF] Try to select", "[INF] Device found", "[INF] GPU found",
                                        "[INF] No device found", "[INF] Starting device selection",
-                                       "[INF] Create wxApp", "[ERR]"};
+                                       "[INF] Create wxApp", "[WRN]", "[ERR]"};
         std::vector<std::string> lines = log.lines();
         lines.erase(std::remove_if(lines.begin(), lines.end(),
                                    [&](const std::string& line) {
@@ -121,6 +121,8 @@ TEST_F(SelectDeviceTest, AQueryPicksTheDeviceAndItsAdapterWithoutADialog)
         lines.insert(lines.end(), noDialog.begin(), noDialog.end());
         return lines;
     };
+    // None is chosen.
+    const Adapter noAdapter;
     const std::string tarvoQuery = "[INF] Try to select device...  name:tarvo  serial:0  index:-1";
     const std::string tarvoFound = "[INF] Device found: \"QUORVEL TARVO-2.1 SLM\".";
     const std::vector<PresetCase> cases = {
@@ -139,13 +141,13 @@ TEST_F(SelectDeviceTest, AQueryPicksTheDeviceAndItsAdapterWithoutADialog)
          {"[INF] Try to select device...  name:<None>  serial:0  index:1", "[INF] Device found: \"QUORVEL SOLV-2 SLM\".",
           "[INF] Try to select GPU...  name:radeon  low:0  high:0",
           "[INF] No device found matching all critera."}},
-        {"no match and no dialog", L"name:nothing", L"name:3090", false, 0, 0, {"", 0, 0},
+        {"no match and no dialog", L"name:nothing", L"name:3090", false, 0, 0, noAdapter,
          {"[INF] Try to select device...  name:nothing  serial:0  index:-1",
           "[INF] No device found matching all critera."}},
-        {"no match, so the dialog", L"name:nothing", nullptr, true, 0, 0, {"", 0, 0},
+        {"no match, so the dialog", L"name:nothing", nullptr, true, 0, 0, noAdapter,
          afterQuery("[INF] Try to select device...  name:nothing  serial:0  index:-1")},
-        {"no query: the dialog, allowed or not", nullptr, L"name:3090", false, 0, 0, {"", 0, 0}, noDialog},
-        {"an empty query is none", L"", nullptr, false, 0, 0, {"", 0, 0}, noDialog},
+        {"no query: the dialog, allowed or not", nullptr, L"name:3090", false, 0, 0, noAdapter, noDialog},
+        {"an empty query is none", L"", nullptr, false, 0, 0, noAdapter, noDialog},
     };
     for (const PresetCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +185,9 @@ TEST_F(SelectDeviceTest, SelectGpuPicksTheFirstAdapterMeetingEveryCriterion)
     const std::string notFound = "[INF] No device found matching all critera.";
     const auto tried = [](const std::string& criteria) { return "[INF] Try to select GPU...  " + criteria; };
     const auto found = [](const std::string& description) { return "[INF] GPU found: \"" + description + "\"."; };
+    const auto notANumber = [](const std::string& item, int value) {
+        return "[WRN] \"" + item + "\" is no number (decimal, or hex after 0x); read as " + std::to_string(value) + ".";
+    };
     const std::vector<GpuCase> cases = {
         {L"name:GeForce", Adapter{rtx3060, rtx3060Low, 2}, {tried("name:geforce  low:0  high:0"), found(rtx3060)}},
         {L" name : RTX 3090 ", Adapter{rtx3090, 7, 0}, {tried("name:rtx 3090  low:0  high:0"), found(rtx3090)}},
@@ -194,7 +199,19 @@ TEST_F(SelectDeviceTest, SelectGpuPicksTheFirstAdapterMeetingEveryCriterion)
         {L"low:8", std::nullopt, {tried("name:<None>  low:8  high:0"), notFound}},
         // Nothing to search for: no search and no verdict.
         {L"low:0;high:-1", std::nullopt, {tried("name:<None>  low:0  high:-1")}},
-        {L"low:abc;high:-5", std::nullopt, {tried("name:<None>  low:0  high:-5")}},
+        // Decimal, or hex after an explicit 0x, as machine files show a LUID; no other base.
+        {L"low:0xC6A1;high:2", Adapter{rtx3060, rtx3060Low, 2}, {tried("name:<None>  low:50849  high:2"), found(rtx3060)}},
+        {L"low:0Xc6a1;high:0x2", Adapter{rtx3060, rtx3060Low, 2}, {tried("name:<None>  low:50849  high:2"), found(rtx3060)}},
+        {L"low:07", Adapter{rtx3090, 7, 0}, {tried("name:<None>  low:7  high:0"), found(rtx3090)}},
+        {L"low:010", std::nullopt, {tried("name:<None>  low:10  high:0"), notFound}},
+        {L"low:0;high:0xFFFFFFFF", std::nullopt, {tried("name:<None>  low:0  high:-1")}},
+        // What is no number is read as before, and said.
+        {L"low:abc;high:-5", std::nullopt, {notANumber("low:abc", 0), tried("name:<None>  low:0  high:-5")}},
+        {L"low:7abc", Adapter{rtx3090, 7, 0}, {notANumber("low:7abc", 7), tried("name:<None>  low:7  high:0"), found(rtx3090)}},
+        {L"low:0x 7;high:0x0x2", Adapter{rtx3060, rtx3060Low, 2},
+         {notANumber("low:0x 7", 0), notANumber("high:0x0x2", 0), tried("name:<None>  low:0  high:0"), found(rtx3060)}},
+        {L"low:0x;high:0x1FFFFFFFF", Adapter{rtx3060, rtx3060Low, 2},
+         {notANumber("low:0x", 0), notANumber("high:0x1FFFFFFFF", 0), tried("name:<None>  low:0  high:0"), found(rtx3060)}},
         {L"", std::nullopt, {}},
         {nullptr, std::nullopt, {}},
     };
