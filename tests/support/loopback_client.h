@@ -33,6 +33,18 @@ inline bool send_all(int fd, const uint8_t* bytes, size_t count)
     return true;
 }
 
+// A port taken from the ephemeral range and tried again and again before its
+// server listens can be given to the trying socket itself, which TCP then
+// connects to itself: nobody served it.
+inline bool connected_to_itself(int fd)
+{
+    sockaddr_in mine{}, peer{};
+    socklen_t mineSize = sizeof mine, peerSize = sizeof peer;
+    return ::getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &mineSize) == 0 &&
+           ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 && mine.sin_port == peer.sin_port &&
+           mine.sin_addr.s_addr == peer.sin_addr.s_addr;
+}
+
 class loopback_client {
 public:
     static constexpr std::chrono::seconds patience{10};
@@ -50,6 +62,10 @@ public:
         ::inet_pton(AF_INET, address, &to.sin_addr);
         connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
         connect_error_ = connected_ ? 0 : errno;
+        if (connected_ && connected_to_itself(fd_)) {
+            connected_ = false;
+            connect_error_ = ECONNREFUSED;
+        }
     }
     loopback_client(const loopback_client&) = delete;
     loopback_client& operator=(const loopback_client&) = delete;

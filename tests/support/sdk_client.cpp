@@ -60,7 +60,7 @@ int connected_socket(uint16_t port)
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 && !connected_to_itself(fd))
         return fd;
     ::close(fd);
     return -1;
@@ -399,7 +399,7 @@ std::string describe(const std::optional<sdk_client::handle_state>& state)
 
 std::string describe_shown(const std::optional<sdk_client::handle_state>& state)
 {
-    if (!state || state->state < SLMData::WaitingForRendering || state->state > SLMData::Visible)
+    if (!state || state->state != SLMData::Visible)
         return describe(state);
     std::ostringstream text;
     text << "id " << state->handle_id << " shown error " << int(state->error_code);

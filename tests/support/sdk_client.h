@@ -140,8 +140,7 @@ private:
 // "id 5 state 11 error 0"; "none" where no reply came.
 std::string describe(const std::optional<sdk_client::slm_info>& info);
 std::string describe(const std::optional<sdk_client::handle_state>& state);
-// The answer to a show as "id 5 shown error 0" when it carries a shown state:
-// the state is read as the answer leaves, and the repaint every 100 ms takes
-// shown handles through 8 -> 11 again, so a late answer may carry 8, 9 or 10.
-// Any other state is described as by `describe`.
+// The answer to a show as "id 5 shown error 0" when it carries Visible; any
+// other state is described as by `describe`, so an answer that says a shown
+// handle is still on its way (8 to 10) is told apart.
 std::string describe_shown(const std::optional<sdk_client::handle_state>& state);
