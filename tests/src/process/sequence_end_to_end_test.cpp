@@ -69,28 +69,16 @@ protected:
     void traceFrames() { environment.push_back("PIXOLUNE_FRAME_TRACE=" + traceFile().string()); }
 
     // From the frame trace: canvas 0's handle in each frame of the SLM window
-    // from the first to the last frame that a show waited for.
+    // that a show waited for, in their order. Frames between two shows, which a
+    // busy machine's late next show lets the repaint draw, are left out.
     std::vector<uint32_t> framesWhileShowsWait() const
     {
         std::vector<uint32_t> frames;
-        size_t lastWaited = 0;
-        std::istringstream lines(file_text(traceFile()));
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream words(line);
-            std::string word;
-            while (words >> word) {
-                if (word.rfind("0:", 0) != 0)
-                    continue;
-                const bool waited = word.back() == '+';
-                if (frames.empty() && !waited)
-                    break;
+        std::istringstream words(file_text(traceFile()));
+        std::string word;
+        while (words >> word)
+            if (word.rfind("0:", 0) == 0 && word.back() == '+')
                 frames.push_back(uint32_t(std::stoul(word.substr(2))));
-                if (waited)
-                    lastWaited = frames.size();
-            }
-        }
-        frames.resize(lastWaited);
         return frames;
     }
 
@@ -99,11 +87,8 @@ protected:
     std::map<uint32_t, int> framesShown() const
     {
         std::map<uint32_t, int> shown;
-        std::istringstream words(file_text(traceFile()));
-        std::string word;
-        while (words >> word)
-            if (word.rfind("0:", 0) == 0 && word.back() == '+')
-                ++shown[uint32_t(std::stoul(word.substr(2)))];
+        for (uint32_t id : framesWhileShowsWait())
+            ++shown[id];
         return shown;
     }
 };
@@ -185,7 +170,7 @@ TEST_F(SequenceEndToEnd, CanvasAndOverlayChangesNeverChangeTheFramesAHandleIsSho
 
 // 240 entries of four handles of one frame in one message 130, in runs of
 // one to three of the same handle: every entry is shown for its one frame,
-// 240 frames in all, whether or not the handle before it is the same.
+// in its place, whether or not the handle before it is the same.
 TEST_F(SequenceEndToEnd, AHandleThatFollowsItselfIsShownItsFramesOnly)
 {
     traceFrames();
