@@ -65,9 +65,8 @@ bool SLMThreadRender::dispatchCommand(const RenderCommand& command, bool& offscr
         answerShownDataHandle(*static_cast<ShownDataHandleQuery*>(command.payload));
         return false;
     case RenderCommand::OverlaysChanged:
-        // The canvases that had the overlay, where it was, and those that
-        // have it now.
-        redrawCanvasesWithOverlay(OverlayFunctionList::idOf(command));
+        // runPass asked the canvases that had the overlay to draw again; now
+        // those that have it after the re-selection.
         assignOverlays();
         redrawCanvasesWithOverlay(OverlayFunctionList::idOf(command));
         return true;
