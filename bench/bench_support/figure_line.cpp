@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -62,7 +63,7 @@ std::string renderingLayerRenderer()
 
 bool MachineLoad::aboveCores() const
 {
-    return averageOfAMinute > double(cores) || runningNow > cores;
+    return averages[0] > double(cores) || runningNow > cores;
 }
 
 MachineLoad machineLoad()
@@ -71,7 +72,7 @@ MachineLoad machineLoad()
     load.cores = std::thread::hardware_concurrency();
     double averages[3] = {};
     if (::getloadavg(averages, 3) == 3)
-        load.averageOfAMinute = averages[0];
+        std::copy(std::begin(averages), std::end(averages), load.averages);
     // The median of a few looks: one look may meet a short burst.
     std::vector<unsigned> looks;
     for (int i = 0; i < 5; ++i) {
@@ -91,17 +92,17 @@ std::string quietOrLoad()
         return "quiet";
     char text[128];
     std::snprintf(text, sizeof text, "on a loaded machine (load average %.1f, %u other threads running, %u cores)",
-                  load.averageOfAMinute, load.runningNow, load.cores);
+                  load.averages[0], load.runningNow, load.cores);
     return text;
 }
 
 void printConditions(const std::string& renderer)
 {
     const MachineLoad load = machineLoad();
-    double averages[3] = {};
     char loadText[64] = "unknown";
-    if (::getloadavg(averages, 3) == 3)
-        std::snprintf(loadText, sizeof loadText, "%.2f %.2f %.2f (1, 5, 15 min)", averages[0], averages[1], averages[2]);
+    if (load.averages[0] >= 0)
+        std::snprintf(loadText, sizeof loadText, "%.2f %.2f %.2f (1, 5, 15 min)", load.averages[0], load.averages[1],
+                      load.averages[2]);
     std::printf("conditions: %u cores, load average %s, %u other threads running, OpenGL renderer %s%s\n", load.cores,
                 loadText, load.runningNow,
                 renderer.empty() ? "unknown (the rendering layer did not start)" : renderer.c_str(),

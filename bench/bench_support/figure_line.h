@@ -10,11 +10,12 @@
 // process would find it (GL_RENDERER); empty when the layer does not start.
 std::string renderingLayerRenderer();
 
-// The machine's load beside its cores: the load average of the last minute
+// The machine's load beside its cores: the load averages
 // and the threads running now (this one not counted).
 struct MachineLoad {
     unsigned cores = 0;
-    double averageOfAMinute = -1.0; // below 0: unknown
+    // Over 1, 5 and 15 minutes; below 0: unknown.
+    double averages[3] = {-1.0, -1.0, -1.0};
     unsigned runningNow = 0;
     // Either measure above the cores: no figure taken now is a quiet machine's.
     bool aboveCores() const;
