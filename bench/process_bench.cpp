@@ -879,12 +879,7 @@ std::pair<std::unique_ptr<pixolune_process>, std::unique_ptr<sdk_client>> served
 // The resident memory of a process in MiB; 0 when it cannot be read.
 double residentMiB(pid_t pid)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
+    return double(status_bytes(pid, "VmRSS:")) / double(1 << 20);
 }
 
 // Four canvases, each showing a pattern under an overlay of its own; the

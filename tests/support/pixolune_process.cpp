@@ -154,3 +154,14 @@ std::string pixolune_process::output() const
 {
     return file_text(home_ / "output.txt");
 }
+
+size_t status_bytes(pid_t pid, const std::string& key)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    size_t kib = 0;
+    while (status >> word)
+        if (word == key && status >> kib)
+            break;
+    return kib * 1024;
+}

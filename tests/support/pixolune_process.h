@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -78,3 +79,7 @@ private:
     pid_t pid_ = -1;
     std::optional<int> ended_;
 };
+
+// A figure of /proc/<pid>/status in bytes ("VmRSS:", or "VmHWM:" for the
+// highest resident size so far); 0 when the process is gone.
+size_t status_bytes(pid_t pid, const std::string& key);

@@ -182,19 +182,6 @@ protected:
     std::unique_ptr<pixolune_process> process;
 };
 
-// A figure of /proc/<pid>/status in bytes ("VmRSS:", or "VmHWM:" for the
-// highest resident size so far); 0 when the process is gone.
-inline size_t status_bytes(pid_t pid, const std::string& key)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string word;
-    size_t kib = 0;
-    while (status >> word)
-        if (word == key && status >> kib)
-            break;
-    return kib * 1024;
-}
-
 inline constexpr size_t mib = size_t(1) << 20;
 
 // The lines of the ordered shut-down, in their order, from the end of serving on.
