@@ -81,12 +81,10 @@ uint8_t connection_process::send_state(const SLMData* handle, uint32_t id, int32
         if (after_show)
             state.fill_from_shown_handle(*handle, code);
         else
-            state.fill_from_handle(*handle);
+            state.fill_from_handle(*handle, code);
         // A handle in Error that the renderer could not register has no id;
         // the client waits for an answer about its own.
         state.handle_id = id;
-        if (code != SLMData::NoError && state.error_code == SLMData::NoError)
-            state.error_code = static_cast<uint8_t>(code);
     } else {
         state.handle_id = id;
         state.error_code = SLMData::ErrorInvalidHandle;

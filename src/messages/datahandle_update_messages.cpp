@@ -90,22 +90,26 @@ void message_datahandle_update_data_v1::reset()
     canvas_id = 0;
 }
 
-void message_datahandle_update_data_v1::fill_from_handle(const SLMData& handle)
+void message_datahandle_update_data_v1::fill_from_handle(const SLMData& handle, int32_t code)
 {
-    fill(handle, uint8_t(handle.state));
+    fill(handle, uint8_t(handle.state), code);
 }
 
 void message_datahandle_update_data_v1::fill_from_shown_handle(const SLMData& handle, int32_t show_code)
 {
     const auto live = SLMData::State(handle.state.load());
-    const bool drawn_again = live >= SLMData::WaitingForRendering && live <= SLMData::WaitingToBecomeVisible;
-    if (!drawn_again)
-        fill(handle, uint8_t(live));
-    else
-        fill(handle, show_code == SLMData::NoError ? SLMData::Visible : SLMData::Error);
+    const bool on_its_way = live >= SLMData::WaitingForRendering && live <= SLMData::WaitingToBecomeVisible;
+    if (!on_its_way) {
+        fill(handle, uint8_t(live), show_code);
+        return;
+    }
+    // Drawn again since it became Visible (a repaint, on this canvas or on the
+    // one that holds it), or a failed show dropped before it was ever drawn.
+    const bool drawn_again = handle.stateTimesAtLastVisible()[SLMData::Visible] != 0;
+    fill(handle, drawn_again || show_code == SLMData::NoError ? SLMData::Visible : SLMData::Error, show_code);
 }
 
-void message_datahandle_update_data_v1::fill(const SLMData& handle, uint8_t reported_state)
+void message_datahandle_update_data_v1::fill(const SLMData& handle, uint8_t reported_state, int32_t code)
 {
     handle_id = handle.id();
     wait_state = 0;
@@ -125,7 +129,8 @@ void message_datahandle_update_data_v1::fill(const SLMData& handle, uint8_t repo
     gamma = handle.gamma;
     cyclic_shift = handle.cyclicShift;
     state = reported_state;
-    error_code = uint8_t(handle.errorCode);
+    const int32_t own_code = handle.errorCode;
+    error_code = uint8_t(own_code != SLMData::NoError ? own_code : code);
     canvas_id = handle.canvas;
     const SLMData::Size size = handle.size();
     width = size.width;

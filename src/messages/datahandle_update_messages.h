@@ -89,12 +89,15 @@ public:
     bool is_valid() const override { return message_datahandle_update_v1::is_valid() && state != no_state; }
 
     // Takes over the handle's id, display parameters, state, error code, canvas,
-    // size and stage durations.
-    void fill_from_handle(const SLMData& handle);
+    // size and stage durations; `code` (an SLMData::ErrorCode) stands in for
+    // an error code of 0.
+    void fill_from_handle(const SLMData& handle, int32_t code = 0);
     // The same after a show that ended with `show_code`. A handle that a
     // repaint draws again passes through WaitingForRendering, Rendering and
     // WaitingToBecomeVisible while it stays on the screen: it is Visible
-    // then, or in Error when the show failed.
+    // then, whether this show succeeded or another canvas holds it, with the
+    // durations of its last Visible. A handle that a failed show left before
+    // it was ever drawn (its canvas dropped it) reads as Error.
     void fill_from_shown_handle(const SLMData& handle, int32_t show_code);
 
     // An SLMData::State.
@@ -113,5 +116,5 @@ public:
 
 private:
     // fill_from_handle with the state to report (an SLMData::State).
-    void fill(const SLMData& handle, uint8_t reported_state);
+    void fill(const SLMData& handle, uint8_t reported_state, int32_t code);
 };

@@ -40,13 +40,23 @@ constexpr stage stages[] = {
 };
 static_assert(std::size(stages) == stage_duration_count);
 
-uint32_t first_stamp(const SLMData& handle, int first, int last)
+using stamps = std::array<uint32_t, S::StateCount>;
+
+uint32_t first_stamp(const stamps& times, int first, int last)
 {
     for (int state = first; state <= last; ++state) {
-        if (const uint32_t stamp = handle.stateTimes[state])
+        if (const uint32_t stamp = times[size_t(state)])
             return stamp;
     }
     return 0;
+}
+
+stamps live_stamps(const SLMData& handle)
+{
+    stamps times;
+    for (size_t state = 0; state < times.size(); ++state)
+        times[state] = handle.stateTimes[state];
+    return times;
 }
 
 // Saturates rather than wrapping: a handle visible for 40 s must not report
@@ -60,14 +70,15 @@ int16_t to_wire(int32_t milliseconds)
 
 stage_duration_list stage_durations(const SLMData& handle, bool visible)
 {
-    const uint32_t end_of_visible = visible ? uint32_t(millisecondsSinceStart())
-                                            : uint32_t(handle.stateTimes[S::Finished]);
+    // A repaint may be drawing a visible handle again right now, with the
+    // times of its way to the screen renewed or cleared.
+    const stamps times = visible ? handle.stateTimesAtLastVisible() : live_stamps(handle);
+    const uint32_t end_of_visible = visible ? uint32_t(millisecondsSinceStart()) : times[S::Finished];
     stage_duration_list durations{};
     for (size_t i = 0; i < stage_duration_count; ++i) {
         const stage& s = stages[i];
-        const uint32_t start = s.start == first_visible ? uint32_t(handle.firstVisibleTime)
-                                                         : uint32_t(handle.stateTimes[s.start]);
-        const uint32_t end = s.end_first == visible_end ? end_of_visible : first_stamp(handle, s.end_first, s.end_last);
+        const uint32_t start = s.start == first_visible ? uint32_t(handle.firstVisibleTime) : times[size_t(s.start)];
+        const uint32_t end = s.end_first == visible_end ? end_of_visible : first_stamp(times, s.end_first, s.end_last);
         durations[i] = to_wire(SLMData::timeSpan(start, end));
     }
     return durations;

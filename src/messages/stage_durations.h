@@ -16,5 +16,6 @@ using stage_duration_list = std::array<int16_t, stage_duration_count>;
 // WaitingForRendering, Rendering and WaitingToBecomeVisible, each until the
 // next stage reached; visible since first shown; visible since last shown.
 // -1 where a stage was not measured; at most 32767.
-// `visible`: the handle counts as Visible, so its visible times run until now.
+// `visible`: the handle counts as Visible: its visible times run until now,
+// and every time is the one of its last Visible.
 stage_duration_list stage_durations(const SLMData& handle, bool visible);

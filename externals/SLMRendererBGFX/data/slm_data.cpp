@@ -193,6 +193,11 @@ void SLMData::setState(State s)
     state.store(s);
     if (s >= 0 && s < StateCount)
         stateTimes[s].store(t);
+    if (s == Visible) {
+        std::lock_guard<BitSpinLock> lock(visibleTimesLock_);
+        for (int each = 0; each < StateCount; ++each)
+            timesAtLastVisible_[size_t(each)] = stateTimes[size_t(each)].load();
+    }
     if (s == ReadyToRender)
         answerWaiter(ReadyWaiter, NoError);
     else if (s == Visible)
@@ -219,9 +224,17 @@ void SLMData::enterWaitingForRendering()
         for (State later : {Rendering, WaitingToBecomeVisible, Visible, Finished})
             stateTimes[later].store(0);
         firstVisibleTime.store(0);
+        std::lock_guard<BitSpinLock> lock(visibleTimesLock_);
+        timesAtLastVisible_.fill(0);
     }
     state.store(WaitingForRendering);
     stateTimes[WaitingForRendering].store(now());
+}
+
+std::array<uint32_t, SLMData::StateCount> SLMData::stateTimesAtLastVisible() const
+{
+    std::lock_guard<BitSpinLock> lock(visibleTimesLock_);
+    return timesAtLastVisible_;
 }
 
 void SLMData::releasePixelMemoryOnce()

@@ -211,6 +211,11 @@ public:
     void setError(ErrorCode code);
     // A show reached the render thread; a handle shown before starts over.
     void enterWaitingForRendering();
+    // stateTimes as they were when the handle last became Visible: a repaint
+    // draws a visible handle again, which renews and clears the times of its
+    // way to the screen meanwhile. All 0 until the handle has become Visible
+    // since a show last reached the render thread.
+    std::array<uint32_t, StateCount> stateTimesAtLastVisible() const;
     void releasePixelMemoryOnce();
 
     // Waits up to `timeout` for ReadyToRender, Visible or Finished. A state at
@@ -306,6 +311,9 @@ private:
 
     mutable BitSpinLock beamLock_;
     Beam beam_;
+
+    mutable BitSpinLock visibleTimesLock_;
+    std::array<uint32_t, StateCount> timesAtLastVisible_{};
 
     std::shared_ptr<ColorTable> colorTable_;  // read and written through std::atomic_load/store
 

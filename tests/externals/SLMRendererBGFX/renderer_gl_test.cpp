@@ -1,11 +1,14 @@
 // The renderer on the OpenGL layer under Xvfb: initialisation, GPU facts,
-// a show's states, what reaches the SLM screen in every deferred mode,
+// a show's states and the passes it asks for, what reaches the SLM screen in
+// every deferred mode,
 // read-backs of the whole image and of canvases, the deferred mode's rules,
 // the preview leaving the SLM alone, and shows that end without hanging.
 
 #include "renderer_fixture.h"
 
 #include "log_capture.h"
+
+#include "data/render_command_queue.h"
 
 #include <bgfx_gl/fault.h>
 
@@ -133,6 +136,69 @@ TEST_F(RendererGlTest, AShowPassesThroughItsStatesInOrder)
     EXPECT_EQ(shown.get(), handle.get());
     EXPECT_FALSE(renderer->getShownDataHandle(5, shown));
     EXPECT_FALSE(renderer->getShownDataHandle(200, shown));
+}
+
+// While it lives, the process's render command queue, which a handle's
+// changes go to, is this one: what they ask of the render thread stays here.
+class ProcessQueueProbe {
+public:
+    ProcessQueueProbe() { setProcessRenderCommandQueue(&queue_); }
+    ~ProcessQueueProbe() { withdrawProcessRenderCommandQueue(&queue_); }
+    ProcessQueueProbe(const ProcessQueueProbe&) = delete;
+    ProcessQueueProbe& operator=(const ProcessQueueProbe&) = delete;
+
+    // The types of the commands queued since the last call.
+    std::vector<int32_t> takeTypes()
+    {
+        std::vector<int32_t> types;
+        RenderCommand command;
+        while (queue_.popCommand(command))
+            types.push_back(command.type);
+        return types;
+    }
+
+private:
+    RenderCommandQueue queue_;
+};
+
+// A show stores its show flags in the handle. On the canvas that holds the
+// handle the show's own pass draws them: it asks for no other pass, which
+// would show the handle a frame more before the show's entry whenever the
+// render thread took it alone. Another canvas that holds the handle draws
+// it with the new flags too, so it is asked to draw again (the show itself
+// is refused with 24). The show goes through the renderer as a client's
+// does; what it asks beside its own command is caught by the probe.
+TEST_F(RendererGlTest, AShowOnTheCanvasThatHoldsItsHandleAsksForNoOtherPass)
+{
+    const SLMCanvasInfo layout[] = {{1, 200, 0, 200, 300, 0}};
+    ASSERT_TRUE(renderer->setCanvases(layout, 1, false));
+    const std::vector<uint8_t> data = pattern(8, 8);
+    SLMDataRef onCanvas0 = fromMemory(data.data(), 8, 8, SLMData::Grayscale8);
+    SLMDataRef onCanvas1 = fromMemory(data.data(), 8, 8, SLMData::Grayscale8);
+    SLMDataRef onNone = fromMemory(data.data(), 8, 8, SLMData::Grayscale8);
+    ASSERT_EQ(show(onCanvas0, 0), SLMData::NoError);
+    ASSERT_EQ(show(onCanvas1, 1), SLMData::NoError);
+    ASSERT_EQ(onNone->waitForState(SLMData::ReadyToRender, 10s), SLMData::NoError);
+
+    const struct {
+        const char* name;
+        SLMDataRef& handle;
+        int32_t canvas;
+        SLMData::ErrorCode answer;
+        std::vector<int32_t> asked;
+    } cases[] = {
+        {"again on canvas 0, which holds it", onCanvas0, 0, SLMData::NoError, {}},
+        {"again on canvas 1, which holds it", onCanvas1, 1, SLMData::NoError, {}},
+        {"on canvas 0 while canvas 1 holds it", onCanvas1, 0, SLMData::ErrorCanvasLocked,
+         {RenderCommand::DataHandleChanged}},
+        {"on canvas 0, held by none", onNone, 0, SLMData::NoError, {}},
+    };
+    ProcessQueueProbe probe;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(show(c.handle, c.canvas), c.answer);
+        EXPECT_EQ(probe.takeTypes(), c.asked);
+    }
 }
 
 TEST_F(RendererGlTest, TheSlmScreenShowsThePatternInEveryDeferredMode)

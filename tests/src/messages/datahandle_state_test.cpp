@@ -1,5 +1,6 @@
-// Message 120 built from a data handle: its fields, its stage durations and
-// the answer for a handle that does not exist.
+// Message 120 built from a data handle: its fields, how it reads a shown
+// handle that is drawn again, its stage durations and the answer for a
+// handle that does not exist.
 
 #include "externals/SLMRendererBGFX/data/data_handle_fixture.h"
 #include "message_connection.h"
@@ -90,36 +91,101 @@ TEST_F(HandleStateTest, FillFromHandleTakesOverTheHandleAndSendsAllParts)
     EXPECT_EQ(serialized(received), payload);
 }
 
-// After a show, a handle that a repaint draws again (8 to 10) is reported
-// Visible, or in Error when the show failed; other states as they are.
-TEST_F(HandleStateTest, AShownHandleDrawnAgainIsReportedVisible)
+// The handle's way after its show reached the render thread, step by step
+// as the render thread takes it: a state entered, or one of these.
+constexpr int show_reached = -1;  // enterWaitingForRendering
+constexpr int draw_failed = -2;   // setError(ErrorDisplayFailed)
+
+void take(SLMData& handle, std::initializer_list<int> steps)
 {
+    for (int step : steps) {
+        if (step == show_reached)
+            handle.enterWaitingForRendering();
+        else if (step == draw_failed)
+            handle.setError(S::ErrorDisplayFailed);
+        else
+            handle.setState(S::State(step));
+    }
+}
+
+// The reply to a show reads the handle the same way whatever a repaint is
+// doing to it: drawn again (8 to 10), on the show's canvas or on another one
+// that holds it (24), it is Visible with the durations of the Visible that
+// answered the show, none of them -1; a failed show's error code is never
+// 0. Each row takes a handle through its show's Visible (or as far as the
+// row says), then through the states a repaint or the canvas gives it.
+TEST_F(HandleStateTest, AShownHandleReadsTheSameWhileARepaintDrawsItAgain)
+{
+    const std::initializer_list<int> shown = {show_reached, S::Rendering, S::WaitingToBecomeVisible, S::Visible};
     const struct {
-        S::State live;
+        const char* name;
+        std::initializer_list<int> until_answered;
+        std::initializer_list<int> then;
         int32_t show_code;
         S::State reported;
+        int32_t code;
     } cases[] = {
-        {S::WaitingForRendering, S::NoError, S::Visible},
-        {S::Rendering, S::NoError, S::Visible},
-        {S::WaitingToBecomeVisible, S::NoError, S::Visible},
-        {S::WaitingToBecomeVisible, S::ErrorDisplayFailed, S::Error},
-        {S::Visible, S::NoError, S::Visible},
-        {S::Finished, S::NoError, S::Finished},
-        {S::ReadyToRender, S::ErrorCanvasNotFound, S::ReadyToRender},
+        {"visible", shown, {}, S::NoError, S::Visible, S::NoError},
+        {"a repaint's waiting for rendering", shown, {S::WaitingForRendering}, S::NoError, S::Visible, S::NoError},
+        {"a repaint's rendering", shown, {S::WaitingForRendering, S::Rendering}, S::NoError, S::Visible, S::NoError},
+        {"a repaint's waiting to become visible",
+         shown,
+         {S::WaitingForRendering, S::Rendering, S::WaitingToBecomeVisible},
+         S::NoError,
+         S::Visible,
+         S::NoError},
+        {"replaced by the next handle", shown, {S::Finished}, S::NoError, S::Finished, S::NoError},
+        {"held by another canvas", shown, {}, S::ErrorCanvasLocked, S::Visible, S::ErrorCanvasLocked},
+        {"held by another canvas that draws it again",
+         shown,
+         {S::WaitingForRendering, S::Rendering},
+         S::ErrorCanvasLocked,
+         S::Visible,
+         S::ErrorCanvasLocked},
+        {"held by another canvas, waiting to become visible there",
+         shown,
+         {S::WaitingForRendering, S::Rendering, S::WaitingToBecomeVisible},
+         S::ErrorCanvasLocked,
+         S::Visible,
+         S::ErrorCanvasLocked},
+        {"dropped from its canvas before it was drawn", {show_reached}, {}, S::ErrorCanvasNotFound, S::Error,
+         S::ErrorCanvasNotFound},
+        {"its draw failed", {show_reached, S::Rendering}, {draw_failed}, S::ErrorDisplayFailed, S::Error,
+         S::ErrorDisplayFailed},
     };
-    SLMDataRef handle = memoryHandle(42);
-    for (auto& stamp : handle->stateTimes)
-        stamp = 0;
-    handle->stateTimes[S::Visible] = 1;
-    handle->firstVisibleTime = 1;
     for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.live));
-        handle->state = c.live;
-        message_datahandle_update_data_v1 answer;
-        answer.fill_from_shown_handle(*handle, c.show_code);
-        EXPECT_EQ(answer.state, c.reported);
-        // Visible since it was last shown: until now while reported Visible.
-        EXPECT_EQ(answer.durations[11] >= 0, c.reported == S::Visible);
+        SCOPED_TRACE(c.name);
+        SLMDataRef handle = memoryHandle(0);
+        take(*handle, {S::ProcessingData, S::WaitingForTransfer, S::TransferringData, S::ReadyToRender});
+        take(*handle, c.until_answered);
+        message_datahandle_update_data_v1 answered;
+        answered.fill_from_shown_handle(*handle, S::NoError);
+        // The render thread's steps come a millisecond later, so that a time
+        // they renew differs from the one of the answer.
+        const int64_t answer_time = millisecondsSinceStart();
+        ASSERT_TRUE(eventually([&] { return millisecondsSinceStart() > answer_time; }));
+        take(*handle, c.then);
+
+        message_datahandle_update_data_v1 reply;
+        reply.fill_from_shown_handle(*handle, c.show_code);
+        EXPECT_EQ(int(reply.state), c.reported);
+        EXPECT_EQ(int(reply.error_code), c.code);
+        if (c.reported != S::Visible)
+            continue;
+        ASSERT_EQ(int(answered.state), S::Visible);
+        // From waiting for rendering on: each stage measured, as answered;
+        // the two visible times running on.
+        for (size_t stage = 0; stage < stage_duration_count; ++stage) {
+            SCOPED_TRACE(stage);
+            if (stage < 10) {
+                EXPECT_EQ(reply.durations[stage], answered.durations[stage]);
+            } else {
+                EXPECT_GE(reply.durations[stage], answered.durations[stage]);
+            }
+            if (stage >= 7) {
+                EXPECT_GE(answered.durations[stage], 0);
+            }
+        }
     }
 }
 
@@ -210,13 +276,10 @@ TEST_F(HandleStateTest, StageDurations)
 TEST_F(HandleStateTest, VisibleHandleCountsUntilNow)
 {
     SLMDataRef handle = memoryHandle(0);
-    for (auto& stamp : handle->stateTimes)
-        stamp = 0;
-    handle->stateTimes[S::Visible] = 1;
-    handle->firstVisibleTime = 1;
-    handle->state = S::Visible;
+    handle->setState(S::Visible);
+    const int64_t visible = handle->stateTimes[S::Visible];
 
-    const auto until = [](int64_t now) { return int16_t(std::min<int64_t>(now - 1, 32767)); };
+    const auto until = [visible](int64_t now) { return int16_t(std::min<int64_t>(now - visible, 32767)); };
     const int16_t earliest = until(millisecondsSinceStart());
     const stage_duration_list durations = stage_durations(*handle, true);
     const int16_t latest = until(millisecondsSinceStart());

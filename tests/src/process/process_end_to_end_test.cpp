@@ -1,11 +1,13 @@
 // The real display process under Xvfb, driven as the SDK library drives it:
 // the exit codes of its start-up, the reduced server without a device, and on
 // a simulated SLM beside the primary monitor the configuration, a pattern on
-// the SLM screen byte for byte, the quit with its orderly shut-down and a
-// client that goes away.
+// the SLM screen byte for byte, the reply to a show that another canvas's
+// handle refuses, the quit with its orderly shut-down and a client that goes
+// away.
 
 #include "end_to_end_fixture.h"
 #include "SLMRendererBGFX/data/slm_data.h"
+#include "support/eventually.h"
 
 #include <signal.h>
 
@@ -125,6 +127,47 @@ TEST_F(EndToEnd, ACanvasLayoutSentRightAfterTheConfigurationIsLaidOutOnTheSlm)
         canvases += std::to_string(canvas.id) + ": " + std::to_string(canvas.x) + "," + std::to_string(canvas.y) +
                     " " + std::to_string(canvas.width) + "x" + std::to_string(canvas.height) + "; ";
     EXPECT_EQ(canvases, "0: 0,0 1920x1080; 1: 0,0 960x540; ");
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// Canvas 1 holds handle 2, which a show on canvas 0 is refused with 24:
+// the reply reads the same whether canvas 1 shows the handle or has drawn it
+// again. With the SLM window closed a repaint's drawing never reaches the
+// screen, so the handle stays on its way there (10) until it is shown again.
+// The reply carries each duration from waiting for rendering on: those of
+// the handle's last Visible.
+TEST_F(EndToEnd, AShowRefusedWith24ReadsTheSameWhileTheHoldingCanvasDrawsTheHandleAgain)
+{
+    startOnSlm();
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk);
+    const int half = simulated_slm::width / 2;
+    const auto layout = sdk->set_canvases({{0, 0, 0, half, simulated_slm::height}, {1, half, 0, half, 540}});
+    ASSERT_TRUE(layout && !layout->failed);
+    ASSERT_TRUE(sdk->load_from_memory(2, SLMData::Grayscale8, 64, 64, 64, pattern(64, 64)));
+    ASSERT_EQ(describe_shown(sdk->show(2, 0, 1)), "id 2 shown error 0");
+
+    const auto liveState = [&] {
+        message_datahandle_update_v1 look;
+        look.handle_id = 2;
+        const auto state = sdk->update(look);
+        return state ? int(state->state) : -1;
+    };
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "drawn again, the SLM window closed" : "shown");
+        if (closed) {
+            ASSERT_TRUE(sdk->process_action(1));
+            ASSERT_TRUE(eventually([&] { return liveState() == SLMData::WaitingToBecomeVisible; }, patience, 20ms));
+        } else {
+            ASSERT_EQ(liveState(), SLMData::Visible);
+        }
+        const auto reply = sdk->show(2, 0, 0);
+        EXPECT_EQ(describe(reply), "id 2 state 11 error 24");
+        ASSERT_TRUE(reply);
+        for (size_t stage = 7; stage < stage_duration_count; ++stage)
+            EXPECT_GE(reply->durations[stage], 0) << "stage " << stage + 1;
+    }
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
 }

@@ -170,7 +170,11 @@ TEST_F(SequenceEndToEnd, CanvasAndOverlayChangesNeverChangeTheFramesAHandleIsSho
 
 // 240 entries of four handles of one frame in one message 130, in runs of
 // one to three of the same handle: every entry is shown for its one frame,
-// in its place, whether or not the handle before it is the same.
+// in its place, whether or not the handle before it is the same. A pass that
+// a show asked for beside its own would draw a frame between two entries,
+// which is not counted here (a busy machine's repaint draws such frames
+// too); RendererGlTest.AShowOnTheCanvasThatHoldsItsHandleAsksForNoOtherPass
+// checks that a show on the canvas that holds its handle asks for none.
 TEST_F(SequenceEndToEnd, AHandleThatFollowsItselfIsShownItsFramesOnly)
 {
     traceFrames();
