@@ -1,14 +1,17 @@
 // pixolune-list-devices: runs one detection pass on this machine's displays,
 // or on the simulated ones PIXOLUNE_SIM_DISPLAYS names, and prints every
-// device found with its description, then the graphics adapters with the
-// LUIDs that "-gpu" takes; with --query only the device that the device
-// query picks. A simulation file that cannot be read is said on stderr, as
-// the process's log says it.
+// device found with its description, then the graphics adapters with a
+// "-gpu" selector that picks each; with --query only the device that the
+// device query picks. A simulation file that cannot be read is said on
+// stderr, as the process's log says it, and nothing else is listed.
 //
 //   pixolune-list-devices [--all] [--debug] [--query "name:tarvo;serial:1234;index:0"]
 //
 // --all keeps monitors that are no device of the maker; --debug adds the
-// devices' output and adapter names. Exit code 1 when the query picks none.
+// devices' output and adapter names. Exit code 1 when the query picks none,
+// 2 for a wrong command line, 3 when the simulation file cannot be read.
+
+#include "adapter_lines.h"
 
 #include "SLMRendererBGFX/graphics_adapter.h"
 #include "edid_device_library/device_detection.h"
@@ -17,7 +20,6 @@
 #include "process/support/log.h"
 #include "process/support/text_encoding.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -51,21 +53,20 @@ void printAdapters()
         return;
     }
     std::printf("\n%d adapter(s)\n", int(adapters.size()));
-    for (size_t i = 0; i < adapters.size(); ++i) {
-        const GraphicsAdapter& adapter = adapters[i];
-        std::printf("Adapter %d: \"%s\"  -gpu \"low:0x%" PRIX32 ";high:%" PRId32 "\"\n", int(i),
-                    wide_to_utf8(adapter.description).c_str(), adapter.luidLowPart, adapter.luidHighPart);
-    }
+    for (size_t i = 0; i < adapters.size(); ++i)
+        std::printf("%s\n", adapterLine(adapters, i).c_str());
 }
 
-// Why a simulation file was not read; nothing on the machine's own displays.
-void printSimulationProblem()
+// Says why a simulation file was not read; false then. Nothing is said of
+// the machine's own displays.
+bool simulationRead()
 {
-    if (auto simulated =
-            std::dynamic_pointer_cast<edid::platform::SimulatedDisplaySystem>(edid::platform::activeDisplaySystem())) {
-        if (!simulated->problem().empty())
-            std::fprintf(stderr, "%s\n", simulated->problem().c_str());
-    }
+    const auto simulated =
+        std::dynamic_pointer_cast<edid::platform::SimulatedDisplaySystem>(edid::platform::activeDisplaySystem());
+    if (!simulated || simulated->problem().empty())
+        return true;
+    std::fprintf(stderr, "%s\n", simulated->problem().c_str());
+    return false;
 }
 
 } // namespace
@@ -85,9 +86,10 @@ int main(int argc, char** argv)
             return usage((std::string("unexpected ") + argv[i]).c_str());
     }
 
+    if (!simulationRead())
+        return 3;
     DeviceDetectionHandle handle{};
     DeviceDetectionStart(&handle, 0, includeAll ? 1 : 0);
-    printSimulationProblem();
     int result = 0;
     if (query) {
         const DeviceInfo* chosen = DeviceDetectionSelectDevice(&handle, query->c_str());

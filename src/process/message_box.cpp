@@ -58,6 +58,16 @@ QMessageBox::Icon qt_icon(int icon)
     }
 }
 
+// Both the main thread's alone: SIGTERM came, and the boxes it shows.
+bool terminating = false;
+struct open_box {
+    std::wstring caption;
+    const char* first_text;
+    QAbstractButton* first;
+};
+// The boxes being shown, innermost last.
+std::vector<open_box> open_boxes;
+
 int answer_without_box(const std::wstring& caption, const std::wstring& text, const std::vector<button>& buttons)
 {
     const std::string line = "Message box \"" + wide_to_utf8(caption) + "\": " + wide_to_utf8(text) + "\n";
@@ -78,7 +88,7 @@ int show_message_box(const std::wstring& caption, const std::wstring& text, int 
 {
     const std::vector<button> buttons = buttons_of(kind);
     const bool on_gui_thread = qApp && QThread::currentThread() == qApp->thread();
-    if (non_interactive() || !on_gui_thread)
+    if (non_interactive() || !on_gui_thread || terminating)
         return answer_without_box(caption, text, buttons);
 
     QMessageBox box(qt_icon(icon), QString::fromStdWString(caption), QString::fromStdWString(text));
@@ -86,10 +96,26 @@ int show_message_box(const std::wstring& caption, const std::wstring& text, int 
     for (const button& b : buttons)
         answers.emplace_back(box.addButton(QString::fromLatin1(b.text), QMessageBox::AcceptRole), b.answer);
     box.setDefaultButton(static_cast<QPushButton*>(answers.front().first));
+    open_boxes.push_back({caption, buttons.front().text, answers.front().first});
     box.exec();
+    open_boxes.pop_back();
     for (const auto& [widget, answer] : answers) {
         if (box.clickedButton() == widget)
             return answer;
     }
     return answer_cancel;
+}
+
+void answer_message_boxes_at_termination()
+{
+    terminating = true;
+    for (const open_box& box : open_boxes) {
+        log_entry(log_level::information)
+            .append(L"The message box \"")
+            .append(box.caption)
+            .append(L"\" is answered \"")
+            .append(box.first_text)
+            .append(L"\" at SIGTERM.");
+        box.first->click();
+    }
 }

@@ -10,17 +10,51 @@
 
 namespace {
 
-// The authentication schemes that a 407 answer offers, each named once, as the proxy wrote them: a
-// challenge's first token, with or without parameters after it.
-QStringList schemesOf(const QList<QByteArray>& challenges)
+// The elements of a field's comma-separated list, trimmed; a comma inside a
+// quoted string ("realm=\"a, b\"") separates nothing.
+QList<QByteArray> listElements(const QByteArray& value)
+{
+    QList<QByteArray> elements;
+    QByteArray element;
+    bool quoted = false;
+    bool escaped = false;
+    for (const char c : value) {
+        if (escaped) {
+            escaped = false;
+        } else if (quoted && c == '\\') {
+            escaped = true;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            elements.append(element.trimmed());
+            element.clear();
+            continue;
+        }
+        element += c;
+    }
+    elements.append(element.trimmed());
+    return elements;
+}
+
+// The authentication schemes that a 407 answer offers, each named once, as
+// the proxy wrote them. A field may list several challenges ("Basic, NTLM"),
+// and a challenge's parameters are listed with the same commas: an element
+// that begins with a token and "=" is a parameter of the challenge before it,
+// any other begins a challenge with its scheme.
+QStringList schemesOf(const QList<QByteArray>& fields)
 {
     QStringList schemes;
-    for (const QByteArray& challenge : challenges) {
-        const QByteArray trimmed = challenge.trimmed();
-        const auto end = std::find_if(trimmed.begin(), trimmed.end(), [](char c) { return c == ' ' || c == '\t'; });
-        const QString scheme = QString::fromLatin1(trimmed.left(int(end - trimmed.begin())));
-        if (!scheme.isEmpty() && !schemes.contains(scheme, Qt::CaseInsensitive))
-            schemes.append(scheme);
+    for (const QByteArray& field : fields) {
+        for (const QByteArray& element : listElements(field)) {
+            const auto end = std::find_if(element.begin(), element.end(),
+                                          [](char c) { return c == ' ' || c == '\t' || c == '='; });
+            const QByteArray token = element.left(int(end - element.begin()));
+            if (token.isEmpty() || element.mid(token.size()).trimmed().startsWith('='))
+                continue;
+            const QString scheme = QString::fromLatin1(token);
+            if (!schemes.contains(scheme, Qt::CaseInsensitive))
+                schemes.append(scheme);
+        }
     }
     return schemes;
 }

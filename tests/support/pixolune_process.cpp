@@ -118,6 +118,12 @@ std::optional<int> pixolune_process::wait_exit(std::chrono::milliseconds patienc
     return ended_;
 }
 
+int pixolune_process::wait_exit()
+{
+    reap(0);
+    return ended_.value_or(-1);
+}
+
 bool pixolune_process::running()
 {
     return started() && !reap(WNOHANG);

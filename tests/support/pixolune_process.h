@@ -61,6 +61,9 @@ public:
     // The exit code, or 128 + the signal that ended it. Nullopt when it has
     // not ended within `patience`: it is then killed.
     std::optional<int> wait_exit(std::chrono::milliseconds patience);
+    // The same as long as it takes: only the test's time-out in the harness
+    // bounds the wait. -1 when it was never started.
+    int wait_exit();
     // True while it runs (it may have ended unseen since the last look).
     bool running();
     void signal(int number) const;

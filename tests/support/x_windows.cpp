@@ -71,6 +71,19 @@ std::optional<unsigned long> x_windows::find(const std::string& title)
     return found;
 }
 
+std::optional<x_windows::place> x_windows::find_place(const std::string& title)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return std::nullopt;
+    std::optional<place> found;
+    forEachShownTopLevel(display.get(), [&](Window window, const XWindowAttributes& attributes) {
+        if (titleOf(display.get(), window) == title)
+            found = place{attributes.x, attributes.y, attributes.width, attributes.height};
+    });
+    return found;
+}
+
 bool x_windows::kill_client_of(unsigned long window)
 {
     const DisplayLink display = openDisplay();

@@ -24,6 +24,8 @@ bool click(int x, int y, unsigned int button);
 struct place {
     int x = 0, y = 0, width = 0, height = 0;
 };
+// Where a shown top-level window with this title is on the screen; nullopt for none.
+std::optional<place> find_place(const std::string& title);
 // A shown pop-up menu (a top-level window of the type
 // _NET_WM_WINDOW_TYPE_POPUP_MENU); nullopt for none.
 std::optional<place> find_popup_menu();

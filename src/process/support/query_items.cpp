@@ -3,6 +3,23 @@
 #include "log.h"
 #include "utilities.h"
 
+#include <cstdint>
+
+namespace {
+
+// A word's value as the log shows it.
+int64_t shown(int32_t word, bool is_unsigned)
+{
+    return is_unsigned ? int64_t(uint32_t(word)) : int64_t(word);
+}
+
+bool reads_unsigned(const query_number& number)
+{
+    return number.read == query_number::reading::unsigned_word;
+}
+
+} // namespace
+
 query_items::query_items(const wchar_t* query)
 {
     parse_key_value_list(query ? query : L"", L';', L':', items_, L" \t\n\r\f\v");
@@ -24,29 +41,31 @@ int32_t query_items::number(const wchar_t* key, int32_t missing) const
     return item == items_.end() ? missing : decimal_value(item->second.c_str());
 }
 
-int32_t query_items::decimal_or_hex(const wchar_t* key, int32_t missing) const
+int32_t query_items::word(const wchar_t* key, int32_t missing, bool is_unsigned) const
 {
     const auto item = items_.find(key);
     if (item == items_.end())
         return missing;
-    if (const std::optional<int32_t> value = decimal_or_hex_value(item->second.c_str()))
+    const int64_t most = is_unsigned ? UINT32_MAX : INT32_MAX;
+    if (const std::optional<int32_t> value = decimal_or_hex_value(item->second.c_str(), most))
         return *value;
-    const int32_t value = decimal_value(item->second.c_str());
+    const auto value = int32_t(uint32_t(decimal_value(item->second.c_str(), INT32_MIN, most)));
     log_entry(log_level::warning)
         .append(L"\"")
         .append(key)
         .append(L":")
         .append(item->second)
-        .append(L"\" is no number (decimal, or hex after 0x); read as ")
-        .append(value)
+        .append(L"\" is no 32-bit number (decimal, or hex after 0x); read as ")
+        .append(shown(value, is_unsigned))
         .append(L".");
     return value;
 }
 
 int32_t query_items::value_of(const query_number& number) const
 {
-    return number.read == query_number::reading::decimal_or_hex ? decimal_or_hex(number.key, number.missing)
-                                                                 : this->number(number.key, number.missing);
+    if (number.read == query_number::reading::decimal)
+        return this->number(number.key, number.missing);
+    return word(number.key, number.missing, reads_unsigned(number));
 }
 
 query_criteria read_query_criteria(const wchar_t* query, const wchar_t* attempt, query_number first,
@@ -61,11 +80,11 @@ query_criteria read_query_criteria(const wchar_t* query, const wchar_t* attempt,
         .append(L"  ")
         .append(first.key)
         .append(L":")
-        .append(criteria.first)
+        .append(shown(criteria.first, reads_unsigned(first)))
         .append(L"  ")
         .append(second.key)
         .append(L":")
-        .append(criteria.second);
+        .append(shown(criteria.second, reads_unsigned(second)));
     return criteria;
 }
 

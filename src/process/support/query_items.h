@@ -8,10 +8,13 @@
 #include <optional>
 #include <string>
 
-// A number item of a query, its value when the item is missing and whether
-// it may be written in hex (with "0x"), as adapter LUIDs are shown.
+// A number item of a query, its value when the item is missing and how it
+// is read: a decimal number, or a 32-bit word in decimal or in hex (with
+// "0x"), as adapter LUIDs are shown. An unsigned word (a LUID's low part)
+// takes decimal values up to 4294967295 and is logged unsigned; either word
+// is held as its bits.
 struct query_number {
-    enum class reading { decimal, decimal_or_hex };
+    enum class reading { decimal, signed_word, unsigned_word };
     const wchar_t* key;
     int32_t missing;
     reading read = reading::decimal;
@@ -25,9 +28,10 @@ public:
     std::optional<std::wstring> lower_cased(const wchar_t* key) const;
     // The value as a decimal number held to 32 bits; `missing` without the key.
     int32_t number(const wchar_t* key, int32_t missing) const;
-    // The value as decimal_or_hex_value reads it; a value that is no number
-    // is read as `number` reads it, with a warning in the log.
-    int32_t decimal_or_hex(const wchar_t* key, int32_t missing) const;
+    // The value as decimal_or_hex_value reads it; a value that is no 32-bit
+    // number is read as its leading decimal digits held to the word's range,
+    // with a warning in the log.
+    int32_t word(const wchar_t* key, int32_t missing, bool is_unsigned) const;
     // The item read as it asks.
     int32_t value_of(const query_number& number) const;
 

@@ -2,6 +2,7 @@
 
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -154,10 +155,15 @@ int32_t decimal_value(const char* text)
 
 int32_t decimal_value(const wchar_t* text)
 {
-    return text ? held_to_32_bits(std::wcstol(text, nullptr, 10)) : 0;
+    return int32_t(decimal_value(text, INT32_MIN, INT32_MAX));
 }
 
-std::optional<int32_t> decimal_or_hex_value(const wchar_t* text)
+int64_t decimal_value(const wchar_t* text, int64_t least, int64_t most)
+{
+    return text ? std::clamp<int64_t>(std::wcstoll(text, nullptr, 10), least, most) : 0;
+}
+
+std::optional<int32_t> decimal_or_hex_value(const wchar_t* text, int64_t decimal_most)
 {
     if (!text || !*text)
         return std::nullopt;
@@ -172,10 +178,10 @@ std::optional<int32_t> decimal_or_hex_value(const wchar_t* text)
             return std::nullopt;
         return int32_t(uint32_t(word));
     }
-    const long value = std::wcstol(text, &end, 10);
-    if (end == text || *end)
+    const long long value = std::wcstoll(text, &end, 10);
+    if (end == text || *end || value < INT32_MIN || value > decimal_most)
         return std::nullopt;
-    return held_to_32_bits(value);
+    return int32_t(uint32_t(value));
 }
 
 void sleep_ms(int milliseconds)

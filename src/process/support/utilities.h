@@ -41,11 +41,15 @@ void argument_to_wide(const char* text, std::wstring& out);
 // held to 32 bits.
 int32_t decimal_value(const char* text);
 int32_t decimal_value(const wchar_t* text);
+// The same held to [least, most] instead.
+int64_t decimal_value(const wchar_t* text, int64_t least, int64_t most);
 
-// A whole text that is a number: decimal as decimal_value reads it, or after
-// "0x" the hexadecimal digits of a 32-bit word (0xFFFFFFFF is -1); nullopt
-// for anything else, such as "abc", "12abc" or "0x" alone.
-std::optional<int32_t> decimal_or_hex_value(const wchar_t* text);
+// A whole text that is a 32-bit number: decimal from INT32_MIN to
+// `decimal_most` (INT32_MAX for a signed word, UINT32_MAX for an unsigned
+// one), or after "0x" the hexadecimal digits of a word; the word's bits
+// (0xFFFFFFFF is -1, and so is 4294967295 where it is allowed). Nullopt for
+// anything else, such as "abc", "12abc", "0x" alone or a number beyond 32 bits.
+std::optional<int32_t> decimal_or_hex_value(const wchar_t* text, int64_t decimal_most = INT32_MAX);
 
 // Yields for 0 or below, else sleeps that many milliseconds.
 void sleep_ms(int milliseconds);

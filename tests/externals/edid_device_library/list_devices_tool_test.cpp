@@ -18,7 +18,12 @@ protected:
     // Runs the tool on the simulated displays of `machine`.
     ToolRun run(const std::string& arguments, const char* machine = twoAdaptersTwoSlms)
     {
-        const std::filesystem::path file = write("displays.sim", machine);
+        return runOn(write("displays.sim", machine), arguments);
+    }
+
+    // Runs the tool on the simulated displays that `file` describes.
+    ToolRun runOn(const std::filesystem::path& file, const std::string& arguments)
+    {
         const std::string command = "PIXOLUNE_SIM_DISPLAYS='" + file.string() + "' timeout 30 " + LIST_DEVICES_TOOL +
                                     " " + arguments + " 2>&1";
         ToolRun result;
@@ -60,12 +65,58 @@ TEST_F(ListDevicesTool, PrintsTheAdaptersWithTheirSelectors)
         << run.output;
 }
 
-// The reason that the process's log gives, not just an empty machine.
+// An adapter that its own LUID cannot select is said to be so, with a
+// selector that picks it where one exists.
+TEST_F(ListDevicesTool, OffersAnotherSelectorWhereTheLuidCannotSelect)
+{
+    const ToolRun run = this->run("", R"(
+adapter gpu0 pci=10DE:2504 luid=0xC6A1:2 desc="NVIDIA GeForce RTX 3060 Ti"
+adapter any  pci=10DE:2204 luid=0:0 desc="NVIDIA GeForce RTX 3090"
+adapter none pci=1002:73BF luid=0:-1 desc="AMD Radeon RX 6900 XT"
+adapter twin pci=10DE:2204 luid=0:0 desc="NVIDIA GeForce RTX 3090"
+adapter igpu pci=8086:9BC8 luid=0x77 desc="Intel(R) UHD Graphics 630"
+adapter same pci=10DE:2504 luid=0x77 desc="NVIDIA GeForce RTX 3060"
+adapter copy pci=8086:9BC8 luid=0x77 desc="Intel(R) UHD Graphics 630"
+)");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string adapters = run.output.substr(std::min(run.output.find("\n7 adapter(s)\n"), run.output.size()));
+    EXPECT_EQ(adapters, "\n7 adapter(s)\n"
+                        "Adapter 0: \"NVIDIA GeForce RTX 3060 Ti\"  -gpu \"low:0xC6A1;high:2\"\n"
+                        "Adapter 1: \"NVIDIA GeForce RTX 3090\"  LUID 0x0:0 means any adapter; "
+                        "-gpu \"name:NVIDIA GeForce RTX 3090\"\n"
+                        "Adapter 2: \"AMD Radeon RX 6900 XT\"  LUID 0x0:-1 means no search; "
+                        "-gpu \"name:AMD Radeon RX 6900 XT\"\n"
+                        "Adapter 3: \"NVIDIA GeForce RTX 3090\"  LUID 0x0:0 means any adapter; no -gpu selector picks it\n"
+                        "Adapter 4: \"Intel(R) UHD Graphics 630\"  -gpu \"low:0x77;high:0\"\n"
+                        "Adapter 5: \"NVIDIA GeForce RTX 3060\"  LUID 0x77:0 is adapter 4's too; "
+                        "-gpu \"name:NVIDIA GeForce RTX 3060;low:0x77;high:0\"\n"
+                        "Adapter 6: \"Intel(R) UHD Graphics 630\"  LUID 0x77:0 is adapter 4's too; "
+                        "no -gpu selector picks it\n");
+}
+
+// The reason that the process's log gives, not just an empty machine, and
+// an exit code that says the machine was not read.
 TEST_F(ListDevicesTool, SaysWhyASimulationFileIsNotRead)
 {
-    const ToolRun broken = run("", "adapter\n");
-    EXPECT_NE(broken.output.find("Simulated displays: "), std::string::npos) << broken.output;
-    EXPECT_NE(broken.output.find("displays.sim:1: adapter needs 1 word(s)\n"), std::string::npos) << broken.output;
+    std::filesystem::create_directories(folder / "a folder");
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+        std::string reason;
+    } cases[] = {
+        {"a line that cannot be parsed", write("displays.sim", "adapter\n"), "displays.sim:1: adapter needs 1 word(s)\n"},
+        {"no such file", folder / "missing.sim", "missing.sim: cannot be read\n"},
+        {"a folder", folder / "a folder", "a folder: cannot be read\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* arguments : {"", "--query name:tarvo"}) {
+            const ToolRun broken = runOn(c.file, arguments);
+            EXPECT_EQ(broken.exitCode, 3) << broken.output;
+            EXPECT_EQ(broken.output.rfind("Simulated displays: ", 0), 0u) << broken.output;
+            EXPECT_NE(broken.output.find(c.reason), std::string::npos) << broken.output;
+        }
+    }
     EXPECT_EQ(run("").output.find("Simulated displays"), std::string::npos);
 }
 

@@ -10,8 +10,8 @@
 #include "support/device_block.h"
 #include "support/eventually.h"
 #include "support/file_text.h"
+#include "support/screen_picture.h"
 #include "support/x_windows.h"
-#include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "SLMRendererBGFX/platform/native_window.h"
 
 #include <QDir>
@@ -24,7 +24,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -109,13 +108,7 @@ std::optional<Rect> dialogOnScreen()
 
 QImage capture(const Rect& area)
 {
-    QImage image(area.width, area.height, QImage::Format_RGB888);
-    std::vector<uint8_t> pixels(size_t(area.width) * size_t(area.height) * 3);
-    if (!captureDesktop(area.x, area.y, area.width, area.height, false, pixels.data()))
-        return {};
-    for (int row = 0; row < area.height; ++row)
-        std::memcpy(image.scanLine(row), &pixels[size_t(row) * size_t(area.width) * 3], size_t(area.width) * 3);
-    return image;
+    return screenPicture(area.x, area.y, area.width, area.height);
 }
 
 // Something drawn on the dialog's dark background in its lower half, below

@@ -6,6 +6,10 @@
 // away.
 
 #include "end_to_end_fixture.h"
+#include "support/eventually.h"
+#include "support/screen_picture.h"
+#include "support/ui_shot.h"
+#include "support/x_windows.h"
 #include "SLMRendererBGFX/data/slm_data.h"
 #include "support/eventually.h"
 
@@ -42,6 +46,29 @@ TEST_F(EndToEnd, OptionsThatCannotStartTheProcessEndIt)
         EXPECT_EQ(run.log().find(startedDirectly) != std::string::npos, c.box);
         EXPECT_NE(run.log().find("Product: Pixolune"), std::string::npos);
     }
+}
+
+// Started by hand (the box is shown, not answered on stderr) without a
+// port, the process waits in its message box; SIGTERM ends it as the box's
+// OK button would.
+TEST_F(EndToEnd, SigtermAnswersTheMessageBoxOfAMissingPort)
+{
+    environment = {"PIXOLUNE_NONINTERACTIVE=0"};
+    pixolune_process& run = start({"-nogui", "-port", "0"});
+    // The box's light face with its dark text drawn on it.
+    QImage shown;
+    ASSERT_TRUE(eventually([&] {
+        const std::optional<x_windows::place> box = x_windows::find_place("Pixolune");
+        shown = box ? screenPicture(box->x, box->y, box->width, box->height) : QImage();
+        return !shown.isNull() && qGray(shown.pixel(2, 2)) > 200 && darkestGrey(shown, shown.rect()) < 100;
+    }, patience, 20ms)) << "no message box came up";
+    saveUiShot(shown, QStringLiteral("process-missing-port-box"));
+    EXPECT_TRUE(run.running());
+
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(), 30);
+    EXPECT_NE(run.log().find("The message box \"Pixolune\" is answered \"OK\" at SIGTERM."), std::string::npos)
+        << run.log();
 }
 
 TEST_F(EndToEnd, WithoutAMatchingDeviceTheReducedServerAnswersAtOnceAndEndsWith40)

@@ -21,6 +21,7 @@ const char* const machine = R"(
 adapter gpu0 pci=10DE:2504 luid=0xC6A1:2 vram=12288 desc="NVIDIA GeForce RTX 3060"
 adapter gpu1 pci=10DE:2204 luid=7 vram=24576 desc="NVIDIA GeForce RTX 3090"
 adapter igpu pci=8086:9BC8 vram=128 desc="Intel(R) UHD Graphics 630"
+adapter wide pci=10DE:2230 luid=0xFFFFFFFF:3 vram=49152 desc="NVIDIA RTX A6000"
 monitor desk adapter=gpu0 connector=DP   id=DEL product=0x4123 name="DELL U2720Q" serial=7
 monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
 monitor solv adapter=igpu connector=DP   id=QVR product=0x9518 name="QV SOLV-2" serial=937420001
@@ -32,6 +33,7 @@ screen  solv 3840x2160@60 at 3840,0
 const std::string rtx3060 = "NVIDIA GeForce RTX 3060";
 const std::string rtx3090 = "NVIDIA GeForce RTX 3090";
 const std::string intel = "Intel(R) UHD Graphics 630";
+const std::string a6000 = "NVIDIA RTX A6000";
 constexpr uint32_t rtx3060Low = 0xC6A1;
 
 struct Adapter {
@@ -185,8 +187,9 @@ TEST_F(SelectDeviceTest, SelectGpuPicksTheFirstAdapterMeetingEveryCriterion)
     const std::string notFound = "[INF] No device found matching all critera.";
     const auto tried = [](const std::string& criteria) { return "[INF] Try to select GPU...  " + criteria; };
     const auto found = [](const std::string& description) { return "[INF] GPU found: \"" + description + "\"."; };
-    const auto notANumber = [](const std::string& item, int value) {
-        return "[WRN] \"" + item + "\" is no number (decimal, or hex after 0x); read as " + std::to_string(value) + ".";
+    const auto notANumber = [](const std::string& item, int64_t value) {
+        return "[WRN] \"" + item + "\" is no 32-bit number (decimal, or hex after 0x); read as " +
+               std::to_string(value) + ".";
     };
     const std::vector<GpuCase> cases = {
         {L"name:GeForce", Adapter{rtx3060, rtx3060Low, 2}, {tried("name:geforce  low:0  high:0"), found(rtx3060)}},
@@ -205,6 +208,19 @@ TEST_F(SelectDeviceTest, SelectGpuPicksTheFirstAdapterMeetingEveryCriterion)
         {L"low:07", Adapter{rtx3090, 7, 0}, {tried("name:<None>  low:7  high:0"), found(rtx3090)}},
         {L"low:010", std::nullopt, {tried("name:<None>  low:10  high:0"), notFound}},
         {L"low:0;high:0xFFFFFFFF", std::nullopt, {tried("name:<None>  low:0  high:-1")}},
+        // The low part is an unsigned word, in decimal as in hex; the high part is signed.
+        {L"low:4294967295;high:3", Adapter{a6000, 0xFFFFFFFF, 3},
+         {tried("name:<None>  low:4294967295  high:3"), found(a6000)}},
+        {L"low:0xFFFFFFFF;high:3", Adapter{a6000, 0xFFFFFFFF, 3},
+         {tried("name:<None>  low:4294967295  high:3"), found(a6000)}},
+        {L"low:-1;high:3", Adapter{a6000, 0xFFFFFFFF, 3}, {tried("name:<None>  low:4294967295  high:3"), found(a6000)}},
+        // Beyond 32 bits: held to the part's range, and said.
+        {L"low:4294967296;high:3", Adapter{a6000, 0xFFFFFFFF, 3},
+         {notANumber("low:4294967296", 4294967295), tried("name:<None>  low:4294967295  high:3"), found(a6000)}},
+        {L"low:7;high:2147483648", std::nullopt,
+         {notANumber("high:2147483648", 2147483647), tried("name:<None>  low:7  high:2147483647"), notFound}},
+        {L"high:-2147483649", std::nullopt,
+         {notANumber("high:-2147483649", -2147483648), tried("name:<None>  low:0  high:-2147483648")}},
         // What is no number is read as before, and said.
         {L"low:abc;high:-5", std::nullopt, {notANumber("low:abc", 0), tried("name:<None>  low:0  high:-5")}},
         {L"low:7abc", Adapter{rtx3090, 7, 0}, {notANumber("low:7abc", 7), tried("name:<None>  low:7  high:0"), found(rtx3090)}},
