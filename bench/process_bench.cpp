@@ -354,7 +354,7 @@ double dropped(double elapsed, int count)
 // and with half of the cores busy.
 std::pair<double, double> quadSequenceDropped()
 {
-    QuadScreen screen(uint16_t(simulated_slm::width), uint16_t(simulated_slm::height), uint32_t(refreshRate));
+    QuadScreen screen{uint16_t(simulated_slm::width), uint16_t(simulated_slm::height), uint32_t(refreshRate)};
     if (!screen.ok())
         return {-1.0, -1.0};
     screen.pace(true);
