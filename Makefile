@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 STRICT = -DPIXOLUNE_WARNINGS_AS_ERRORS=ON
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure configure-asan build test demo bench against-fresh sanitize fuzz tsan resources docs graph clean
+.PHONY: deps configure configure-asan build test clang demo bench against-fresh sanitize fuzz tsan resources docs graph clean
 
 deps:
 	scripts/install-deps
@@ -19,6 +19,12 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# Every target built with clang into build-clang; its tests are those of
+# `make test`, run there with `ctest --test-dir build-clang`.
+clang: deps
+	cmake -S . -B build-clang -G Ninja $(STRICT) $(CMAKE_FLAGS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-clang -j $(JOBS)
 
 # The display process on a simulated SLM shows a blazed grating; the SLM
 # screen is saved to $(BUILD_DIR)/demo-slm-screen.png.
@@ -103,4 +109,4 @@ graph: configure
 	dot -Tsvg $(BUILD_DIR)/graphviz/targets.dot -o docs/targets.svg
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-clang

@@ -21,6 +21,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -106,18 +108,46 @@ bool repaints(SLMRendererBGFX& renderer, FrameCost& cost)
     return drawn;
 }
 
+// The costs measured in turn; `failure` says where the run stopped, so that
+// those missing were not measured.
+struct SlmFrames {
+    std::optional<FrameCost> deferred, repaint, direct;
+    std::string failure;
+};
+
 // A frame at the default deferred mode, a repaint with nothing changed, and
 // a frame at mode 0.
-bool slmFrames(FrameCost& deferred, FrameCost& repaint, FrameCost& direct)
+SlmFrames slmFrames()
 {
+    SlmFrames frames;
     SLMRendererBGFX renderer;
     if (renderer.initialize(SLMRenderer3D::OpenGL, RendererAdapterInfo{}) != SLMRenderer3D::Initialized ||
-        !renderer.open(0, 0, kWidth, kHeight, kWidth, kHeight, true))
-        return false;
+        !renderer.open(0, 0, kWidth, kHeight, kWidth, kHeight, true)) {
+        frames.failure = "the run stopped: the renderer did not start";
+        return frames;
+    }
     const SLMDataRef handles[2] = {slmHandle(renderer, 40), slmHandle(renderer, 200)};
-    if (!handles[0] || !handles[1] || !showsInTurn(renderer, handles, deferred) || !repaints(renderer, repaint))
-        return false;
-    return renderer.setDeferredMode(0) == 0 && showsInTurn(renderer, handles, direct);
+    if (!handles[0] || !handles[1]) {
+        frames.failure = "the run stopped: its handles were not ready to render within 10 s";
+        return frames;
+    }
+    FrameCost cost;
+    if (!showsInTurn(renderer, handles, cost)) {
+        frames.failure = "the run stopped: a show of duration 1 failed";
+        return frames;
+    }
+    frames.deferred = cost;
+    if (!repaints(renderer, cost)) {
+        frames.failure = "the run stopped: a repaint was not drawn within 10 s";
+        return frames;
+    }
+    frames.repaint = cost;
+    if (renderer.setDeferredMode(0) != 0 || !showsInTurn(renderer, handles, cost)) {
+        frames.failure = "the run stopped: a show of duration 1 at mode 0 failed";
+        return frames;
+    }
+    frames.direct = cost;
+    return frames;
 }
 
 } // namespace
@@ -127,34 +157,50 @@ int main()
     printConditions(renderingLayerRenderer());
     bgfx_gl::prepareX11();
     const FrameCost quad = quadFrame(false);
-    const FrameCost floor = quadFrame(true);
-    FrameCost slm, repaint, direct;
-    if (quad.stages.frames == 0 || !slmFrames(slm, repaint, direct)) {
-        std::fprintf(stderr, "frame_bench: the rendering layer or the renderer did not start\n");
+    if (quad.stages.frames == 0) {
+        std::fprintf(stderr, "frame_bench: the rendering layer did not start\n");
         return 1;
     }
-    const double slmRatio = slm.total / quad.total, repaintRatio = repaint.total / slm.total,
-                 directRatio = direct.total / quad.total;
-    printAgainstTarget(slmRatio <= 2.8, "at most 2.8",
-                       "one SLM frame:  %6.2f ms processor (SLM pass %5.2f, deferred pass %5.2f, present %5.2f)   "
-                       "plain 1920x1080 textured quad: %6.2f ms (draw %5.2f, present %5.2f)   ratio %.2f",
-                       1000 * slm.total, 1000 * slm.stages.offscreen, 1000 * slm.stages.windows,
-                       1000 * slm.stages.present, 1000 * quad.total, 1000 * quad.stages.windows,
-                       1000 * quad.stages.present, slmRatio);
-    printForInformation("the least an SLM frame at mode 32 costs, beside the ratio of one SLM frame above",
-                        "the plain quad through an RGBA32F image and into the window: %6.2f ms (image %5.2f, window "
-                        "%5.2f)   ratio %.2f of the plain quad",
-                        1000 * floor.total, 1000 * floor.stages.offscreen, 1000 * floor.stages.windows,
-                        floor.total / quad.total);
-    printAgainstTarget(repaintRatio <= 0.6, "at most 0.6",
-                       "repaint, nothing changed: %6.2f ms processor (SLM pass %5.2f, deferred pass %5.2f, present "
-                       "%5.2f)   one SLM frame: %6.2f ms   ratio %.2f",
-                       1000 * repaint.total, 1000 * repaint.stages.offscreen, 1000 * repaint.stages.windows,
-                       1000 * repaint.stages.present, 1000 * slm.total, repaintRatio);
-    printAgainstTarget(directRatio <= 1.5, "at most 1.5",
-                       "mode 0, gamma 1: %6.2f ms processor (SLM pass %5.2f, present %5.2f)   "
-                       "plain 1920x1080 textured quad: %6.2f ms   ratio %.2f",
-                       1000 * direct.total, 1000 * direct.stages.windows, 1000 * direct.stages.present,
-                       1000 * quad.total, directRatio);
+    const FrameCost floor = quadFrame(true);
+    const SlmFrames frames = slmFrames();
+    if (frames.deferred) {
+        const FrameCost& slm = *frames.deferred;
+        printAgainstTarget(slm.total / quad.total <= 2.8, "at most 2.8",
+                           "one SLM frame:  %6.2f ms processor (SLM pass %5.2f, deferred pass %5.2f, present %5.2f)   "
+                           "plain 1920x1080 textured quad: %6.2f ms (draw %5.2f, present %5.2f)   ratio %.2f",
+                           1000 * slm.total, 1000 * slm.stages.offscreen, 1000 * slm.stages.windows,
+                           1000 * slm.stages.present, 1000 * quad.total, 1000 * quad.stages.windows,
+                           1000 * quad.stages.present, slm.total / quad.total);
+    } else {
+        printNotMeasured("one SLM frame: %s", frames.failure.c_str());
+    }
+    if (floor.stages.frames)
+        printForInformation("the least an SLM frame at mode 32 costs, beside the ratio of one SLM frame above",
+                            "the plain quad through an RGBA32F image and into the window: %6.2f ms (image %5.2f, "
+                            "window %5.2f)   ratio %.2f of the plain quad",
+                            1000 * floor.total, 1000 * floor.stages.offscreen, 1000 * floor.stages.windows,
+                            floor.total / quad.total);
+    else
+        printNotMeasured("the plain quad through an RGBA32F image: the image could not be drawn");
+    if (frames.repaint) {
+        const FrameCost &slm = *frames.deferred, &repaint = *frames.repaint;
+        printAgainstTarget(repaint.total / slm.total <= 0.6, "at most 0.6",
+                           "repaint, nothing changed: %6.2f ms processor (SLM pass %5.2f, deferred pass %5.2f, "
+                           "present %5.2f)   one SLM frame: %6.2f ms   ratio %.2f",
+                           1000 * repaint.total, 1000 * repaint.stages.offscreen, 1000 * repaint.stages.windows,
+                           1000 * repaint.stages.present, 1000 * slm.total, repaint.total / slm.total);
+    } else {
+        printNotMeasured("repaint, nothing changed: %s", frames.failure.c_str());
+    }
+    if (frames.direct) {
+        const FrameCost& direct = *frames.direct;
+        printAgainstTarget(direct.total / quad.total <= 1.5, "at most 1.5",
+                           "mode 0, gamma 1: %6.2f ms processor (SLM pass %5.2f, present %5.2f)   "
+                           "plain 1920x1080 textured quad: %6.2f ms   ratio %.2f",
+                           1000 * direct.total, 1000 * direct.stages.windows, 1000 * direct.stages.present,
+                           1000 * quad.total, direct.total / quad.total);
+    } else {
+        printNotMeasured("mode 0, gamma 1: %s", frames.failure.c_str());
+    }
     return 0;
 }

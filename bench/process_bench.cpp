@@ -1,7 +1,8 @@
 // The display process on the simulated SLM, driven through the SDK link as
 // a client application drives it. Each figure is printed beside its
 // reference (raw loopback sockets measured in the same run, or the target)
-// and with its verdict.
+// and with its verdict. A figure that could not be measured says why, and
+// the figures after it run on a fresh process and link.
 //
 //   round trip 150 -> 140      beside a raw loopback ping-pong with one
 //                              hand-over between threads, and without
@@ -277,6 +278,11 @@ void throughput(sdk_client& sdk, const char* what, uint8_t format, int width, in
         shown.push_back(processLoad(sdk, shownFrame, firstId, true));
         loaded.push_back(processLoad(sdk, loadedFrame, firstId + 1, false));
         raw.push_back(rawTransfer(loadedFrame));
+        if (shown.back() == 0.0 || loaded.back() == 0.0 || raw.back() == 0.0) {
+            printNotMeasured("message 50, %s load %d was not answered within %.0f s%s", what, i + 1,
+                             seconds(patience), raw.back() == 0.0 ? " on the raw loopback link" : "");
+            return;
+        }
     }
     const double mb = double(bytes) / 1e6;
     const double loadedRate = mb / percentile(loaded, 0.5), rawRate = mb / percentile(raw, 0.5);
@@ -348,13 +354,21 @@ double dropped(double elapsed, int count)
 // and with half of the cores busy.
 std::pair<double, double> quadSequenceDropped()
 {
-    QuadScreen screen(uint16_t(simulated_slm::width), uint16_t(simulated_slm::height), uint32_t(refreshRate));
+    QuadScreen screen{uint16_t(simulated_slm::width), uint16_t(simulated_slm::height), uint32_t(refreshRate)};
     if (!screen.ok())
         return {-1.0, -1.0};
     screen.pace(true);
     const double quiet = dropped(screen.run(sequenceLength), sequenceLength);
     CoreLoad load;
     return {quiet, dropped(screen.run(sequenceLength), sequenceLength)};
+}
+
+// Why the answer to a show is no Visible: the time-out, or what it said.
+std::string notVisible(const std::optional<sdk_client::handle_state>& state)
+{
+    if (!state)
+        return "not answered within " + std::to_string(int(seconds(patience))) + " s";
+    return "answered state " + std::to_string(int(state->state)) + ", error " + std::to_string(int(state->error_code));
 }
 
 // Loads a handle and waits until it can be shown; it is shown for `frames` frames.
@@ -375,8 +389,8 @@ bool preload(sdk_client& sdk, uint32_t id, int width, int height, uint8_t level,
 }
 
 // The processor seconds of one SLM frame, from shows of duration 1 in turn:
-// each draws the SLM pass, the deferred pass and the present. 0 when the
-// shows failed.
+// each draws the SLM pass, the deferred pass and the present. 0 when it was
+// not measured.
 double showToVisible(sdk_client& sdk, pid_t pid)
 {
     constexpr int width = simulated_slm::width, height = simulated_slm::height;
@@ -390,15 +404,13 @@ double showToVisible(sdk_client& sdk, pid_t pid)
     for (int i = 0; i < count; ++i) {
         const auto start = Clock::now();
         const auto state = sdk.show(1001 + uint32_t(i % 2));
-        if (!state || state->state != SLMData::Visible)
-            break;
+        if (!state || state->state != SLMData::Visible) {
+            printNotMeasured("show -> Visible: show %d of %d was %s", i + 1, count, notVisible(state).c_str());
+            return 0.0;
+        }
         frames.push_back(seconds(Clock::now() - start) * refreshRate);
     }
     const double cpu = cpuSecondsOf(pid).first - cpuStart;
-    if (frames.empty()) {
-        printNotMeasured("show -> Visible: no show became visible");
-        return 0.0;
-    }
     printAgainstTarget(percentile(frames, 0.5) <= 2.0, "a median of at most 1 frame after the duration (1 frame): 2 frames",
                        "show -> Visible:            median %5.2f frames, max %5.2f at %.0f Hz", percentile(frames, 0.5),
                        percentile(frames, 1.0), refreshRate);
@@ -406,7 +418,7 @@ double showToVisible(sdk_client& sdk, pid_t pid)
     printForInformation("the unit of the idle figure; frame_bench splits it and sets its target",
                         "one SLM frame:              %6.2f ms processor of the process (SLM pass, deferred pass, present; %zu shows of duration 1 in turn)",
                         1000 * perFrame, frames.size());
-    return frames.size() == size_t(count) ? perFrame : 0.0;
+    return perFrame;
 }
 
 // Seconds from sending the pattern's message 50 to the answer of its show
@@ -448,7 +460,9 @@ void newPatterns(sdk_client& sdk, pid_t pid)
         // The release is executed once a message behind it is answered.
         const bool answered = sdk.ping().has_value();
         if (load == 0.0 || !released || !answered) {
-            printNotMeasured("new 1080p patterns: pattern %d was not shown", i);
+            printNotMeasured("new 1080p patterns: pattern %d was not answered Visible, or the ping behind its release "
+                             "not answered, within %.0f s",
+                             i + 1, seconds(patience));
             return;
         }
         if (i < warmUp)
@@ -458,8 +472,12 @@ void newPatterns(sdk_client& sdk, pid_t pid)
         fromShow.push_back(show * refreshRate);
         const auto start = Clock::now();
         const auto state = sdk.show(loadedId);
-        if (state && state->state == SLMData::Visible)
-            loadedShow.push_back(seconds(Clock::now() - start) * refreshRate);
+        if (!state || state->state != SLMData::Visible) {
+            printNotMeasured("new 1080p patterns: the show of the loaded handle after pattern %d was %s", i + 1,
+                             notVisible(state).c_str());
+            return;
+        }
+        loadedShow.push_back(seconds(Clock::now() - start) * refreshRate);
     }
     sdk.release(loadedId);
     const double faultsEach = double(faults) / count;
@@ -468,8 +486,47 @@ void newPatterns(sdk_client& sdk, pid_t pid)
                        faultsEach, count, warmUp, (bytes + 4095) / 4096);
     printAgainstTarget(percentile(fromLoad, 0.5) <= 1.5, "at most 1.5 after its message 50",
                        "new 1080p pattern Visible:  median %5.2f refresh periods after its message 50 (%5.2f after its 130)   show of a loaded handle: median %5.2f",
-                       percentile(fromLoad, 0.5), percentile(fromShow, 0.5),
-                       loadedShow.empty() ? 0.0 : percentile(loadedShow, 0.5));
+                       percentile(fromLoad, 0.5), percentile(fromShow, 0.5), percentile(loadedShow, 0.5));
+}
+
+// The handles from `firstId` on in one message 130 without answers.
+bool showSequence(sdk_client& sdk, uint32_t firstId, int count)
+{
+    std::vector<quorvel::network::HandleData> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back({int32_t(firstId) + i, 0, 0});
+    return sdk.show_without_reply(entries);
+}
+
+// How long the client waits for a sequence of `frames` frames to be over:
+// the link's patience beyond the sequence drawn at a fifth of the refresh
+// rate, which a heavily loaded machine comes down to.
+std::chrono::milliseconds sequencePatience(int frames)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(patience) +
+           std::chrono::milliseconds(int64_t(5000.0 * frames / refreshRate));
+}
+
+// Seconds until that sequence, of `frames` frames in all, has been shown; 0
+// when it was not over within sequencePatience.
+double timedSequence(sdk_client& sdk, uint32_t firstId, int count, int frames)
+{
+    sdk.set_patience(sequencePatience(frames));
+    const auto start = Clock::now();
+    // Messages are executed in turn: the ping's answer comes once every show has.
+    const bool over = showSequence(sdk, firstId, count) && sdk.ping();
+    const double elapsed = seconds(Clock::now() - start);
+    sdk.set_patience(patience);
+    return over ? elapsed : 0.0;
+}
+
+// Why a sequence has no figure.
+std::string notOver(int frames)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "not over within %.0f s (%.1f s at %.0f Hz)",
+                  seconds(sequencePatience(frames)), frames / refreshRate, refreshRate);
+    return text;
 }
 
 // The seconds a sequence of 240 handles of duration 1 takes, 0 when it
@@ -482,32 +539,41 @@ double sequence(sdk_client& sdk, const std::string& conditions, double reference
     constexpr uint32_t firstId = 2000;
     for (int i = 0; i < count; ++i) {
         if (!preload(sdk, firstId + uint32_t(i), width, height, uint8_t(i))) {
-            printNotMeasured("sequence of %d, %s: handle %d could not be loaded", count, conditions.c_str(), i);
+            printNotMeasured("sequence of %d (duration 1), %s: handle %d was not ready to render within %.0f s", count,
+                             conditions.c_str(), i, seconds(patience));
             return 0.0;
         }
     }
-    std::vector<quorvel::network::HandleData> entries;
-    for (int i = 0; i < count; ++i)
-        entries.push_back({int32_t(firstId) + i, 0, 0});
-    const auto start = Clock::now();
-    sdk.show_without_reply(entries);
-    // Messages are executed in turn: the ping's answer comes once every show has.
-    const bool answered = sdk.ping().has_value();
-    const double elapsed = seconds(Clock::now() - start);
+    const double elapsed = timedSequence(sdk, firstId, count, count);
+    if (elapsed == 0.0) {
+        printNotMeasured("sequence of %d (duration 1), %s: %s", count, conditions.c_str(), notOver(count).c_str());
+        return 0.0;
+    }
     int neverVisible = 0;
     for (int i = 0; i < count; ++i) {
         message_datahandle_update_v1 query;
         query.handle_id = firstId + uint32_t(i);
         const auto state = sdk.update(query);
+        if (!state) {
+            printNotMeasured("sequence of %d (duration 1), %s: the state of handle %d was not answered within %.0f s",
+                             count, conditions.c_str(), i, seconds(patience));
+            return 0.0;
+        }
         // Stage 10: visible since first shown, -1 when it never was.
-        neverVisible += !state || state->durations[10] < 0;
+        neverVisible += state->durations[10] < 0;
     }
     sdk.release(0xFFFFFFFF);
-    printAgainstTarget(answered && dropped(elapsed, count) <= referenceDropped, "no more dropped than the quad",
-                       "sequence of %d (duration 1), %s: %5.0f frames dropped, %5.1f fps, %d never visible%s   plain quad sequence: %5.0f dropped",
+    if (referenceDropped < 0.0) {
+        printForInformation("its reference, the plain quad sequence, could not be drawn",
+                            "sequence of %d (duration 1), %s: %5.0f frames dropped, %5.1f fps, %d never visible", count,
+                            conditions.c_str(), dropped(elapsed, count), count / elapsed, neverVisible);
+        return elapsed;
+    }
+    printAgainstTarget(dropped(elapsed, count) <= referenceDropped, "no more dropped than the quad",
+                       "sequence of %d (duration 1), %s: %5.0f frames dropped, %5.1f fps, %d never visible   plain quad sequence: %5.0f dropped",
                        count, conditions.c_str(), dropped(elapsed, count), count / elapsed, neverVisible,
-                       answered ? "" : " (no answer)", referenceDropped);
-    return answered ? elapsed : 0.0;
+                       referenceDropped);
+    return elapsed;
 }
 
 // Opens (or closes) the preview window at 100,100 with 640 x 400, fitted.
@@ -527,16 +593,27 @@ void sequenceWithPreview(sdk_client& sdk, double referenceDropped)
     constexpr int rounds = 2;
     for (int round = 1; round <= rounds; ++round) {
         const std::string numbered = " (round " + std::to_string(round) + " of " + std::to_string(rounds) + ")";
-        without += sequence(sdk, quietOrLoad() + numbered, referenceDropped);
-        if (!preview(sdk, true)) {
-            printNotMeasured("sequence with the preview: the preview did not open");
+        const double closed = sequence(sdk, quietOrLoad() + numbered, referenceDropped);
+        if (closed == 0.0) {
+            printNotMeasured("sequence of %d with a 640x400 preview open: the sequence without it was not measured",
+                             sequenceLength);
             return;
         }
-        with += sequence(sdk, "preview open" + numbered, referenceDropped);
-        preview(sdk, false);
+        if (!preview(sdk, true)) {
+            printNotMeasured("sequence of %d with a 640x400 preview open: the preview did not open", sequenceLength);
+            return;
+        }
+        const double open = sequence(sdk, "preview open" + numbered, referenceDropped);
+        if (open == 0.0 || !preview(sdk, false)) {
+            printNotMeasured("sequence of %d with a 640x400 preview open: %s", sequenceLength,
+                             open == 0.0 ? "the sequence with it was not measured" : "the preview did not close");
+            return;
+        }
+        without += closed;
+        with += open;
     }
-    const double ratio = without > 0.0 ? with / without : 0.0;
-    printAgainstTarget(with > 0.0 && ratio <= 1.3, "at most 1.3",
+    const double ratio = with / without;
+    printAgainstTarget(ratio <= 1.3, "at most 1.3",
                        "sequence of %d with a 640x400 preview open: %5.2f s, without: %5.2f s (%d rounds each)   ratio %.2f",
                        sequenceLength, with, without, rounds, ratio);
 }
@@ -550,25 +627,6 @@ bool preloadSequence(sdk_client& sdk, uint32_t firstId, int count, uint8_t frame
     return true;
 }
 
-// The handles from `firstId` on in one message 130 without answers.
-bool showSequence(sdk_client& sdk, uint32_t firstId, int count)
-{
-    std::vector<quorvel::network::HandleData> entries;
-    for (int i = 0; i < count; ++i)
-        entries.push_back({int32_t(firstId) + i, 0, 0});
-    return sdk.show_without_reply(entries);
-}
-
-// Seconds until that sequence has been shown; 0 when it failed.
-double timedSequence(sdk_client& sdk, uint32_t firstId, int count)
-{
-    const auto start = Clock::now();
-    // Messages are executed in turn: the ping's answer comes once every show has.
-    if (!showSequence(sdk, firstId, count) || !sdk.ping())
-        return 0.0;
-    return seconds(Clock::now() - start);
-}
-
 constexpr int dragCount = 120;
 constexpr uint8_t dragFrames = 10;
 
@@ -578,23 +636,39 @@ constexpr uint8_t dragFrames = 10;
 void sequenceWhilePreviewResized(sdk_client& sdk)
 {
     constexpr uint32_t firstId = 5000;
+    constexpr int frames = dragCount * dragFrames;
     if (!preloadSequence(sdk, firstId, dragCount, dragFrames) || !preview(sdk, true)) {
-        printNotMeasured("sequence with a resized preview: the handles or the preview were not there");
+        printNotMeasured("sequence with a resized preview: the handles or the preview were not there within %.0f s",
+                         seconds(patience));
         return;
     }
     const std::optional<unsigned long> window = x_windows::find("SLM Preview");
-    const double still = timedSequence(sdk, firstId, dragCount);
+    if (!window) {
+        printNotMeasured("sequence with a resized preview: no window \"SLM Preview\" to resize");
+        return;
+    }
+    const double still = timedSequence(sdk, firstId, dragCount, frames);
+    if (still == 0.0) {
+        printNotMeasured("sequence with a resized preview: the sequence with the preview still was %s",
+                         notOver(frames).c_str());
+        return;
+    }
     double resized = 0.0;
     int resizes = 0;
-    if (window) {
+    {
         window_dragger dragger(*window, 35ms, 40);
-        resized = timedSequence(sdk, firstId, dragCount);
+        resized = timedSequence(sdk, firstId, dragCount, frames);
         resizes = dragger.resizes();
+    }
+    if (resized == 0.0) {
+        printNotMeasured("sequence with a resized preview: the sequence while it was resized was %s",
+                         notOver(frames).c_str());
+        return;
     }
     preview(sdk, false);
     sdk.release(0xFFFFFFFF);
-    const double ratio = still > 0.0 ? resized / still : 0.0;
-    printAgainstTarget(resized > 0.0 && ratio <= 1.1, "at most 1.1",
+    const double ratio = resized / still;
+    printAgainstTarget(ratio <= 1.1, "at most 1.1",
                        "sequence of %d x %d frames (%.1f s at %.0f Hz) with the preview resized every 35 ms (%d resizes): %5.2f s, preview still: %5.2f s   ratio %.2f",
                        dragCount, dragFrames, dragCount * dragFrames / refreshRate, refreshRate, resizes, resized,
                        still, ratio);
@@ -606,29 +680,41 @@ void showsBehindPreviewMessages(sdk_client& sdk)
 {
     constexpr uint32_t firstId = 6000;
     if (!preloadSequence(sdk, firstId, dragCount, 1) || !preview(sdk, true)) {
-        printNotMeasured("shows behind messages 40: the handles or the preview were not there");
+        printNotMeasured("shows behind messages 40: the handles or the preview were not there within %.0f s",
+                         seconds(patience));
         return;
     }
+    std::string failure;
     const auto shows = [&](bool changing) {
         const auto start = Clock::now();
         for (int i = 0; i < dragCount; ++i) {
             const int grown = i % 2 ? 40 : 0;
             if (changing && (!sdk.show_preview_at(100, 100, 640 + grown, 400 + grown) ||
-                             !sdk.set_preview_zoom(i % 2 ? 2.0f : 0.0f)))
+                             !sdk.set_preview_zoom(i % 2 ? 2.0f : 0.0f))) {
+                failure = "the messages 40 before show " + std::to_string(i + 1) + " could not be sent";
                 return 0.0;
+            }
             // A repaint may take the shown handle through its drawing states again.
             const auto state = sdk.show(firstId + uint32_t(i));
-            if (!state || state->error_code != SLMData::NoError)
+            if (!state || state->error_code != SLMData::NoError) {
+                failure = "show " + std::to_string(i + 1) + (changing ? " behind them" : " alone") + " was " +
+                          notVisible(state);
                 return 0.0;
+            }
         }
         return seconds(Clock::now() - start);
     };
-    const double alone = shows(false), changed = shows(true);
+    const double alone = shows(false), changed = alone > 0.0 ? shows(true) : 0.0;
+    if (changed == 0.0) {
+        printNotMeasured("%d shows of one frame, each behind messages 40 that resize and zoom the preview: %s",
+                         dragCount, failure.c_str());
+        return;
+    }
     preview(sdk, false);
     sdk.release(0xFFFFFFFF);
     printForInformation("what the messages 40 between the shows cost; no target is set for it",
                         "%d shows of one frame, each behind messages 40 that resize and zoom the preview: %5.2f s, alone: %5.2f s   ratio %.2f",
-                        dragCount, changed, alone, alone > 0.0 ? changed / alone : 0.0);
+                        dragCount, changed, alone, changed / alone);
 }
 
 // With a 1080p pattern shown, the process only repaints every 100 ms.
@@ -636,9 +722,13 @@ void idleCpu(sdk_client& sdk, pid_t pid, double slmFrame)
 {
     constexpr int width = simulated_slm::width, height = simulated_slm::height;
     constexpr uint32_t id = 4000;
+    if (slmFrame == 0.0) {
+        printNotMeasured("idle with a client and a pattern shown: its unit, one SLM frame, was not measured");
+        return;
+    }
     const auto shown = preload(sdk, id, width, height, 0x60) ? sdk.show(id) : std::nullopt;
     if (!shown || shown->state != SLMData::Visible) {
-        printNotMeasured("idle with a client: the pattern was not shown");
+        printNotMeasured("idle with a client and a pattern shown: the pattern's show was %s", notVisible(shown).c_str());
         return;
     }
     const auto before = cpuSecondsOf(pid);
@@ -647,8 +737,8 @@ void idleCpu(sdk_client& sdk, pid_t pid, double slmFrame)
     const auto after = cpuSecondsOf(pid);
     const double elapsed = seconds(Clock::now() - start);
     const double perSecond = (after.first - before.first) / elapsed;
-    const double framesASecond = slmFrame > 0.0 ? perSecond / slmFrame : 0.0;
-    printAgainstTarget(slmFrame > 0.0 && framesASecond <= 6.5, "at most 6.5 SLM frames a second",
+    const double framesASecond = perSecond / slmFrame;
+    printAgainstTarget(framesASecond <= 6.5, "at most 6.5 SLM frames a second",
                        "idle with a client and a pattern shown, 5 s: %5.2f %% of a core (of which the software rasteriser: %5.2f %%) = %4.2f SLM frames of processor a second (one: %.2f ms)",
                        100.0 * perSecond, 100.0 * (after.second - before.second) / elapsed, framesASecond,
                        1000 * slmFrame);
@@ -692,19 +782,22 @@ std::vector<uint8_t> settledProbe(sdk_client& sdk, const Toggle& toggle, bool fo
     return picture;
 }
 
+// How long a change may take to reach the SLM screen before it counts as lost.
+constexpr auto changeLimit = 10s;
+
 // Refresh periods from sending one form until the patch shows `expected`,
-// read back every millisecond; 3 s when it never did.
-double untilShown(const Toggle& toggle, bool form, const std::vector<uint8_t>& expected)
+// read back every millisecond; nullopt when it did not within changeLimit.
+std::optional<double> untilShown(const Toggle& toggle, bool form, const std::vector<uint8_t>& expected)
 {
     const auto start = Clock::now();
-    const auto deadline = start + 3s;
+    const auto deadline = start + changeLimit;
     if (toggle.send(form))
         while (Clock::now() < deadline) {
             if (probe() == expected)
                 return seconds(Clock::now() - start) * refreshRate;
             std::this_thread::sleep_for(1ms);
         }
-    return seconds(deadline - start) * refreshRate;
+    return std::nullopt;
 }
 
 // A 1080p pattern is shown and updated a hundred times by 110, so that its
@@ -779,21 +872,36 @@ void changesOnTheSlm(sdk_client& sdk)
         pictures[i][0] = settledProbe(sdk, toggles[i], true);
         pictures[i][1] = settledProbe(sdk, toggles[i], false);
         if (pictures[i][0].empty() || pictures[i][0] == pictures[i][1]) {
-            printNotMeasured("change -> on the SLM: %s leaves the picture as it is", toggles[i].what);
+            printNotMeasured("change -> on the SLM: %s left %s", toggles[i].what,
+                             pictures[i][0].empty() ? "no picture: it was not answered, or the screen not read"
+                                                    : "the same picture in both forms, each once unchanged for 1 s");
             return;
         }
     }
 
     std::mt19937 random(58);
+    constexpr int rounds = 15;
     std::vector<double> periods[count];
-    for (int round = 0; round < 15; ++round)
+    int lost[count] = {};
+    for (int round = 0; round < rounds; ++round)
         for (size_t i = 0; i < count; ++i)
             for (const bool form : {true, false}) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(random() % 100));
-                periods[i].push_back(untilShown(toggles[i], form, pictures[i][form ? 0 : 1]));
+                if (const auto shownAfter = untilShown(toggles[i], form, pictures[i][form ? 0 : 1]))
+                    periods[i].push_back(*shownAfter);
+                else
+                    ++lost[i];
             }
-    const double updateMedian = percentile(periods[0], 0.5), updateP90 = percentile(periods[0], 0.9);
+    const double updateMedian = lost[0] ? 0.0 : percentile(periods[0], 0.5),
+                 updateP90 = lost[0] ? 0.0 : percentile(periods[0], 0.9);
     for (size_t i = 1; i < count; ++i) {
+        if (lost[i] || lost[0]) {
+            const size_t of = lost[i] ? i : 0;
+            printNotMeasured("change -> on the SLM, %s: %d of %d %s%s not on the SLM within %.0f s", toggles[i].what,
+                             lost[of], 2 * rounds, of ? "changes" : "110 updates, its reference,",
+                             lost[of] == 1 ? " was" : " were", seconds(changeLimit));
+            continue;
+        }
         const double median = percentile(periods[i], 0.5), p90 = percentile(periods[i], 0.9);
         printAgainstTarget(median <= updateMedian + 1.0 && p90 <= updateP90 + 1.0,
                            "median and p90 within one period of the 110's",
@@ -807,12 +915,15 @@ void changesOnTheSlm(sdk_client& sdk)
 }
 
 // Refresh periods from sending a show with reply to its answer; 0 when it
-// was not Visible.
-double timedShow(sdk_client& sdk, uint32_t id)
+// was not Visible, with why in `failure`.
+double timedShow(sdk_client& sdk, uint32_t id, std::string& failure)
 {
     const auto start = Clock::now();
     const auto state = sdk.show(id);
-    return state && state->state == SLMData::Visible ? seconds(Clock::now() - start) * refreshRate : 0.0;
+    if (state && state->state == SLMData::Visible)
+        return seconds(Clock::now() - start) * refreshRate;
+    failure = notVisible(state);
+    return 0.0;
 }
 
 // A slider on a lab's panel: colour matrices (70) and Zernike values (90) in
@@ -827,24 +938,37 @@ void showBehindAFlood(sdk_client& sdk)
         return sdk.set_color_matrix(0, {g, 0, 0, g, 0, 0, g, 0, 0});
     };
     const auto changeZernike = [&](int i) { return sdk.set_zernike_values(0, {1102, float(i % 64) / 64.0f, 0.5f}); };
+    std::string failure;
     // Both kinds once, so that the programs they draw with are built.
     if (!preload(sdk, firstId, 256, 256, 0x40) || !preload(sdk, secondId, 256, 256, 0xC0) || !changeMatrix(0) ||
-        !changeZernike(0) || timedShow(sdk, firstId) == 0.0) {
-        printNotMeasured("show behind a flood of changes: the handles could not be shown");
+        !changeZernike(0) || timedShow(sdk, firstId, failure) == 0.0) {
+        printNotMeasured("show behind a flood of changes: the handles could not be shown%s",
+                         failure.empty() ? "" : (": the first show was " + failure).c_str());
         return;
     }
     std::this_thread::sleep_for(500ms);
-    const double alone = timedShow(sdk, secondId);
+    const double alone = timedShow(sdk, secondId, failure);
+    if (alone == 0.0) {
+        printNotMeasured("show behind a flood of changes: the show with nothing before it was %s", failure.c_str());
+        return;
+    }
     const auto start = Clock::now();
     int sent = 0;
     while (Clock::now() - start < flood) {
-        if (!(sent % 2 ? changeZernike(sent) : changeMatrix(sent)))
-            break;
+        if (!(sent % 2 ? changeZernike(sent) : changeMatrix(sent))) {
+            printNotMeasured("show behind a flood of changes: change %d could not be sent within %.0f s", sent + 1,
+                             seconds(patience));
+            return;
+        }
         ++sent;
         std::this_thread::sleep_until(start + sent * std::chrono::microseconds(1000000 / rate));
     }
-    const double behind = timedShow(sdk, firstId);
-    printAgainstTarget(behind > 0.0 && behind <= 3.0, "at most 3",
+    const double behind = timedShow(sdk, firstId, failure);
+    if (behind == 0.0) {
+        printNotMeasured("show behind a flood of changes: the show after them was %s", failure.c_str());
+        return;
+    }
+    printAgainstTarget(behind <= 3.0, "at most 3",
                        "show behind a flood of changes: Visible %7.2f refresh periods after the last of %d messages "
                        "70 and 90 in turn (%d a second for %.0f s)   show with nothing before it: %5.2f",
                        behind, sent, rate, seconds(flood), alone);
@@ -854,9 +978,15 @@ void showBehindAFlood(sdk_client& sdk)
         sdk.release(id);
 }
 
-// The process on the simulated SLM with its home in `folder`, and its
-// configured client; the client is null when the process does not serve.
-std::pair<std::unique_ptr<pixolune_process>, std::unique_ptr<sdk_client>> served(const fs::path& folder)
+// The display process and its configured client; the client is null when
+// the process does not serve.
+struct Served {
+    std::unique_ptr<pixolune_process> process;
+    std::unique_ptr<sdk_client> sdk;
+};
+
+// The process on the simulated SLM with its home in `folder`.
+Served served(const fs::path& folder)
 {
     const uint16_t port = unused_loopback_port();
     fs::create_directories(folder);
@@ -934,7 +1064,11 @@ void overlayChurn(const fs::path& folder)
             once = residentMiB(process->pid());
     }
     const double after = residentMiB(process->pid());
-    printAgainstTarget(early > 0.0 && after - early <= 30.0, "at most 30 MiB more",
+    if (early == 0.0 || after == 0.0) {
+        printNotMeasured("overlay churn: the process's resident memory could not be read");
+        return;
+    }
+    printAgainstTarget(after - early <= 30.0, "at most 30 MiB more",
                        "overlay churn on %d canvases: RSS %6.1f MiB after %d combinations of modes and masks twice "
                        "(once through: %6.1f MiB)   after the first %d: %6.1f MiB",
                        overlays, after, combinations, once, warmUp, early);
@@ -963,86 +1097,161 @@ void sigtermDuringSequence(const fs::path& folder)
                        count * frames / refreshRate, count, frames, code.value_or(-1), elapsed, 1000 / refreshRate);
 }
 
+// The round trip, in alternate rounds with its references, so that all meet
+// the same background: the process's start-up drawing and its repaints load
+// the machine too.
+void roundTrip(sdk_client& sdk)
+{
+    constexpr int rounds = 10, each = 200;
+    std::vector<double> pings, raw, handedOver;
+    for (int round = 0; round < rounds; ++round) {
+        const std::vector<double> processRound = processPings(sdk, each), rawRound = rawPingPong(each),
+                                  handedRound = rawPingPongHandedOver(each);
+        if (processRound.size() != size_t(each) || rawRound.size() != size_t(each) ||
+            handedRound.size() != size_t(each)) {
+            printNotMeasured("round trip 150 -> 140: %s %zu of round %d was not answered%s",
+                             processRound.size() != size_t(each) ? "ping" : "raw ping-pong",
+                             std::min({processRound.size(), rawRound.size(), handedRound.size()}) + 1, round + 1,
+                             processRound.size() != size_t(each)
+                                 ? (" within " + std::to_string(int(seconds(patience))) + " s").c_str()
+                                 : "");
+            return;
+        }
+        pings.insert(pings.end(), processRound.begin(), processRound.end());
+        raw.insert(raw.end(), rawRound.begin(), rawRound.end());
+        handedOver.insert(handedOver.end(), handedRound.begin(), handedRound.end());
+    }
+    // The process loop reads the request and answers it itself, but the link
+    // reader waits on the same socket, wakes beside it and takes the link's
+    // mutex that the loop needs next: about a second hand-over's cost, where
+    // the reference has one.
+    printAgainstTarget(percentile(pings, 0.5) <= 2.0 * percentile(handedOver, 0.5),
+                       "a median within 2x of raw with one hand-over",
+                       "round trip 150 -> 140:      median %6.1f us, p99 %6.1f us   raw ping-pong with one hand-over between threads: median %6.1f us, p99 %6.1f us; without: median %6.1f us",
+                       percentile(pings, 0.5) * 1e6, percentile(pings, 0.99) * 1e6,
+                       percentile(handedOver, 0.5) * 1e6, percentile(handedOver, 0.99) * 1e6,
+                       percentile(raw, 0.5) * 1e6);
+}
+
+// What the figures of a run share.
+struct BenchRun {
+    fs::path folder;
+    // The process that the figures on the link run on, and its client.
+    Served link;
+    int links = 0;
+    // Frames dropped by the plain quad sequence, quiet and loaded; below 0
+    // when it could not be drawn.
+    double quadQuiet = -1.0, quadLoaded = -1.0;
+    // The idle figure counts in SLM frames of processor time; 0 until measured.
+    double slmFrame = 0.0;
+    // Lines not measured before the latest figure on the link began.
+    unsigned notMeasuredBefore = 0;
+    // False once a process did not serve: none is started again.
+    bool serves = true;
+};
+
+// Ready for the next figure on the link: the link is replaced by a fresh
+// process and client when the figure before was not measured, since answers
+// to what timed out may still come on it and be taken for the next figure's.
+// False, after a line that says so, when no process serves.
+bool keepLink(BenchRun& run, const char* figure)
+{
+    if (notMeasuredLines() != run.notMeasuredBefore)
+        run.link = {};
+    if (!run.link.sdk && run.serves) {
+        run.link = served(run.folder / ("process-" + std::to_string(++run.links)));
+        run.serves = run.link.sdk != nullptr;
+    }
+    if (!run.link.sdk)
+        printNotMeasured("%s: the display process did not serve", figure);
+    run.notMeasuredBefore = notMeasuredLines();
+    return run.link.sdk != nullptr;
+}
+
+struct Figure {
+    const char* name;
+    // Runs on the run's link; else on a process of its own.
+    bool onTheLink;
+    void (*measure)(BenchRun& run);
+};
+
 // The figures by name, in the order they run; the command line may pick some.
-const std::vector<std::string> figureNames = {"round-trip", "throughput", "new-pattern", "show", "sequence",
-                                           "preview-open", "preview-resized", "preview-messages", "idle", "change", "flood",
-                                           "sigterm", "churn"};
+const Figure figures[] = {
+    {"round-trip", true, [](BenchRun& run) { roundTrip(*run.link.sdk); }},
+    {"throughput", true,
+     [](BenchRun& run) {
+         throughput(*run.link.sdk, "1920x1080 Grayscale8:", SLMData::Grayscale8, 1920, 1080, 1, 100);
+         if (keepLink(run, "throughput"))
+             throughput(*run.link.sdk, "3840x2160 GrayscaleFloat:", SLMData::GrayscaleFloat, 3840, 2160, 4, 200);
+     }},
+    {"new-pattern", true, [](BenchRun& run) { newPatterns(*run.link.sdk, run.link.process->pid()); }},
+    {"show", true, [](BenchRun& run) { run.slmFrame = showToVisible(*run.link.sdk, run.link.process->pid()); }},
+    {"sequence", true,
+     [](BenchRun& run) {
+         CoreLoad load;
+         sequence(*run.link.sdk,
+                  "loaded (" + std::to_string(load.threads()) + " of the " +
+                      std::to_string(std::thread::hardware_concurrency()) +
+                      " cores kept busy by this benchmark beside it and beside its quad, as other programs would)",
+                  run.quadLoaded);
+     }},
+    {"preview-open", true, [](BenchRun& run) { sequenceWithPreview(*run.link.sdk, run.quadQuiet); }},
+    {"preview-resized", true, [](BenchRun& run) { sequenceWhilePreviewResized(*run.link.sdk); }},
+    {"preview-messages", true, [](BenchRun& run) { showsBehindPreviewMessages(*run.link.sdk); }},
+    {"idle", true, [](BenchRun& run) { idleCpu(*run.link.sdk, run.link.process->pid(), run.slmFrame); }},
+    {"change", true, [](BenchRun& run) { changesOnTheSlm(*run.link.sdk); }},
+    {"flood", true, [](BenchRun& run) { showBehindAFlood(*run.link.sdk); }},
+    {"sigterm", false, [](BenchRun& run) { sigtermDuringSequence(run.folder / "terminated"); }},
+    {"churn", false, [](BenchRun& run) { overlayChurn(run.folder / "churn"); }},
+};
+
+bool isFigure(const std::string& name)
+{
+    return std::any_of(std::begin(figures), std::end(figures), [&](const Figure& each) { return name == each.name; });
+}
+
+// Quits the link's process; false when it did not end with 0. One whose
+// last figure was not measured is killed.
+bool endLink(BenchRun& run)
+{
+    if (notMeasuredLines() != run.notMeasuredBefore)
+        run.link = {};
+    if (!run.link.sdk)
+        return true;
+    run.link.sdk->quit();
+    const std::optional<int> code = run.link.process->wait_exit(patience);
+    run.link = {};
+    if (code == 0)
+        return true;
+    std::fprintf(stderr, "process_bench: the process ended with %d\n", code.value_or(-1));
+    return false;
+}
 
 int run(const fs::path& folder, const std::set<std::string>& picked)
 {
     printConditions(renderingLayerRenderer());
-    const auto wanted = [&](const char* name) { return picked.empty() || picked.count(name) > 0; };
-    const bool quadReference = wanted("sequence") || wanted("preview-open");
-    const auto [quadQuiet, quadLoaded] = quadReference ? quadSequenceDropped() : std::pair<double, double>{};
-    const auto [process, sdk] = served(folder / "process");
-    if (!sdk)
-        return 1;
-
-    if (wanted("round-trip")) {
-        // In alternate rounds, so that all meet the same background: the
-        // process's start-up drawing and its repaints load the machine too.
-        std::vector<double> pings, raw, handedOver;
-        for (int round = 0; round < 10; ++round) {
-            const std::vector<double> processRound = processPings(*sdk, 200), rawRound = rawPingPong(200),
-                                      handedRound = rawPingPongHandedOver(200);
-            pings.insert(pings.end(), processRound.begin(), processRound.end());
-            raw.insert(raw.end(), rawRound.begin(), rawRound.end());
-            handedOver.insert(handedOver.end(), handedRound.begin(), handedRound.end());
+    const auto wanted = [&](const std::string& name) {
+        // The idle figure's unit is measured by the show figure.
+        return picked.empty() || picked.count(name) > 0 || (name == "show" && picked.count("idle") > 0);
+    };
+    BenchRun run;
+    run.folder = folder;
+    if (wanted("sequence") || wanted("preview-open"))
+        std::tie(run.quadQuiet, run.quadLoaded) = quadSequenceDropped();
+    bool ended = true;
+    for (const Figure& figure : figures) {
+        if (!wanted(figure.name))
+            continue;
+        if (!figure.onTheLink) {
+            ended = endLink(run) && ended;
+            figure.measure(run);
+            continue;
         }
-        if (pings.empty() || raw.empty() || handedOver.empty())
-            printNotMeasured("round trip 150 -> 140: no round trip was answered");
-        else
-            // The process loop reads the request and answers it itself, but the
-            // link reader waits on the same socket, wakes beside it and takes the
-            // link's mutex that the loop needs next: about a second hand-over's
-            // cost, where the reference has one.
-            printAgainstTarget(percentile(pings, 0.5) <= 2.0 * percentile(handedOver, 0.5),
-                               "a median within 2x of raw with one hand-over",
-                               "round trip 150 -> 140:      median %6.1f us, p99 %6.1f us   raw ping-pong with one hand-over between threads: median %6.1f us, p99 %6.1f us; without: median %6.1f us",
-                               percentile(pings, 0.5) * 1e6, percentile(pings, 0.99) * 1e6,
-                               percentile(handedOver, 0.5) * 1e6, percentile(handedOver, 0.99) * 1e6,
-                               percentile(raw, 0.5) * 1e6);
+        if (keepLink(run, figure.name))
+            figure.measure(run);
     }
-    if (wanted("throughput")) {
-        throughput(*sdk, "1920x1080 Grayscale8:", SLMData::Grayscale8, 1920, 1080, 1, 100);
-        throughput(*sdk, "3840x2160 GrayscaleFloat:", SLMData::GrayscaleFloat, 3840, 2160, 4, 200);
-    }
-    if (wanted("new-pattern"))
-        newPatterns(*sdk, process->pid());
-    // The idle figure counts in SLM frames of processor time.
-    const double slmFrame = wanted("show") || wanted("idle") ? showToVisible(*sdk, process->pid()) : 0.0;
-    if (wanted("sequence")) {
-        CoreLoad load;
-        sequence(*sdk,
-                 "loaded (" + std::to_string(load.threads()) + " of the " +
-                     std::to_string(std::thread::hardware_concurrency()) +
-                     " cores kept busy by this benchmark beside it and beside its quad, as other programs would)",
-                 quadLoaded);
-    }
-    if (wanted("preview-open"))
-        sequenceWithPreview(*sdk, quadQuiet);
-    if (wanted("preview-resized"))
-        sequenceWhilePreviewResized(*sdk);
-    if (wanted("preview-messages"))
-        showsBehindPreviewMessages(*sdk);
-    if (wanted("idle"))
-        idleCpu(*sdk, process->pid(), slmFrame);
-    if (wanted("change"))
-        changesOnTheSlm(*sdk);
-    if (wanted("flood"))
-        showBehindAFlood(*sdk);
-
-    sdk->quit();
-    const std::optional<int> code = process->wait_exit(patience);
-    if (code != 0) {
-        std::fprintf(stderr, "process_bench: the process ended with %d\n", code.value_or(-1));
-        return 1;
-    }
-    if (wanted("sigterm"))
-        sigtermDuringSequence(folder / "terminated");
-    if (wanted("churn"))
-        overlayChurn(folder / "churn");
-    return 0;
+    ended = endLink(run) && ended;
+    return ended ? 0 : 1;
 }
 
 } // namespace
@@ -1052,10 +1261,10 @@ int main(int argc, char** argv)
 {
     const std::set<std::string> picked(argv + 1, argv + argc);
     for (const std::string& name : picked)
-        if (std::find(figureNames.begin(), figureNames.end(), name) == figureNames.end()) {
+        if (!isFigure(name)) {
             std::fprintf(stderr, "usage: process_bench [figure ...]; the figures:");
-            for (const std::string& each : figureNames)
-                std::fprintf(stderr, " %s", each.c_str());
+            for (const Figure& each : figures)
+                std::fprintf(stderr, " %s", each.name);
             std::fprintf(stderr, "\n");
             return 2;
         }

@@ -16,6 +16,8 @@
 
 namespace {
 
+unsigned notMeasured = 0;
+
 std::string formatted(const char* format, va_list arguments)
 {
     va_list counting;
@@ -130,9 +132,15 @@ void printForInformation(const std::string& why, const char* format, ...)
 
 void printNotMeasured(const char* format, ...)
 {
+    ++notMeasured;
     va_list arguments;
     va_start(arguments, format);
     const std::string what = formatted(format, arguments);
     va_end(arguments);
     printLine(what, "missed: not measured");
+}
+
+unsigned notMeasuredLines()
+{
+    return notMeasured;
 }

@@ -37,5 +37,9 @@ void printAgainstTarget(bool met, const std::string& target, const char* format,
 // The figure, then [for information: why].
 void printForInformation(const std::string& why, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// What could not be measured, then [missed: not measured].
+// The figure that could not be measured and why, then [missed: not measured].
 void printNotMeasured(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The lines printNotMeasured printed so far: a benchmark that sees the count
+// grow over a figure knows that figure's requests failed, and that answers
+// may still be on their way on its link.
+unsigned notMeasuredLines();

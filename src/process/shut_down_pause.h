@@ -3,7 +3,8 @@
 // long at three points, each logged as "Shut-down paused: <point>." first:
 // "serving ended" (the SIGTERM watch still runs), "tray" (inside the tray
 // icon's tear-down) and "Qt" (inside the Qt application's, after the tray's),
-// so that a test can send a signal there. Without the variable nothing pauses.
+// so that a test can send a signal there. Without the variable, or with a
+// value outside 1 to 60000, nothing pauses.
 
 class QObject;
 

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr char kFitText[] = "Fit";
 constexpr char kMakersColour[] = "QUORVEL";
 constexpr int kFitItem = 0;
 constexpr int kUnscaledItem = 4;

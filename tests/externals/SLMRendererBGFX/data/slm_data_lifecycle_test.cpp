@@ -283,7 +283,9 @@ TEST_F(LifecycleTest, ReferencesCopyMoveAndAdopt)
     SLMDataRef moved = std::move(copy);
     EXPECT_FALSE(copy);
     EXPECT_EQ(raw->referenceCount(), 2);
-    moved = moved;  // self-assignment keeps the count
+    // Self-assignment keeps the count; through a reference, as code meets it.
+    const SLMDataRef& same = moved;
+    moved = same;
     EXPECT_EQ(raw->referenceCount(), 2);
     SLMData* const detached = moved.detach();
     EXPECT_EQ(raw->referenceCount(), 2);
