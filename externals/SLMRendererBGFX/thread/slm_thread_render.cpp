@@ -144,6 +144,7 @@ bool SLMThreadRender::startUp()
     deferredMode.store(isOpenGL(type) ? kOpenGLDeferredMode : kOtherDeferredMode);
     passes_->updateDeferredTarget(int32_t(resolution.width), int32_t(resolution.height));
     canvases.createCanvas0(SpriteRect{0, 0, int32_t(resolution.width), int32_t(resolution.height)});
+    bgfx::setViewName(CanvasTargetView, "Canvas Target");
     bgfx::setViewName(SlmWindowView, "SLM Window");
     bgfx::setViewName(PreviewView, "Shared Context");
     bgfx::frame();
