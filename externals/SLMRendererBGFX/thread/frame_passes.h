@@ -42,7 +42,9 @@ public:
     // Any thread: whether the canvases draw into the offscreen target.
     bool offscreenInUse() const { return offscreenInUse_.load(); }
     // The SLM material's key (type included) of a handle on a canvas, as the
-    // canvas pass computes it. Hold the canvas and the overlay mutex.
+    // canvas pass computes it. The render thread calls it as it is; another
+    // thread holds the canvas mutex and the overlay list's mutex, under which
+    // alone the render thread changes the canvas map and a sprite's overlays.
     MaterialKey slmMaterialKey(SLMCanvas& canvas, SLMDataBGFX& handle) const;
 
 private:
