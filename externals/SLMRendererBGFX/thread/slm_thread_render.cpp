@@ -26,11 +26,11 @@ constexpr auto kIdleWake = 250ms;
 // about one frame at 60 Hz.
 constexpr auto kShowJoinWait = 16ms;
 
-// Commands that ask for nothing but a frame, or a preview change, as a pass
-// draws it anyway: any pass can carry them.
+// Commands that bring the picture up to date, or a preview change, as a
+// pass draws it anyway: any pass can carry them.
 bool joinsAnyPass(int32_t type)
 {
-    return RenderCommand::onlyAsksForAFrame(type) || type == RenderCommand::PreviewRectChanged ||
+    return RenderCommand::bringsUpToDate(type) || type == RenderCommand::PreviewRectChanged ||
            type == RenderCommand::PreviewChanged;
 }
 
