@@ -4,7 +4,7 @@
 
 SLMCanvasMap::SLMCanvasMap()
 {
-    for (int view = FreeViewCount; view >= 1; --view)
+    for (int view = LastCanvasView; view > Canvas0View; --view)
         freeViews_.push_back(bgfx::ViewId(view));
 }
 

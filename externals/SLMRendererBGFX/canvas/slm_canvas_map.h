@@ -1,6 +1,7 @@
 #pragma once
 // The render thread's canvases by id, the layout changes waiting for it, and
-// the pool of bgfx views for canvases other than canvas 0 (which uses view 0).
+// the pool of bgfx views for canvases other than canvas 0 (which uses view 1;
+// view 0, which the graphics layer runs before them, is the render thread's).
 //
 // Threads: only the render thread changes the map, holding the mutex; it
 // reads the map without it. Every other thread holds the mutex for each
@@ -32,10 +33,11 @@ class SLMCanvasMap {
 public:
     using Map = std::map<int32_t, std::unique_ptr<SLMCanvas>>;
 
-    static constexpr bgfx::ViewId Canvas0View = 0;
+    static constexpr bgfx::ViewId Canvas0View = 1;
     static constexpr int FreeViewCount = 16;
+    static constexpr bgfx::ViewId LastCanvasView = Canvas0View + FreeViewCount;
 
-    // The pool holds views 1 to 16 and hands out 1 first.
+    // The pool holds the views after canvas 0's and hands out the lowest first.
     SLMCanvasMap();
 
     std::mutex& mutex() const { return mutex_; }

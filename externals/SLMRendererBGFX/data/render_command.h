@@ -30,11 +30,12 @@ struct RenderCommand {
     int32_t type = Redraw;
 
     // Redraw, DataHandleChanged, ZernikeChanged, ColorMatrixChanged, the
-    // overlay changes and unknown types: they only ask for a frame of what is
-    // there (the canvases they concern were asked to draw again), so the pass
-    // of any command can carry them and one of each type and payload in the
-    // queue is enough.
-    static bool onlyAsksForAFrame(int32_t type)
+    // overlay changes and unknown types: each brings the picture up to date
+    // with what has changed before it runs (a frame, and for OverlaysChanged
+    // a new selection of the overlays from the list as it is then), so the
+    // pass of any command can carry them and one of each type and payload in
+    // the queue does what several would.
+    static bool bringsUpToDate(int32_t type)
     {
         switch (type) {
         case SlmWindowChanged:

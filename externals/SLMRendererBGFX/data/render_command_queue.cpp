@@ -10,7 +10,7 @@ bool RenderCommandQueue::queueCommand(const RenderCommand& command)
         if (command.type == RenderCommand::GrabData || command.type == RenderCommand::GetShownDataHandle) {
             commands_.push_front(command);
         } else {
-            const bool repeat = RenderCommand::onlyAsksForAFrame(command.type)
+            const bool repeat = RenderCommand::bringsUpToDate(command.type)
                                     ? std::find(commands_.begin(), commands_.end(), command) != commands_.end()
                                     : !commands_.empty() && commands_.back() == command;
             if (repeat)

@@ -1,10 +1,10 @@
 #pragma once
 // The render thread's command queue: any thread queues, the render thread
 // takes. Grabs and shown-handle queries jump the queue; an exact repeat of
-// the last queued command is dropped, and so is a command that only asks for
-// a frame while an equal one waits anywhere in the queue (the change it
-// announces is drawn by that one's pass), so that changes sent faster than
-// frames come never pile up ahead of a show.
+// the last queued command is dropped, and so is a command that brings the
+// picture up to date while an equal one waits anywhere in the queue (the
+// change it announces is drawn by that one's pass), so that changes sent
+// faster than frames come never pile up ahead of a show.
 //
 // Ownership: a command that is dropped (queueCommand or
 // queueProcessRenderCommand returns false) was never queued and still owns

@@ -173,8 +173,33 @@ void FramePasses::renderDataHandles(bool offscreen, bool& continuous)
 {
     offscreenInUse_.store(offscreen);
     drawnThisPass_.clear();
+    // A cleared offscreen image holds no canvas any more.
+    const bool drawAll = clearBesideCanvases(offscreen) && offscreen;
     for (const auto& entry : thread_.canvases.canvases())
-        drawCanvas(*entry.second, offscreen, continuous);
+        drawCanvas(*entry.second, offscreen, drawAll, continuous);
+}
+
+bool FramePasses::clearBesideCanvases(bool offscreen)
+{
+    CanvasLayout now{offscreen, {}};
+    for (const auto& entry : thread_.canvases.canvases())
+        now.rects.push_back(entry.second->content);
+    const bool changed = !clearedFor_ || clearedFor_->offscreen != now.offscreen || clearedFor_->rects != now.rects;
+    clearedFor_ = std::move(now);
+    const NativeRect window = thread_.slmWindow.rect();
+    const int32_t width = offscreen ? thread_.offscreen.width : window.width;
+    const int32_t height = offscreen ? thread_.offscreen.height : window.height;
+    // The back buffer holds an earlier frame (or nothing drawn) in every
+    // pass; the offscreen image keeps what an earlier layout left.
+    if ((offscreen && !changed) || rectanglesCover(clearedFor_->rects, SpriteRect{0, 0, width, height}))
+        return false;
+    const bgfx::ViewId view = SLMThreadRender::CanvasTargetView;
+    bgfx::setViewFrameBuffer(view, offscreen ? thread_.offscreen.frameBuffer
+                                             : bgfx::FrameBufferHandle BGFX_INVALID_HANDLE);
+    bgfx::setViewRect(view, 0, 0, uint16_t(width), uint16_t(height));
+    bgfx::setViewClear(view, BGFX_CLEAR_COLOR, kBlack, 1.0f, 0);
+    bgfx::touch(view);
+    return true;
 }
 
 bool FramePasses::underDrawnCanvas(const SpriteRect& rect) const
@@ -183,7 +208,7 @@ bool FramePasses::underDrawnCanvas(const SpriteRect& rect) const
                        [&](const SpriteRect& drawn) { return rectanglesOverlap(rect, drawn); });
 }
 
-void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous)
+void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool drawAll, bool& continuous)
 {
     const bgfx::FrameBufferHandle target = offscreen ? thread_.offscreen.frameBuffer
                                                      : bgfx::FrameBufferHandle BGFX_INVALID_HANDLE;
@@ -195,7 +220,7 @@ void FramePasses::drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous
     // Canvases stack in id order: one that a canvas before it drew over in
     // this pass is drawn again on top.
     const bool drawnOver = offscreen && underDrawnCanvas(canvas.content);
-    const bool requested = canvas.takeRedrawRequest();
+    const bool requested = canvas.takeRedrawRequest() || drawAll;
     thread_.updateOverlays(canvas);
     if (!canvas.nextDataHandle(reference, same, continuous)) {
         // Cleared once into the offscreen image; the back buffer is drawn anew in every pass.
@@ -373,6 +398,7 @@ bool FramePasses::updateDeferredTarget(int32_t width, int32_t height)
     target.width = width;
     target.height = height;
     target.format = format;
+    clearedFor_.reset();
     // A new image holds nothing yet: every canvas is drawn into it again.
     for (const auto& entry : thread_.canvases.canvases())
         entry.second->requestRedraw();

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class SLMDataBGFX;
@@ -41,7 +42,9 @@ public:
     // Any thread: whether the canvases draw into the offscreen target.
     bool offscreenInUse() const { return offscreenInUse_.load(); }
     // The SLM material's key (type included) of a handle on a canvas, as the
-    // canvas pass computes it. Hold the canvas and the overlay mutex.
+    // canvas pass computes it. The render thread calls it as it is; another
+    // thread holds the canvas mutex and the overlay list's mutex, under which
+    // alone the render thread changes the canvas map and a sprite's overlays.
     MaterialKey slmMaterialKey(SLMCanvas& canvas, SLMDataBGFX& handle) const;
 
 private:
@@ -74,7 +77,19 @@ private:
     // A preview placement: the preview's view over the whole preview window.
     static Placement previewPlacement(const SpriteRect& window, const SpriteRect& frame,
                                       const PreviewSettings& settings, bool fit);
-    void drawCanvas(SLMCanvas& canvas, bool offscreen, bool& continuous);
+    // Which image the canvases drew into in a canvas pass, and where they lay.
+    struct CanvasLayout {
+        bool offscreen = false;
+        std::vector<SpriteRect> rects;
+    };
+
+    // Clears the image the canvases draw into, before they draw, when it
+    // may hold pixels where no canvas lies: the back buffer in every pass,
+    // the offscreen image when it is new or the layout changed. Whether it
+    // cleared.
+    bool clearBesideCanvases(bool offscreen);
+    // `drawAll`: drawn whatever changed.
+    void drawCanvas(SLMCanvas& canvas, bool offscreen, bool drawAll, bool& continuous);
     // Whether `rect` overlaps a canvas drawn before in this canvas pass.
     bool underDrawnCanvas(const SpriteRect& rect) const;
     bool drawDeferred(SpriteSLMDeferred* sprite, Placement placement, const DeferredLook& look);
@@ -88,4 +103,6 @@ private:
     std::atomic<bool> offscreenInUse_{false};
     // The canvases drawn so far in the canvas pass.
     std::vector<SpriteRect> drawnThisPass_;
+    // None until the first canvas pass, and for a new offscreen image.
+    std::optional<CanvasLayout> clearedFor_;
 };

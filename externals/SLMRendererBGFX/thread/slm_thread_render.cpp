@@ -26,11 +26,11 @@ constexpr auto kIdleWake = 250ms;
 // about one frame at 60 Hz.
 constexpr auto kShowJoinWait = 16ms;
 
-// Commands that ask for nothing but a frame, or a preview change, as a pass
-// draws it anyway: any pass can carry them.
+// Commands that bring the picture up to date, or a preview change, as a
+// pass draws it anyway: any pass can carry them.
 bool joinsAnyPass(int32_t type)
 {
-    return RenderCommand::onlyAsksForAFrame(type) || type == RenderCommand::PreviewRectChanged ||
+    return RenderCommand::bringsUpToDate(type) || type == RenderCommand::PreviewRectChanged ||
            type == RenderCommand::PreviewChanged;
 }
 
@@ -144,6 +144,7 @@ bool SLMThreadRender::startUp()
     deferredMode.store(isOpenGL(type) ? kOpenGLDeferredMode : kOtherDeferredMode);
     passes_->updateDeferredTarget(int32_t(resolution.width), int32_t(resolution.height));
     canvases.createCanvas0(SpriteRect{0, 0, int32_t(resolution.width), int32_t(resolution.height)});
+    bgfx::setViewName(CanvasTargetView, "Canvas Target");
     bgfx::setViewName(SlmWindowView, "SLM Window");
     bgfx::setViewName(PreviewView, "Shared Context");
     bgfx::frame();

@@ -66,8 +66,12 @@ public:
         int32_t format = bgfx::TextureFormat::Unknown;
     };
 
-    static constexpr bgfx::ViewId SlmWindowView = 17;
-    static constexpr bgfx::ViewId PreviewView = 18;
+    // Runs before every canvas view: it clears the image the canvases draw
+    // into where no canvas lies.
+    static constexpr bgfx::ViewId CanvasTargetView = 0;
+    static constexpr bgfx::ViewId SlmWindowView = SLMCanvasMap::LastCanvasView + 1;
+    static constexpr bgfx::ViewId PreviewView = SlmWindowView + 1;
+    static_assert(CanvasTargetView < SLMCanvasMap::Canvas0View, "the graphics layer runs views in id order");
 
     using PassesFactory = std::function<std::unique_ptr<RenderPasses>(SLMThreadRender&)>;
 

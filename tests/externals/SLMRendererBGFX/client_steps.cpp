@@ -199,6 +199,8 @@ std::string ClientStep::describe() const
         break;
     case Show:
         out << "show " << id << " on canvas " << canvas << " with flags " << pattern.showFlags;
+        if (frames != 1)
+            out << " for " << frames << " frames";
         break;
     case Update:
         out << "update " << id << " parts " << parts << ": ";
@@ -234,12 +236,22 @@ std::string ClientStep::describe() const
     case OverlayData:
         out << "overlay " << id << " data " << dataId;
         break;
+    case Burst:
+        out << "back to back:";
+        for (const ClientStep& each : steps)
+            out << (&each == &steps.front() ? " " : "; ") << each.describe();
+        break;
+    case DeferredMode:
+        out << "deferred mode " << mode;
+        break;
     }
     return out.str();
 }
 
 bool ClientStep::drawnByItsOwnPass() const
 {
+    if (kind == Burst)
+        return !steps.empty() && steps.back().drawnByItsOwnPass();
     return kind != Load && kind != Release && kind != Layout && kind != Preview;
 }
 
@@ -305,6 +317,64 @@ Pattern ClientWorld::randomPattern(std::mt19937& random, const Pattern* before) 
 
 ClientStep ClientWorld::randomStep(std::mt19937& random) const
 {
+    const auto kind = ClientStep::Kind(weighted(random, {16, 3, 26, 20, 6, 6, 9, 6, 2, 6, 4, 4, 2}));
+    if (kind == ClientStep::Burst)
+        return chance(random, 50) ? sequenceThenNewLayout(random) : layoutThenChanges(random);
+    return randomStepOf(kind, random);
+}
+
+ClientStep ClientWorld::sequenceThenNewLayout(std::mt19937& random) const
+{
+    ClientStep burst;
+    burst.kind = ClientStep::Burst;
+    ClientWorld after = snapshot();
+    ClientStep show = randomStepOf(ClientStep::Show, random);
+    for (int32_t i = 0, shows = between(random, 2, 4); i < shows && show.kind == ClientStep::Show; ++i) {
+        show.frames = between(random, 1, 4);
+        after.apply(show);
+        burst.steps.push_back(show);
+        // The next entry on the same canvas; the handle just shown is free for it.
+        std::vector<uint32_t> free;
+        for (const auto& [id, pattern] : after.loaded)
+            if (pattern->canvas.value_or(show.canvas) == show.canvas)
+                free.push_back(id);
+        show.id = free[random() % free.size()];
+        show.pattern.showFlags = randomShowFlags(random);
+    }
+    ClientStep layout;
+    layout.kind = ClientStep::Layout;
+    layout.replace = true;
+    std::vector<int32_t> unused;
+    for (int32_t id = 5; id <= 20; ++id)
+        if (!canvases.count(id))
+            unused.push_back(id);
+    std::shuffle(unused.begin(), unused.end(), random);
+    for (int32_t i = 0, entries = between(random, 1, 2); i < entries; ++i)
+        layout.layout.push_back(randomRect(random, unused[size_t(i)], slmWidth, slmHeight));
+    burst.steps.push_back(layout);
+    return burst;
+}
+
+ClientStep ClientWorld::layoutThenChanges(std::mt19937& random) const
+{
+    ClientStep burst;
+    burst.kind = ClientStep::Burst;
+    ClientWorld after = snapshot();
+    for (const ClientStep::Kind kind :
+         {ClientStep::Layout, ClientStep::ColorMatrix, ClientStep::ZernikeValues, ClientStep::SetOverlay,
+          ClientStep::Update, ClientStep::OverlayData, ClientStep::RemoveOverlay}) {
+        const ClientStep step = after.randomStepOf(kind, random);
+        // A change that cannot be made now is left out, not replaced.
+        if (step.kind != kind)
+            continue;
+        after.apply(step);
+        burst.steps.push_back(step);
+    }
+    return burst;
+}
+
+ClientStep ClientWorld::randomStepOf(ClientStep::Kind kind, std::mt19937& random) const
+{
     ClientStep step;
     const auto anyLoaded = [&]() {
         auto at = loaded.begin();
@@ -316,7 +386,7 @@ ClientStep ClientWorld::randomStep(std::mt19937& random) const
         std::advance(at, random() % canvases.size());
         return at->first;
     };
-    step.kind = ClientStep::Kind(weighted(random, {16, 3, 26, 20, 6, 6, 9, 6, 2, 6, 4}));
+    step.kind = kind;
     if ((step.kind != ClientStep::Layout && step.kind != ClientStep::Load && canvases.empty()) ||
         ((step.kind == ClientStep::RemoveOverlay || step.kind == ClientStep::OverlayData) && overlays.empty()))
         step.kind = ClientStep::Layout;
@@ -427,6 +497,11 @@ ClientStep ClientWorld::randomStep(std::mt19937& random) const
         step.id = uint32_t(overlays[random() % overlays.size()].desc.id);
         step.dataId = anyLoaded();
         break;
+    case ClientStep::DeferredMode:
+        step.mode = oneOf(random, {0, 16, 32, 144, 160});
+        break;
+    case ClientStep::Burst:
+        return randomStep(random);
     }
     return step;
 }
@@ -550,6 +625,13 @@ void ClientWorld::apply(const ClientStep& step)
     case ClientStep::Preview:
         preview = step.on;
         break;
+    case ClientStep::Burst:
+        for (const ClientStep& each : step.steps)
+            apply(each);
+        break;
+    case ClientStep::DeferredMode:
+        deferredMode = step.mode;
+        break;
     }
 }
 
@@ -580,7 +662,7 @@ std::string ClientWorld::pictureKey() const
         }
         out << "\n";
     }
-    out << "preview " << preview;
+    out << "preview " << preview << " deferred mode " << deferredMode;
     return out.str();
 }
 

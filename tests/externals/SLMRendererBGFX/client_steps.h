@@ -1,9 +1,10 @@
 #pragma once
 // Random but valid steps of a client of the renderer (loads into reused ids,
 // shows, updates as message 110 makes them, colour matrices, Zernike values,
-// canvas layouts, overlays, the preview), and the state they leave: what a
-// fresh renderer is given to show the same picture. Drawn from a seed, so
-// that a run can be replayed.
+// canvas layouts, overlays, the preview, the deferred mode, and several of
+// them back to back), and the state they leave: what a fresh renderer is
+// given to show the same picture. Drawn from a seed, so that a run can be
+// replayed.
 
 #include "data/slm_data.h"
 #include "slm_renderer_records.h"
@@ -71,7 +72,10 @@ struct ClientStep {
         SetOverlay,
         RemoveOverlay,
         Preview,
-        OverlayData
+        OverlayData,
+        // Steps sent back to back, without waiting for a frame in between.
+        Burst,
+        DeferredMode
     };
     // Which values an update carries.
     enum Part : uint32_t {
@@ -86,6 +90,7 @@ struct ClientStep {
     Kind kind = Load;
     uint32_t id = 0;            // handle, or overlay (RemoveOverlay, OverlayData)
     int32_t canvas = 0;         // Show, ColorMatrix, ZernikeValues
+    int32_t frames = 1;         // Show: how long the handle is shown, as a sequence's entries are
     Pattern pattern;            // Load; Update: the values of `parts`
     uint32_t parts = 0;         // Update
     int32_t target = 0;         // ColorMatrix: 0 grey, 1 colour
@@ -96,6 +101,8 @@ struct ClientStep {
     OverlayFunctionDesc overlay;       // SetOverlay
     uint32_t dataId = 0;               // SetOverlay, OverlayData: the handle whose texture it takes; 0 for none
     bool on = false;                   // Preview
+    std::vector<ClientStep> steps;     // Burst
+    int32_t mode = 32;                 // DeferredMode
 
     std::string describe() const;
     // Whether the step's own commands ask for the drawing pass that shows
@@ -113,6 +120,8 @@ public:
     // A step that is valid now, drawn with weights that make presentation
     // bits, data larger than the SLM and transforms common.
     ClientStep randomStep(std::mt19937& random) const;
+    // A step of that kind, or of another one when that kind is not valid now.
+    ClientStep randomStepOf(ClientStep::Kind kind, std::mt19937& random) const;
     void apply(const ClientStep& step);
 
     // What the picture depends on, as text: equal texts give equal pictures.
@@ -125,7 +134,14 @@ public:
     std::map<int32_t, CanvasState> canvases;
     std::vector<OverlayState> overlays; // in order of definition
     bool preview = false;
+    // The renderer's start value on OpenGL.
+    int32_t deferredMode = 32;
 
 private:
     Pattern randomPattern(std::mt19937& random, const Pattern* before) const;
+    // A sequence of shows on one canvas, then a layout that replaces every
+    // canvas by new ones.
+    ClientStep sequenceThenNewLayout(std::mt19937& random) const;
+    // A layout, then a change of each kind that asks only for a frame.
+    ClientStep layoutThenChanges(std::mt19937& random) const;
 };

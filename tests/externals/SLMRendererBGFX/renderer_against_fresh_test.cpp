@@ -1,7 +1,9 @@
 // A renderer taken through random client steps shows what a fresh renderer
 // shows that is given only the state the steps left: after each step, in the
 // frame of the pass that should show it, and after a repaint following every
-// step. Nothing of an earlier picture may stay on the SLM.
+// step. Nothing of an earlier picture may stay on the SLM. Some steps send
+// several back to back: a sequence on a canvas and then a layout that
+// replaces every canvas, or a layout and then a change of each kind.
 //
 // The seed and the number of steps come from PIXOLUNE_AGAINST_FRESH
 // ("seed:steps", default "1:50"); the seed is printed, so that a failure can
@@ -72,10 +74,14 @@ protected:
         case ClientStep::Release:
             DataHandleRegistry::release(step.id);
             break;
-        case ClientStep::Show:
-            EXPECT_EQ(showWith(DataHandleRegistry::find(step.id), step.canvas, step.pattern.showFlags),
-                      SLMData::NoError);
+        case ClientStep::Show: {
+            // As an entry of a sequence: answered once shown that many frames.
+            const SLMDataRef handle = DataHandleRegistry::find(step.id);
+            handle->durationInFrames.store(step.frames);
+            EXPECT_EQ(showWith(handle, step.canvas, step.pattern.showFlags), SLMData::NoError);
+            handle->durationInFrames.store(1);
             break;
+        }
         case ClientStep::Update:
             update(*DataHandleRegistry::find(step.id), step.pattern, step.parts);
             break;
@@ -108,6 +114,13 @@ protected:
             else
                 closePreview();
             break;
+        case ClientStep::Burst:
+            for (const ClientStep& each : step.steps)
+                perform(each);
+            break;
+        case ClientStep::DeferredMode:
+            EXPECT_EQ(renderer->setDeferredMode(step.mode), step.mode);
+            break;
         }
     }
 
@@ -116,6 +129,7 @@ protected:
     {
         closePreview();
         startRenderer();
+        EXPECT_EQ(renderer->setDeferredMode(world.deferredMode), world.deferredMode);
         std::vector<SLMCanvasInfo> layout;
         for (const auto& [id, canvas] : world.canvases)
             layout.push_back(canvas.rect);

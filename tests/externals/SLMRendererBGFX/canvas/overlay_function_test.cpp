@@ -110,8 +110,10 @@ TEST_F(OverlayTest, RemovalAndDescriptions)
 TEST_F(OverlayTest, EachSpriteGetsTheOverlaysThatTargetAndOverlapIt)
 {
     thread.canvases.createCanvas0(SpriteRect{100, 100, 200, 200});
-    thread.slmWindowSprite = std::make_unique<SpriteSLMDeferred>(17, "SLM Window", SpriteRect{0, 0, 640, 480});
-    thread.previewSprite = std::make_unique<SpriteSLMDeferred>(18, "Shared Context", SpriteRect{0, 0, 640, 480});
+    thread.slmWindowSprite =
+        std::make_unique<SpriteSLMDeferred>(SLMThreadRender::SlmWindowView, "SLM Window", SpriteRect{0, 0, 640, 480});
+    thread.previewSprite =
+        std::make_unique<SpriteSLMDeferred>(SLMThreadRender::PreviewView, "Shared Context", SpriteRect{0, 0, 640, 480});
     const SpriteRect covering{0, 0, 640, 480};
     const struct {
         int32_t id;

@@ -12,6 +12,7 @@
 namespace {
 
 using ViewSet = std::set<bgfx::ViewId>;
+constexpr bgfx::ViewId canvas0View = SLMCanvasMap::Canvas0View;
 
 class PreviewTest : public RenderThreadTest {
 protected:
@@ -142,7 +143,7 @@ TEST_F(PreviewTest, ThePassesThatDrawThePreview)
         ViewSet views;
     } cases[] = {
         {RenderCommand::PreviewChanged, {SLMThreadRender::PreviewView}},
-        {RenderCommand::Redraw, {0, SLMThreadRender::SlmWindowView, SLMThreadRender::PreviewView}},
+        {RenderCommand::Redraw, {canvas0View, SLMThreadRender::SlmWindowView, SLMThreadRender::PreviewView}},
         {RenderCommand::PreviewRectChanged, {SLMThreadRender::SlmWindowView, SLMThreadRender::PreviewView}},
     };
     for (const auto& each : cases)
@@ -150,7 +151,7 @@ TEST_F(PreviewTest, ThePassesThatDrawThePreview)
 
     // Hidden: not drawn.
     EXPECT_TRUE(thread->setPreviewVisible(false));
-    EXPECT_EQ(drawnBy(RenderCommand::Redraw), (ViewSet{0, SLMThreadRender::SlmWindowView}));
+    EXPECT_EQ(drawnBy(RenderCommand::Redraw), (ViewSet{canvas0View, SLMThreadRender::SlmWindowView}));
     EXPECT_TRUE(thread->setPreviewVisible(true));
     EXPECT_TRUE(thread->setPreviewVisible(true));
     EXPECT_EQ(drawnBy(RenderCommand::PreviewChanged), ViewSet{SLMThreadRender::PreviewView});
@@ -181,7 +182,7 @@ TEST_F(PreviewTest, PreviewChangesRideOnTheFramesOfASequence)
     const auto frames = framesSince(mark);
     EXPECT_EQ(frames.size(), 6u);
     for (const ViewSet& frame : frames)
-        EXPECT_TRUE(frame.count(0) && frame.count(SLMThreadRender::SlmWindowView)) << frame.size();
+        EXPECT_TRUE(frame.count(canvas0View) && frame.count(SLMThreadRender::SlmWindowView)) << frame.size();
 }
 
 TEST_F(PreviewTest, WithoutOffscreenTargetAPreviewPassAlsoDrawsTheCanvases)
@@ -189,7 +190,7 @@ TEST_F(PreviewTest, WithoutOffscreenTargetAPreviewPassAlsoDrawsTheCanvases)
     passes->offscreenWanted = false;
     thread->queueCommand(command(RenderCommand::RenderTargetsChanged));
     ASSERT_TRUE(openPreview(0, 0, 400, 300));
-    EXPECT_EQ(drawnBy(RenderCommand::PreviewChanged), (ViewSet{0, SLMThreadRender::PreviewView}));
+    EXPECT_EQ(drawnBy(RenderCommand::PreviewChanged), (ViewSet{canvas0View, SLMThreadRender::PreviewView}));
 }
 
 TEST_F(PreviewTest, DestroyingDropsTheFrameBufferFirstAndANewWindowIsDrawnAgain)

@@ -26,7 +26,7 @@ TEST_F(RenderThreadTest, StartUpMakesCanvas0OverTheBackBufferAndNamesTheWindowVi
     std::map<int32_t, std::string> names;
     thread->getCanvasNames(names);
     EXPECT_EQ(names, (std::map<int32_t, std::string>{{0, "Canvas #0"}}));
-    EXPECT_EQ(recording_layer::view(0).name, "Canvas #0");
+    EXPECT_EQ(recording_layer::view(SLMCanvasMap::Canvas0View).name, "Canvas #0");
     EXPECT_EQ(recording_layer::view(SLMThreadRender::SlmWindowView).name, "SLM Window");
     EXPECT_EQ(recording_layer::view(SLMThreadRender::PreviewView).name, "Shared Context");
     EXPECT_EQ(passes->startCount.load(), 1);
@@ -51,7 +51,7 @@ TEST_F(RenderThreadTest, AFailedStartAnswersThreeAndEveryQueuedWaiter)
 }
 
 // With an offscreen target and the SLM window shown: the canvas pass draws
-// view 0, the SLM window's deferred pass view 17.
+// canvas 0's view, the SLM window's deferred pass its own.
 TEST_F(RenderThreadTest, DispatchTable)
 {
     ASSERT_TRUE(start(640, 480, true));
@@ -64,7 +64,7 @@ TEST_F(RenderThreadTest, DispatchTable)
     grabWhole.request.target = GrabDataRequest::WholeImage;
     SLMThreadRender::ShownDataHandleQuery query;
 
-    const ViewSet canvasAndWindow{0, SLMThreadRender::SlmWindowView};
+    const ViewSet canvasAndWindow{SLMCanvasMap::Canvas0View, SLMThreadRender::SlmWindowView};
     const struct {
         const char* name;
         std::function<void()> queue;
@@ -220,7 +220,7 @@ TEST_F(RenderThreadTest, RedrawsAndPreviewChangesAfterAnAnsweredShowShareTheNext
         const auto frames = framesSince(mark);
         EXPECT_EQ(frames.size(), 2u) << between.size();
         for (const ViewSet& frame : frames)
-            EXPECT_TRUE(frame.count(0)) << between.size();
+            EXPECT_TRUE(frame.count(SLMCanvasMap::Canvas0View)) << between.size();
         EXPECT_EQ(first->state.load(), SLMData::Finished);
         EXPECT_EQ(second->state.load(), SLMData::Visible);
     }
@@ -420,8 +420,8 @@ TEST_F(RenderThreadTest, LayoutDetails)
               (std::vector<int32_t>{7, 8, 600, 800, 0}));
     for (int32_t id : {128, -1, 3})
         EXPECT_FALSE(thread->getCanvas(id, canvas)) << id;
-    // Views from the pool: 1 first, then 2.
-    const recording_layer::View view = recording_layer::view(2);
+    // Views from the pool, after canvas 0's: the lowest first.
+    const recording_layer::View view = recording_layer::view(SLMCanvasMap::Canvas0View + 2);
     EXPECT_EQ(view.name, "Canvas #5");
     EXPECT_EQ((std::vector<int>{view.x, view.y, view.width, view.height}), (std::vector<int>{7, 8, 600, 800}));
     SLMRenderer3D::ZernikeValues zernike;
@@ -429,7 +429,7 @@ TEST_F(RenderThreadTest, LayoutDetails)
     EXPECT_EQ(zernike[0], 500.0f);
 }
 
-TEST_F(RenderThreadTest, TheSlmWindowSizeReachesTheBackBufferCanvas0AndView17)
+TEST_F(RenderThreadTest, TheSlmWindowSizeReachesTheBackBufferCanvas0AndTheSlmWindowView)
 {
     ASSERT_TRUE(start());
     ASSERT_TRUE(openSlmWindow(1920, 1080));

@@ -1,0 +1,120 @@
+// The SLM screen of a process taken through a long run of client steps that
+// ends with a layout replacing every canvas by two that hold no handle and
+// reach past the SLM window's edges (fixtures/layout_replaced_steps.txt),
+// against that of a fresh process given only the state the run left
+// (fixtures/layout_replaced_state.txt): equal, and black wherever no canvas
+// lies. The overlays left for the SLM window's pass are drawn over both
+// canvases, as in the fresh process, so each screen is read only once its
+// process has drawn everything it was sent: a fresh process builds the
+// programs of those overlays first, and shows black meanwhile.
+
+#include "end_to_end_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr uint32_t pingId = 150, pingReplyId = 140;
+
+uint32_t word(const std::vector<uint8_t>& frame, size_t at)
+{
+    return uint32_t(frame[at]) | uint32_t(frame[at + 1]) << 8 | uint32_t(frame[at + 2]) << 16 |
+           uint32_t(frame[at + 3]) << 24;
+}
+
+// The frames of each step of a fixture: one line per step, its number and
+// kind, then each frame in hex; lines starting with '#' are comments.
+std::vector<std::vector<std::vector<uint8_t>>> stepsOf(const std::string& name)
+{
+    std::vector<std::vector<std::vector<uint8_t>>> steps;
+    std::ifstream in(std::string(PROCESS_FIXTURES) + "/" + name);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string number, kind, hex;
+        words >> number >> kind;
+        std::vector<std::vector<uint8_t>>& frames = steps.emplace_back();
+        while (words >> hex) {
+            std::vector<uint8_t>& frame = frames.emplace_back();
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                frame.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        }
+    }
+    return steps;
+}
+
+// Each step's frames back to back, then its replies up to the answer to its
+// last ping; false when one is not answered.
+bool replay(sdk_client& sdk, const std::vector<std::vector<std::vector<uint8_t>>>& steps)
+{
+    for (const auto& frames : steps) {
+        int pings = 0;
+        for (const std::vector<uint8_t>& frame : frames) {
+            pings += word(frame, 0) == pingId;
+            if (!sdk.send_frame(frame))
+                return false;
+        }
+        while (pings > 0) {
+            const std::optional<std::vector<uint8_t>> reply = sdk.receive_frame();
+            if (!reply)
+                return false;
+            pings -= word(*reply, 0) == pingReplyId;
+        }
+    }
+    return true;
+}
+
+class LayoutReplaced : public EndToEnd {
+protected:
+    // The SLM screen once the process has drawn all it was sent: a show on a
+    // canvas that does not exist is answered when the render thread takes it,
+    // the second of them after the frame of the pass that carried the first
+    // with the changes before it. Each takes a handle of its own, which then
+    // holds error 23; they show nothing.
+    std::vector<uint8_t> drawnScreen(sdk_client& sdk)
+    {
+        for (int probe = 0; probe < 2; ++probe) {
+            const uint32_t id = 900 + uint32_t(probes++);
+            EXPECT_TRUE(sdk.load_from_memory(id, SLMData::Grayscale8, 1, 1, 1, {0}));
+            EXPECT_EQ(describe(sdk.show(id, 0, 127)), "id " + std::to_string(id) + " state 13 error 23");
+        }
+        return slmScreen();
+    }
+
+    int probes = 0;
+};
+
+TEST_F(LayoutReplaced, TheScreenIsWhatAFreshProcessGivenTheStateShows)
+{
+    startOnSlm();
+    auto fresh = configuredClient();
+    ASSERT_TRUE(fresh);
+    ASSERT_TRUE(replay(*fresh, stepsOf("layout_replaced_state.txt")));
+    const std::vector<uint8_t> expected = drawnScreen(*fresh);
+    ASSERT_TRUE(fresh->quit());
+    EXPECT_EQ(exitCode(), 0);
+
+    startOnSlm();
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk);
+    ASSERT_TRUE(replay(*sdk, stepsOf("layout_replaced_steps.txt")));
+    const std::vector<uint8_t> screen = drawnScreen(*sdk);
+    EXPECT_EQ(differingPixels(screen, expected), 0u) << "pixels differ from a fresh process's";
+    // Canvas 3 lies over rows 270 to 749 from column 50, canvas 17 over the
+    // rows from 900 on from column 700.
+    size_t litBesideCanvases = 0;
+    for (int y = 0; y < simulated_slm::height; ++y)
+        for (int x = 0; x < simulated_slm::width; ++x) {
+            const uint8_t* rgb = &screen[(size_t(y) * simulated_slm::width + size_t(x)) * 3];
+            const bool covered = (y >= 270 && y < 750 && x >= 50) || (y >= 900 && x >= 700);
+            litBesideCanvases += !covered && (rgb[0] || rgb[1] || rgb[2]);
+        }
+    EXPECT_EQ(litBesideCanvases, 0u);
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+}
+
+} // namespace
