@@ -7,8 +7,14 @@
 // canvases, as in the fresh process, so each screen is read only once its
 // process has drawn everything it was sent: a fresh process builds the
 // programs of those overlays first, and shows black meanwhile.
+//
+// An SLM below 320x240 has no offscreen image: its canvases draw straight
+// into the window, where a new layout must not leave the old picture beside
+// its canvases.
 
 #include "end_to_end_fixture.h"
+#include "support/screen_picture.h"
+#include "support/ui_shot.h"
 
 #include <fstream>
 #include <sstream>
@@ -76,12 +82,17 @@ protected:
     // holds error 23; they show nothing.
     std::vector<uint8_t> drawnScreen(sdk_client& sdk)
     {
+        drawAll(sdk);
+        return slmScreen();
+    }
+
+    void drawAll(sdk_client& sdk)
+    {
         for (int probe = 0; probe < 2; ++probe) {
             const uint32_t id = 900 + uint32_t(probes++);
             EXPECT_TRUE(sdk.load_from_memory(id, SLMData::Grayscale8, 1, 1, 1, {0}));
             EXPECT_EQ(describe(sdk.show(id, 0, 127)), "id " + std::to_string(id) + " state 13 error 23");
         }
-        return slmScreen();
     }
 
     int probes = 0;
@@ -113,6 +124,63 @@ TEST_F(LayoutReplaced, TheScreenIsWhatAFreshProcessGivenTheStateShows)
             litBesideCanvases += !covered && (rgb[0] || rgb[1] || rgb[2]);
         }
     EXPECT_EQ(litBesideCanvases, 0u);
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+}
+
+constexpr char smallSlmMachine[] = R"(# A desk monitor and a 300x200 TARVO-2.1 to its right.
+adapter gpu0 pci=10DE:2504 luid=0xC6A1 vram=12288 desc="NVIDIA GeForce RTX 3060"
+monitor desk adapter=gpu0 connector=DP id=DEL product=0x4123 name="DELL U2720Q" serial=7
+monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
+screen  desk 1920x1080@60 at 0,0 primary
+screen  slm  300x200@60 at 1920,0
+)";
+constexpr int smallSlmX = 1920, smallSlmWidth = 300, smallSlmHeight = 200;
+
+size_t litPixels(const QImage& picture)
+{
+    size_t lit = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            lit += (picture.pixel(x, y) & 0xFFFFFF) != 0;
+    return lit;
+}
+
+TEST_F(LayoutReplaced, OnASmallSlmWhatNoCanvasCoversIsBlackAsInAFreshProcess)
+{
+    // Two canvases without a handle, with a gap around and between them; the
+    // Zernike change asks for a frame of the new layout.
+    const std::vector<QUORVEL::Canvas> layout{{5, 10, 10, 100, 80}, {6, 150, 60, 200, 200}};
+    const auto applyLayout = [&](sdk_client& sdk) {
+        ASSERT_TRUE(sdk.set_canvases(layout));
+        ASSERT_TRUE(sdk.set_zernike_values(5, {50.0f, 0.5f}));
+        drawAll(sdk);
+    };
+    const auto startOnSmallSlm = [&] {
+        start({"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query}, false, smallSlmMachine);
+    };
+
+    startOnSmallSlm();
+    auto fresh = configuredClient();
+    ASSERT_TRUE(fresh);
+    applyLayout(*fresh);
+    const QImage expected = screenPicture(smallSlmX, 0, smallSlmWidth, smallSlmHeight);
+    ASSERT_TRUE(fresh->quit());
+    EXPECT_EQ(exitCode(), 0);
+
+    startOnSmallSlm();
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk);
+    ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, smallSlmWidth, smallSlmHeight, smallSlmWidth,
+                                      std::vector<uint8_t>(size_t(smallSlmWidth) * smallSlmHeight, 200)));
+    ASSERT_EQ(describe_shown(sdk->show(1)), "id 1 shown error 0");
+    ASSERT_EQ(litPixels(screenPicture(smallSlmX, 0, smallSlmWidth, smallSlmHeight)),
+              size_t(smallSlmWidth) * smallSlmHeight);
+    applyLayout(*sdk);
+    const QImage screen = screenPicture(smallSlmX, 0, smallSlmWidth, smallSlmHeight);
+    saveUiShot(screen, QStringLiteral("slm-small-layout-replaced"));
+    EXPECT_EQ(litPixels(screen), 0u);
+    EXPECT_TRUE(screen == expected) << "the SLM differs from a fresh process's";
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
 }
