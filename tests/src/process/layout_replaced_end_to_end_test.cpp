@@ -128,13 +128,14 @@ TEST_F(LayoutReplaced, TheScreenIsWhatAFreshProcessGivenTheStateShows)
     EXPECT_EQ(exitCode(), 0);
 }
 
-constexpr char smallSlmMachine[] = R"(# A desk monitor and a 300x200 TARVO-2.1 to its right.
-adapter gpu0 pci=10DE:2504 luid=0xC6A1 vram=12288 desc="NVIDIA GeForce RTX 3060"
-monitor desk adapter=gpu0 connector=DP id=DEL product=0x4123 name="DELL U2720Q" serial=7
-monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
-screen  desk 1920x1080@60 at 0,0 primary
-screen  slm  300x200@60 at 1920,0
-)";
+// The simulated SLM at 300x200.
+std::string smallSlmMachine()
+{
+    std::string machine = simulated_slm::description;
+    const std::string slmScreen = "screen  slm  1920x1080@60";
+    machine.replace(machine.find(slmScreen), slmScreen.size(), "screen  slm  300x200@60");
+    return machine;
+}
 constexpr int smallSlmX = 1920, smallSlmWidth = 300, smallSlmHeight = 200;
 
 size_t litPixels(const QImage& picture)
@@ -157,7 +158,7 @@ TEST_F(LayoutReplaced, OnASmallSlmWhatNoCanvasCoversIsBlackAsInAFreshProcess)
         drawAll(sdk);
     };
     const auto startOnSmallSlm = [&] {
-        start({"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query}, false, smallSlmMachine);
+        start({"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query}, false, smallSlmMachine());
     };
 
     startOnSmallSlm();
