@@ -8,9 +8,9 @@
 // process has drawn everything it was sent: a fresh process builds the
 // programs of those overlays first, and shows black meanwhile.
 //
-// An SLM below 320x240 has no offscreen image: its canvases draw straight
-// into the window, where a new layout must not leave the old picture beside
-// its canvases.
+// The run is replayed on the simulated SLM and on one below 320x240, which
+// has no offscreen image: its canvases draw straight into the window, where
+// a new layout must not leave the old picture beside its canvases.
 
 #include "end_to_end_fixture.h"
 #include "support/screen_picture.h"
@@ -73,19 +73,53 @@ bool replay(sdk_client& sdk, const std::vector<std::vector<std::vector<uint8_t>>
     return true;
 }
 
+using Steps = std::vector<std::vector<std::vector<uint8_t>>>;
+
+// The simulated SLM, and one too small for an offscreen image, whose
+// canvases draw straight into the window.
+struct Slm {
+    const char* name;
+    int width, height;
+};
+constexpr Slm fullSlm{"the simulated SLM", simulated_slm::width, simulated_slm::height};
+constexpr Slm smallSlm{"a 300x200 SLM", 300, 200};
+
+// The simulated machine with its SLM screen at that size.
+std::string machineWith(const Slm& slm)
+{
+    std::string machine = simulated_slm::description;
+    const std::string slmScreen = "screen  slm  1920x1080@60";
+    machine.replace(machine.find(slmScreen), slmScreen.size(),
+                    "screen  slm  " + std::to_string(slm.width) + "x" + std::to_string(slm.height) + "@60");
+    return machine;
+}
+
 class LayoutReplaced : public EndToEnd {
 protected:
-    // The SLM screen once the process has drawn all it was sent: a show on a
-    // canvas that does not exist is answered when the render thread takes it,
-    // the second of them after the frame of the pass that carried the first
-    // with the changes before it. Each takes a handle of its own, which then
-    // holds error 23; they show nothing.
-    std::vector<uint8_t> drawnScreen(sdk_client& sdk)
+    void startOn(const Slm& slm)
     {
-        drawAll(sdk);
-        return slmScreen();
+        start({"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query}, false, machineWith(slm));
     }
 
+    // What the SLM screen shows, as RGB bytes row by row.
+    static std::vector<uint8_t> screenOf(const Slm& slm)
+    {
+        std::vector<uint8_t> rgb(size_t(slm.width) * size_t(slm.height) * 3);
+        EXPECT_TRUE(captureDesktop(simulated_slm::x, simulated_slm::y, slm.width, slm.height, false, rgb.data()));
+        return rgb;
+    }
+
+    // The SLM screen once the process has drawn all it was sent.
+    std::vector<uint8_t> drawnScreen(sdk_client& sdk, const Slm& slm)
+    {
+        drawAll(sdk);
+        return screenOf(slm);
+    }
+
+    // A show on a canvas that does not exist is answered when the render
+    // thread takes it, the second of them after the frame of the pass that
+    // carried the first with the changes before it. Each takes a handle of
+    // its own, which then holds error 23; they show nothing.
     void drawAll(sdk_client& sdk)
     {
         for (int probe = 0; probe < 2; ++probe) {
@@ -100,50 +134,55 @@ protected:
 
 TEST_F(LayoutReplaced, TheScreenIsWhatAFreshProcessGivenTheStateShows)
 {
-    startOnSlm();
-    auto fresh = configuredClient();
-    ASSERT_TRUE(fresh);
-    ASSERT_TRUE(replay(*fresh, stepsOf("layout_replaced_state.txt")));
-    const std::vector<uint8_t> expected = drawnScreen(*fresh);
-    ASSERT_TRUE(fresh->quit());
-    EXPECT_EQ(exitCode(), 0);
+    const Steps steps = stepsOf("layout_replaced_steps.txt");
+    constexpr size_t layoutStep = 36;
+    ASSERT_GT(steps.size(), layoutStep);
+    const Steps before(steps.begin(), steps.begin() + layoutStep);
+    const Steps fromLayout(steps.begin() + layoutStep, steps.end());
+    for (const Slm& slm : {fullSlm, smallSlm}) {
+        startOn(slm);
+        auto fresh = configuredClient();
+        ASSERT_TRUE(fresh);
+        ASSERT_TRUE(replay(*fresh, stepsOf("layout_replaced_state.txt")));
+        const std::vector<uint8_t> expected = drawnScreen(*fresh, slm);
+        ASSERT_TRUE(fresh->quit());
+        EXPECT_EQ(exitCode(), 0);
 
-    startOnSlm();
-    auto sdk = configuredClient();
-    ASSERT_TRUE(sdk);
-    ASSERT_TRUE(replay(*sdk, stepsOf("layout_replaced_steps.txt")));
-    const std::vector<uint8_t> screen = drawnScreen(*sdk);
-    EXPECT_EQ(differingPixels(screen, expected), 0u) << "pixels differ from a fresh process's";
-    // Canvas 3 lies over rows 270 to 749 from column 50, canvas 17 over the
-    // rows from 900 on from column 700.
-    size_t litBesideCanvases = 0;
-    for (int y = 0; y < simulated_slm::height; ++y)
-        for (int x = 0; x < simulated_slm::width; ++x) {
-            const uint8_t* rgb = &screen[(size_t(y) * simulated_slm::width + size_t(x)) * 3];
-            const bool covered = (y >= 270 && y < 750 && x >= 50) || (y >= 900 && x >= 700);
-            litBesideCanvases += !covered && (rgb[0] || rgb[1] || rgb[2]);
+        // Straight through, the layout may come before the last steps have
+        // drawn anything; drawn first, their picture lies where the layout
+        // puts no canvas.
+        for (const bool drawnBeforeLayout : {false, true}) {
+            SCOPED_TRACE(std::string(slm.name) + (drawnBeforeLayout ? ", drawn before the layout" : ""));
+            startOn(slm);
+            auto sdk = configuredClient();
+            ASSERT_TRUE(sdk);
+            ASSERT_TRUE(replay(*sdk, before));
+            if (drawnBeforeLayout)
+                drawAll(*sdk);
+            ASSERT_TRUE(replay(*sdk, fromLayout));
+            const std::vector<uint8_t> screen = drawnScreen(*sdk, slm);
+            EXPECT_EQ(differingPixels(screen, expected), 0u) << "pixels differ from a fresh process's";
+            // Canvas 3 lies over rows 270 to 749 from column 50, canvas 17
+            // over the rows from 900 on from column 700.
+            size_t litBesideCanvases = 0;
+            for (int y = 0; y < slm.height; ++y)
+                for (int x = 0; x < slm.width; ++x) {
+                    const uint8_t* rgb = &screen[(size_t(y) * size_t(slm.width) + size_t(x)) * 3];
+                    const bool covered = (y >= 270 && y < 750 && x >= 50) || (y >= 900 && x >= 700);
+                    litBesideCanvases += !covered && (rgb[0] || rgb[1] || rgb[2]);
+                }
+            EXPECT_EQ(litBesideCanvases, 0u);
+            ASSERT_TRUE(sdk->quit());
+            EXPECT_EQ(exitCode(), 0);
         }
-    EXPECT_EQ(litBesideCanvases, 0u);
-    ASSERT_TRUE(sdk->quit());
-    EXPECT_EQ(exitCode(), 0);
+    }
 }
 
-// The simulated SLM at 300x200.
-std::string smallSlmMachine()
-{
-    std::string machine = simulated_slm::description;
-    const std::string slmScreen = "screen  slm  1920x1080@60";
-    machine.replace(machine.find(slmScreen), slmScreen.size(), "screen  slm  300x200@60");
-    return machine;
-}
-constexpr int smallSlmX = 1920, smallSlmWidth = 300, smallSlmHeight = 200;
-
-size_t litPixels(const QImage& picture)
+size_t litPixels(const std::vector<uint8_t>& rgb)
 {
     size_t lit = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            lit += (picture.pixel(x, y) & 0xFFFFFF) != 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        lit += rgb[i] || rgb[i + 1] || rgb[i + 2];
     return lit;
 }
 
@@ -155,33 +194,30 @@ TEST_F(LayoutReplaced, OnASmallSlmWhatNoCanvasCoversIsBlackAsInAFreshProcess)
     const auto applyLayout = [&](sdk_client& sdk) {
         ASSERT_TRUE(sdk.set_canvases(layout));
         ASSERT_TRUE(sdk.set_zernike_values(5, {50.0f, 0.5f}));
-        drawAll(sdk);
-    };
-    const auto startOnSmallSlm = [&] {
-        start({"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query}, false, smallSlmMachine());
     };
 
-    startOnSmallSlm();
+    startOn(smallSlm);
     auto fresh = configuredClient();
     ASSERT_TRUE(fresh);
     applyLayout(*fresh);
-    const QImage expected = screenPicture(smallSlmX, 0, smallSlmWidth, smallSlmHeight);
+    const std::vector<uint8_t> expected = drawnScreen(*fresh, smallSlm);
     ASSERT_TRUE(fresh->quit());
     EXPECT_EQ(exitCode(), 0);
 
-    startOnSmallSlm();
+    startOn(smallSlm);
     auto sdk = configuredClient();
     ASSERT_TRUE(sdk);
-    ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, smallSlmWidth, smallSlmHeight, smallSlmWidth,
-                                      std::vector<uint8_t>(size_t(smallSlmWidth) * smallSlmHeight, 200)));
+    const size_t area = size_t(smallSlm.width) * size_t(smallSlm.height);
+    ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, smallSlm.width, smallSlm.height, smallSlm.width,
+                                      std::vector<uint8_t>(area, 200)));
     ASSERT_EQ(describe_shown(sdk->show(1)), "id 1 shown error 0");
-    ASSERT_EQ(litPixels(screenPicture(smallSlmX, 0, smallSlmWidth, smallSlmHeight)),
-              size_t(smallSlmWidth) * smallSlmHeight);
+    ASSERT_EQ(litPixels(screenOf(smallSlm)), area);
     applyLayout(*sdk);
-    const QImage screen = screenPicture(smallSlmX, 0, smallSlmWidth, smallSlmHeight);
-    saveUiShot(screen, QStringLiteral("slm-small-layout-replaced"));
+    const std::vector<uint8_t> screen = drawnScreen(*sdk, smallSlm);
+    saveUiShot(screenPicture(simulated_slm::x, simulated_slm::y, smallSlm.width, smallSlm.height),
+               QStringLiteral("slm-small-layout-replaced"));
     EXPECT_EQ(litPixels(screen), 0u);
-    EXPECT_TRUE(screen == expected) << "the SLM differs from a fresh process's";
+    EXPECT_EQ(differingPixels(screen, expected), 0u) << "pixels differ from a fresh process's";
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
 }
