@@ -29,11 +29,14 @@ uint32_t word(const std::vector<uint8_t>& frame, size_t at)
            uint32_t(frame[at + 3]) << 24;
 }
 
+// The frames of each step, in the order sent.
+using Steps = std::vector<std::vector<std::vector<uint8_t>>>;
+
 // The frames of each step of a fixture: one line per step, its number and
 // kind, then each frame in hex; lines starting with '#' are comments.
-std::vector<std::vector<std::vector<uint8_t>>> stepsOf(const std::string& name)
+Steps stepsOf(const std::string& name)
 {
-    std::vector<std::vector<std::vector<uint8_t>>> steps;
+    Steps steps;
     std::ifstream in(std::string(PROCESS_FIXTURES) + "/" + name);
     std::string line;
     while (std::getline(in, line)) {
@@ -54,7 +57,7 @@ std::vector<std::vector<std::vector<uint8_t>>> stepsOf(const std::string& name)
 
 // Each step's frames back to back, then its replies up to the answer to its
 // last ping; false when one is not answered.
-bool replay(sdk_client& sdk, const std::vector<std::vector<std::vector<uint8_t>>>& steps)
+bool replay(sdk_client& sdk, const Steps& steps)
 {
     for (const auto& frames : steps) {
         int pings = 0;
@@ -72,8 +75,6 @@ bool replay(sdk_client& sdk, const std::vector<std::vector<std::vector<uint8_t>>
     }
     return true;
 }
-
-using Steps = std::vector<std::vector<std::vector<uint8_t>>>;
 
 // The simulated SLM, and one too small for an offscreen image, whose
 // canvases draw straight into the window.
