@@ -17,6 +17,21 @@ std::string luidText(const GraphicsAdapter& adapter, const char* lowLabel, const
     return text;
 }
 
+// A selector as one shell word that the shell leaves as it is, so that a
+// description's "$" or "`" survives a paste: in single quotes, a quote
+// itself written '\''.
+std::string shellWord(const std::string& text)
+{
+    std::string word = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            word += "'\\''";
+        else
+            word += c;
+    }
+    return word + "'";
+}
+
 // The selector as the process reads it picks this adapter.
 bool picks(const std::string& selector, const std::vector<GraphicsAdapter>& adapters, size_t index)
 {
@@ -47,13 +62,13 @@ std::string adapterLine(const std::vector<GraphicsAdapter>& adapters, size_t ind
     const std::string luid = luidText(adapter, "low:", ";high:");
     const std::string name = "name:" + wide_to_utf8(adapter.description);
     if (!byLuid.acceptsAnyLuid() && picks(luid, adapters, index))
-        return line + "-gpu \"" + luid + "\"";
+        return line + "-gpu " + shellWord(luid);
     std::vector<std::string> others{name};
     if (!byLuid.acceptsAnyLuid())
         others.push_back(name + ";" + luid);
     for (const std::string& selector : others) {
         if (picks(selector, adapters, index))
-            return line + whyNotByLuid(adapters, index) + "; -gpu \"" + selector + "\"";
+            return line + whyNotByLuid(adapters, index) + "; -gpu " + shellWord(selector);
     }
     return line + whyNotByLuid(adapters, index) + "; no -gpu selector picks it";
 }

@@ -2,6 +2,7 @@
 
 #include "update_log.h"
 
+#include <QSet>
 #include <QSslSocket>
 #include <QStringList>
 #include <QUrl>
@@ -40,10 +41,13 @@ QList<QByteArray> listElements(const QByteArray& value)
 // the proxy wrote them. A field may list several challenges ("Basic, NTLM"),
 // and a challenge's parameters are listed with the same commas: an element
 // that begins with a token and "=" is a parameter of the challenge before it,
-// any other begins a challenge with its scheme.
+// any other begins a challenge with its scheme. A head under its cap may
+// list thousands: a scheme seen before is found in a set, not by comparing
+// it with every earlier one.
 QStringList schemesOf(const QList<QByteArray>& fields)
 {
     QStringList schemes;
+    QSet<QString> seen; // case-folded
     for (const QByteArray& field : fields) {
         for (const QByteArray& element : listElements(field)) {
             const auto end = std::find_if(element.begin(), element.end(),
@@ -52,7 +56,9 @@ QStringList schemesOf(const QList<QByteArray>& fields)
             if (token.isEmpty() || element.mid(token.size()).trimmed().startsWith('='))
                 continue;
             const QString scheme = QString::fromLatin1(token);
-            if (!schemes.contains(scheme, Qt::CaseInsensitive))
+            const qsizetype before = seen.size();
+            seen.insert(scheme.toCaseFolded());
+            if (seen.size() > before)
                 schemes.append(scheme);
         }
     }
@@ -71,6 +77,26 @@ QString printable(const QString& text)
             shown += c;
     }
     return shown;
+}
+
+// The schemes as a log line names them: the first few, each cut short, and
+// how many more there were, so that no list a proxy sends makes a line of
+// its length.
+QString namedSchemes(const QStringList& schemes)
+{
+    constexpr int mostNamed = 10;
+    constexpr int mostCharacters = 64;
+    if (schemes.isEmpty())
+        return QStringLiteral("no scheme");
+    QStringList named;
+    for (const QString& scheme : schemes.mid(0, mostNamed)) {
+        const bool cut = scheme.size() > mostCharacters;
+        named.append(printable(scheme.left(mostCharacters)) + (cut ? QStringLiteral("...") : QString()));
+    }
+    QString text = named.join(QStringLiteral(", "));
+    if (schemes.size() > mostNamed)
+        text += QStringLiteral(" and %1 more").arg(schemes.size() - mostNamed);
+    return text;
 }
 
 } // namespace
@@ -159,8 +185,6 @@ void ProxyTunnel::answered()
 bool ProxyTunnel::authenticateAgain()
 {
     const QStringList schemes = schemesOf(answer_.fieldValues("proxy-authenticate"));
-    const QString offered =
-        schemes.isEmpty() ? QStringLiteral("no scheme") : printable(schemes.join(QStringLiteral(", ")));
     const bool basic = schemes.contains(QStringLiteral("Basic"), Qt::CaseInsensitive);
     const bool credentials = !proxy_.user().isEmpty() || !proxy_.password().isEmpty();
     if (basic && credentials && !credentialsSent_) {
@@ -172,7 +196,7 @@ bool ProxyTunnel::authenticateAgain()
     const QString why = !basic         ? QStringLiteral("the update check offers only Basic")
                         : !credentials ? QStringLiteral("no proxy user is set")
                                        : QStringLiteral("it refused the proxy user and password");
-    logUpdateWarning(QStringLiteral("The proxy asks for authentication by %1; %2.").arg(offered, why));
+    logUpdateWarning(QStringLiteral("The proxy asks for authentication by %1; %2.").arg(namedSchemes(schemes), why));
     return false;
 }
 

@@ -46,10 +46,12 @@ int32_t query_items::word(const wchar_t* key, int32_t missing, bool is_unsigned)
     const auto item = items_.find(key);
     if (item == items_.end())
         return missing;
+    // An unsigned word has no value below 0: "-1" is no 4294967295.
+    const int64_t least = is_unsigned ? 0 : INT32_MIN;
     const int64_t most = is_unsigned ? UINT32_MAX : INT32_MAX;
-    if (const std::optional<int32_t> value = decimal_or_hex_value(item->second.c_str(), most))
+    if (const std::optional<int32_t> value = decimal_or_hex_value(item->second.c_str(), least, most))
         return *value;
-    const auto value = int32_t(uint32_t(decimal_value(item->second.c_str(), INT32_MIN, most)));
+    const auto value = int32_t(uint32_t(decimal_value(item->second.c_str(), least, most)));
     log_entry(log_level::warning)
         .append(L"\"")
         .append(key)

@@ -11,8 +11,8 @@
 // A number item of a query, its value when the item is missing and how it
 // is read: a decimal number, or a 32-bit word in decimal or in hex (with
 // "0x"), as adapter LUIDs are shown. An unsigned word (a LUID's low part)
-// takes decimal values up to 4294967295 and is logged unsigned; either word
-// is held as its bits.
+// takes decimal values from 0 to 4294967295 and is logged unsigned; either
+// word is held as its bits.
 struct query_number {
     enum class reading { decimal, signed_word, unsigned_word };
     const wchar_t* key;

@@ -163,7 +163,7 @@ int64_t decimal_value(const wchar_t* text, int64_t least, int64_t most)
     return text ? std::clamp<int64_t>(std::wcstoll(text, nullptr, 10), least, most) : 0;
 }
 
-std::optional<int32_t> decimal_or_hex_value(const wchar_t* text, int64_t decimal_most)
+std::optional<int32_t> decimal_or_hex_value(const wchar_t* text, int64_t decimal_least, int64_t decimal_most)
 {
     if (!text || !*text)
         return std::nullopt;
@@ -179,7 +179,7 @@ std::optional<int32_t> decimal_or_hex_value(const wchar_t* text, int64_t decimal
         return int32_t(uint32_t(word));
     }
     const long long value = std::wcstoll(text, &end, 10);
-    if (end == text || *end || value < INT32_MIN || value > decimal_most)
+    if (end == text || *end || value < decimal_least || value > decimal_most)
         return std::nullopt;
     return int32_t(uint32_t(value));
 }

@@ -13,6 +13,21 @@ struct ToolRun {
     std::string output;
 };
 
+// What a shell command writes to stdout, and its exit code.
+ToolRun shellRun(const std::string& command)
+{
+    ToolRun result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
 class ListDevicesTool : public SimFolder {
 protected:
     // Runs the tool on the simulated displays of `machine`.
@@ -24,18 +39,8 @@ protected:
     // Runs the tool on the simulated displays that `file` describes.
     ToolRun runOn(const std::filesystem::path& file, const std::string& arguments)
     {
-        const std::string command = "PIXOLUNE_SIM_DISPLAYS='" + file.string() + "' timeout 30 " + LIST_DEVICES_TOOL +
-                                    " " + arguments + " 2>&1";
-        ToolRun result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            result.output.append(buffer, n);
-        const int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        return shellRun("PIXOLUNE_SIM_DISPLAYS='" + file.string() + "' timeout 30 " + LIST_DEVICES_TOOL + " " +
+                        arguments + " 2>&1");
     }
 };
 
@@ -60,7 +65,7 @@ TEST_F(ListDevicesTool, PrintsTheAdaptersWithTheirSelectors)
 {
     const ToolRun run = this->run("");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("\nAdapter 0: \"NVIDIA GeForce RTX 3060\"  -gpu \"low:0xC6A1;high:2\"\n"),
+    EXPECT_NE(run.output.find("\nAdapter 0: \"NVIDIA GeForce RTX 3060\"  -gpu 'low:0xC6A1;high:2'\n"),
               std::string::npos)
         << run.output;
 }
@@ -81,17 +86,30 @@ adapter copy pci=8086:9BC8 luid=0x77 desc="Intel(R) UHD Graphics 630"
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string adapters = run.output.substr(std::min(run.output.find("\n7 adapter(s)\n"), run.output.size()));
     EXPECT_EQ(adapters, "\n7 adapter(s)\n"
-                        "Adapter 0: \"NVIDIA GeForce RTX 3060 Ti\"  -gpu \"low:0xC6A1;high:2\"\n"
+                        "Adapter 0: \"NVIDIA GeForce RTX 3060 Ti\"  -gpu 'low:0xC6A1;high:2'\n"
                         "Adapter 1: \"NVIDIA GeForce RTX 3090\"  LUID 0x0:0 means any adapter; "
-                        "-gpu \"name:NVIDIA GeForce RTX 3090\"\n"
+                        "-gpu 'name:NVIDIA GeForce RTX 3090'\n"
                         "Adapter 2: \"AMD Radeon RX 6900 XT\"  LUID 0x0:-1 means no search; "
-                        "-gpu \"name:AMD Radeon RX 6900 XT\"\n"
+                        "-gpu 'name:AMD Radeon RX 6900 XT'\n"
                         "Adapter 3: \"NVIDIA GeForce RTX 3090\"  LUID 0x0:0 means any adapter; no -gpu selector picks it\n"
-                        "Adapter 4: \"Intel(R) UHD Graphics 630\"  -gpu \"low:0x77;high:0\"\n"
+                        "Adapter 4: \"Intel(R) UHD Graphics 630\"  -gpu 'low:0x77;high:0'\n"
                         "Adapter 5: \"NVIDIA GeForce RTX 3060\"  LUID 0x77:0 is adapter 4's too; "
-                        "-gpu \"name:NVIDIA GeForce RTX 3060;low:0x77;high:0\"\n"
+                        "-gpu 'name:NVIDIA GeForce RTX 3060;low:0x77;high:0'\n"
                         "Adapter 6: \"Intel(R) UHD Graphics 630\"  LUID 0x77:0 is adapter 4's too; "
                         "no -gpu selector picks it\n");
+}
+
+// A selector pasted into a shell reaches the process as printed: the shell
+// expands nothing in it, whatever the adapter's description holds.
+TEST_F(ListDevicesTool, PrintsSelectorsThatAShellLeavesAsTheyAre)
+{
+    const std::string description = "It's $HOME, `echo no` and \\x";
+    const ToolRun run = this->run("", ("adapter odd pci=10DE:2204 luid=0:0 desc=\"" + description + "\"\n").c_str());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const size_t at = run.output.find(" -gpu ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string selector = run.output.substr(at + 6, run.output.find('\n', at) - at - 6);
+    EXPECT_EQ(shellRun("printf '%s' " + selector).output, "name:" + description) << run.output;
 }
 
 // The reason that the process's log gives, not just an empty machine, and

@@ -11,7 +11,6 @@
 #include "support/ui_shot.h"
 #include "support/x_windows.h"
 #include "SLMRendererBGFX/data/slm_data.h"
-#include "support/eventually.h"
 
 #include <signal.h>
 

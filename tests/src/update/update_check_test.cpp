@@ -38,6 +38,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -980,6 +981,15 @@ TEST_F(UpdateServer, TheProxysAnswers)
         return builtInPage(QStringLiteral("Failed to connect to update server. (%1)").arg(QLatin1String(text)));
     };
     const QString page = shown(QStringLiteral("ok"));
+    // One field that lists 13,000 schemes and Basic last, a head just under its cap.
+    QByteArray manySchemes;
+    for (int i = 0; i < 13000; ++i) {
+        const char scheme[] = {char('a' + i / 676), char('a' + i / 26 % 26), char('a' + i % 26)};
+        manySchemes.append(scheme, sizeof scheme).append(", ");
+    }
+    const Answer manyThenBasic = challenge(manySchemes + "Basic");
+    ASSERT_LT(manyThenBasic.head.size(), maxReplyHeadBytes);
+    const std::string longSchemeNamed = "by " + std::string(64, 'N') + "...; the update check offers only Basic.";
     const struct {
         const char* name;
         Answer answer;
@@ -1019,6 +1029,14 @@ TEST_F(UpdateServer, TheProxysAnswers)
          "by NTLM, Negotiate; the update check offers only Basic."},
         {"407 escape bytes", challenge("\x1b]0;owned\x07" "Basic"), {}, false, failed("Proxy Authentication Required"), 0,
          "by \\x1b]0;owned\\x07Basic;"},
+        // However long the list, Basic is found in time and the warning names a few.
+        {"407 13,000 schemes, Basic last, then 200", manyThenBasic, ConnectTestProxy::established(), true, page, 2,
+         nullptr},
+        {"407 13,000 schemes, Basic last, without credentials", manyThenBasic, {}, false,
+         failed("Proxy Authentication Required"), 0,
+         "by aaa, aab, aac, aad, aae, aaf, aag, aah, aai, aaj and 12991 more; no proxy user is set."},
+        {"407 one scheme of 60,000 characters", challenge(QByteArray(60000, 'N')), {}, true,
+         failed("Proxy Authentication Required"), 0, longSchemeNamed.c_str()},
         {"404", status("404 Not Found"), {}, false, failed("Host Not Found"), 0, nullptr},
         {"503", status("503 Service Unavailable"), {}, false, failed("Connection Refused"), 0, nullptr},
         {"403", status("403 Forbidden"), {}, false, failed("Unknown Network Error"), 0, nullptr},
@@ -1055,8 +1073,12 @@ TEST_F(UpdateServer, TheProxysAnswers)
         const std::string warning = log.text().substr(std::min(log.text().find("[WRN]"), log.text().size()));
         EXPECT_EQ(warning.empty(), c.warning == nullptr) << warning;
         if (c.warning) {
-            EXPECT_NE(warning.substr(0, warning.find('\n')).find(c.warning), std::string::npos) << warning;
+            EXPECT_NE(warning.substr(0, warning.find('\n')).find(c.warning), std::string::npos) << warning.substr(0, 500);
         }
+        // Whatever the proxy sends, no line of the log is long.
+        std::istringstream lines(log.text());
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 1024u) << line.substr(0, 200);
     }
 
     // A proxy that stops inside its answer: the check's deadline covers the CONNECT too.

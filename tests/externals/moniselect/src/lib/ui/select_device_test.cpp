@@ -22,6 +22,7 @@ adapter gpu0 pci=10DE:2504 luid=0xC6A1:2 vram=12288 desc="NVIDIA GeForce RTX 306
 adapter gpu1 pci=10DE:2204 luid=7 vram=24576 desc="NVIDIA GeForce RTX 3090"
 adapter igpu pci=8086:9BC8 vram=128 desc="Intel(R) UHD Graphics 630"
 adapter wide pci=10DE:2230 luid=0xFFFFFFFF:3 vram=49152 desc="NVIDIA RTX A6000"
+adapter half pci=10DE:2684 luid=0x80000000 vram=24576 desc="NVIDIA GeForce RTX 4090"
 monitor desk adapter=gpu0 connector=DP   id=DEL product=0x4123 name="DELL U2720Q" serial=7
 monitor slm  adapter=gpu0 connector=HDMI id=QVR product=0x8132 name="QV TARVO-2.1" serial=123
 monitor solv adapter=igpu connector=DP   id=QVR product=0x9518 name="QV SOLV-2" serial=937420001
@@ -191,6 +192,11 @@ TEST_F(SelectDeviceTest, SelectGpuPicksTheFirstAdapterMeetingEveryCriterion)
         return "[WRN] \"" + item + "\" is no 32-bit number (decimal, or hex after 0x); read as " +
                std::to_string(value) + ".";
     };
+    // A low part of 0 with a high part of 0 stands for any adapter: the first.
+    const auto heldToZero = [&](const wchar_t* selector, const std::string& low) {
+        return GpuCase{selector, Adapter{rtx3060, rtx3060Low, 2},
+                       {notANumber(low, 0), tried("name:<None>  low:0  high:0"), found(rtx3060)}};
+    };
     const std::vector<GpuCase> cases = {
         {L"name:GeForce", Adapter{rtx3060, rtx3060Low, 2}, {tried("name:geforce  low:0  high:0"), found(rtx3060)}},
         {L" name : RTX 3090 ", Adapter{rtx3090, 7, 0}, {tried("name:rtx 3090  low:0  high:0"), found(rtx3090)}},
@@ -213,8 +219,16 @@ TEST_F(SelectDeviceTest, SelectGpuPicksTheFirstAdapterMeetingEveryCriterion)
          {tried("name:<None>  low:4294967295  high:3"), found(a6000)}},
         {L"low:0xFFFFFFFF;high:3", Adapter{a6000, 0xFFFFFFFF, 3},
          {tried("name:<None>  low:4294967295  high:3"), found(a6000)}},
-        {L"low:-1;high:3", Adapter{a6000, 0xFFFFFFFF, 3}, {tried("name:<None>  low:4294967295  high:3"), found(a6000)}},
-        // Beyond 32 bits: held to the part's range, and said.
+        // Beyond 32 bits, or below 0 for the low part: held to the part's range, and said.
+        {L"low:-1;high:3", std::nullopt, {notANumber("low:-1", 0), tried("name:<None>  low:0  high:3"), notFound}},
+        heldToZero(L"low:-1;high:0", "low:-1"),
+        heldToZero(L"low:-2147483648;high:0", "low:-2147483648"),
+        heldToZero(L"low:-2147483649;high:0", "low:-2147483649"),
+        heldToZero(L"low:-99999999999999999999;high:0", "low:-99999999999999999999"),
+        heldToZero(L"low:-0x1;high:0", "low:-0x1"),
+        heldToZero(L"low:-0x80000000;high:0", "low:-0x80000000"),
+        heldToZero(L"low:-0x80000001;high:0", "low:-0x80000001"),
+        heldToZero(L"low:-0xFFFFFFFFFFFFFFFFFFFF;high:0", "low:-0xFFFFFFFFFFFFFFFFFFFF"),
         {L"low:4294967296;high:3", Adapter{a6000, 0xFFFFFFFF, 3},
          {notANumber("low:4294967296", 4294967295), tried("name:<None>  low:4294967295  high:3"), found(a6000)}},
         {L"low:7;high:2147483648", std::nullopt,
