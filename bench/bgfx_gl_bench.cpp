@@ -83,7 +83,9 @@ int main()
     printConditions(renderingLayerRenderer());
     QuadScreen screen(kWidth, kHeight, kRefreshRate);
     if (!screen.ok()) {
-        std::fprintf(stderr, "the rendering layer did not start\n");
+        for (const char* figure : {"1920x1080 textured quad, unpaced", "1920x1080 textured quad, paced",
+                                   "upload 1920x1080 R8", "upload 3840x2160 R32F"})
+            printNotMeasured("%s: the rendering layer did not start", figure);
         return 1;
     }
     measureFrames(screen, false, 60, "1920x1080 textured quad, unpaced:");

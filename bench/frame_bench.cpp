@@ -158,7 +158,9 @@ int main()
     bgfx_gl::prepareX11();
     const FrameCost quad = quadFrame(false);
     if (quad.stages.frames == 0) {
-        std::fprintf(stderr, "frame_bench: the rendering layer did not start\n");
+        for (const char* figure : {"one SLM frame", "the plain quad through an RGBA32F image", "repaint, nothing changed",
+                                   "mode 0, gamma 1"})
+            printNotMeasured("%s: the rendering layer did not start", figure);
         return 1;
     }
     const FrameCost floor = quadFrame(true);

@@ -1,8 +1,10 @@
 // The display process on the simulated SLM, driven through the SDK link as
 // a client application drives it. Each figure is printed beside its
 // reference (raw loopback sockets measured in the same run, or the target)
-// and with its verdict. A figure that could not be measured says why, and
-// the figures after it run on a fresh process and link.
+// and with its verdict. Every figure has its line in every run: one that
+// could not be measured says why, and the figures after it run on a fresh
+// process and link. Each probe has a bound on its time, so that a loaded
+// machine holds up none of the figures after it.
 //
 //   round trip 150 -> 140      beside a raw loopback ping-pong with one
 //                              hand-over between threads, and without
@@ -45,6 +47,7 @@
 #include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "bench_support/core_load.h"
 #include "bench_support/figure_line.h"
+#include "bench_support/probe_bound.h"
 #include "bench_support/processor_time.h"
 #include "bench_support/quad_screen.h"
 #include "support/loopback_client.h"
@@ -271,10 +274,15 @@ void throughput(sdk_client& sdk, const char* what, uint8_t format, int width, in
         firstId, format, width, height, pitch, pixels, uint32_t(SLMData::ShowAfterLoading));
     const std::vector<uint8_t> loadedFrame =
         sdk_client::load_from_memory_frame(firstId + 1, format, width, height, pitch, pixels);
+    const ProbeBound bound(2min);
     rawTransfer(shownFrame);
     rawTransfer(loadedFrame);
     std::vector<double> shown, loaded, raw;
     for (int i = 0; i < 5; ++i) {
+        if (bound.passed()) {
+            printNotMeasured("message 50, %s only %d of 5 loads done %s", what, i, bound.within().c_str());
+            return;
+        }
         shown.push_back(processLoad(sdk, shownFrame, firstId, true));
         loaded.push_back(processLoad(sdk, loadedFrame, firstId + 1, false));
         raw.push_back(rawTransfer(loadedFrame));
@@ -393,6 +401,7 @@ bool preload(sdk_client& sdk, uint32_t id, int width, int height, uint8_t level,
 // not measured.
 double showToVisible(sdk_client& sdk, pid_t pid)
 {
+    const ProbeBound bound(3min);
     constexpr int width = simulated_slm::width, height = simulated_slm::height;
     if (!preload(sdk, 1001, width, height, 40) || !preload(sdk, 1002, width, height, 200)) {
         printNotMeasured("show -> Visible: the handles could not be loaded");
@@ -402,6 +411,10 @@ double showToVisible(sdk_client& sdk, pid_t pid)
     std::vector<double> frames;
     const double cpuStart = cpuSecondsOf(pid).first;
     for (int i = 0; i < count; ++i) {
+        if (bound.passed()) {
+            printNotMeasured("show -> Visible: only %d of %d shows done %s", i, count, bound.within().c_str());
+            return 0.0;
+        }
         const auto start = Clock::now();
         const auto state = sdk.show(1001 + uint32_t(i % 2));
         if (!state || state->state != SLMData::Visible) {
@@ -441,6 +454,7 @@ std::pair<double, double> newPattern(sdk_client& sdk, const std::vector<uint8_t>
 // after 20 warm-up patterns, and how soon each is Visible.
 void newPatterns(sdk_client& sdk, pid_t pid)
 {
+    const ProbeBound bound(3min);
     constexpr int width = simulated_slm::width, height = simulated_slm::height;
     constexpr uint32_t id = 3000, loadedId = 3001;
     constexpr int warmUp = 20, count = 40;
@@ -454,6 +468,11 @@ void newPatterns(sdk_client& sdk, pid_t pid)
     std::vector<double> fromLoad, fromShow, loadedShow;
     unsigned long long faults = 0;
     for (int i = 0; i < warmUp + count; ++i) {
+        if (bound.passed()) {
+            printNotMeasured("new 1080p patterns: only %d of %d patterns shown %s", i, warmUp + count,
+                             bound.within().c_str());
+            return;
+        }
         const unsigned long long before = minorFaultsOf(pid);
         const auto [load, show] = newPattern(sdk, frame, id);
         const bool released = sdk.release(id);
@@ -531,13 +550,18 @@ std::string notOver(int frames)
 
 // The seconds a sequence of 240 handles of duration 1 takes, 0 when it
 // failed; `conditions` says what ran beside it.
-double sequence(sdk_client& sdk, const std::string& conditions, double referenceDropped)
+double sequence(sdk_client& sdk, const std::string& conditions, double referenceDropped, const ProbeBound& bound)
 {
     constexpr int count = sequenceLength;
     // A quarter of the SLM each, so that 240 of them fit in memory on any machine.
     constexpr int width = simulated_slm::width / 2, height = simulated_slm::height / 2;
     constexpr uint32_t firstId = 2000;
     for (int i = 0; i < count; ++i) {
+        if (bound.passed()) {
+            printNotMeasured("sequence of %d (duration 1), %s: only %d handles loaded %s", count, conditions.c_str(), i,
+                             bound.within().c_str());
+            return 0.0;
+        }
         if (!preload(sdk, firstId + uint32_t(i), width, height, uint8_t(i))) {
             printNotMeasured("sequence of %d (duration 1), %s: handle %d was not ready to render within %.0f s", count,
                              conditions.c_str(), i, seconds(patience));
@@ -586,27 +610,33 @@ bool preview(sdk_client& sdk, bool open)
     return sdk.ping().has_value();
 }
 
-// The sequence with the preview open and without, in alternate rounds.
+// The sequence with the preview open and without, in alternate rounds. It
+// stops at the first line not measured.
 void sequenceWithPreview(sdk_client& sdk, double referenceDropped)
 {
+    const ProbeBound bound(8min);
     double without = 0.0, with = 0.0;
     constexpr int rounds = 2;
     for (int round = 1; round <= rounds; ++round) {
         const std::string numbered = " (round " + std::to_string(round) + " of " + std::to_string(rounds) + ")";
-        const double closed = sequence(sdk, quietOrLoad() + numbered, referenceDropped);
-        if (closed == 0.0) {
-            printNotMeasured("sequence of %d with a 640x400 preview open: the sequence without it was not measured",
-                             sequenceLength);
+        const double closed = sequence(sdk, quietOrLoad() + numbered, referenceDropped, bound);
+        if (closed == 0.0)
             return;
-        }
         if (!preview(sdk, true)) {
-            printNotMeasured("sequence of %d with a 640x400 preview open: the preview did not open", sequenceLength);
+            printNotMeasured("sequence of %d (duration 1), preview open%s: the preview did not open", sequenceLength,
+                             numbered.c_str());
             return;
         }
-        const double open = sequence(sdk, "preview open" + numbered, referenceDropped);
-        if (open == 0.0 || !preview(sdk, false)) {
-            printNotMeasured("sequence of %d with a 640x400 preview open: %s", sequenceLength,
-                             open == 0.0 ? "the sequence with it was not measured" : "the preview did not close");
+        const double open = sequence(sdk, "preview open" + numbered, referenceDropped, bound);
+        if (open == 0.0)
+            return;
+        if (!preview(sdk, false)) {
+            if (round < rounds)
+                printNotMeasured("sequence of %d (duration 1), preview closed (round %d of %d): the preview did not "
+                                 "close", sequenceLength, round + 1, rounds);
+            else
+                printNotMeasured("sequence of %d with a 640x400 preview open: the preview did not close",
+                                 sequenceLength);
             return;
         }
         without += closed;
@@ -618,13 +648,18 @@ void sequenceWithPreview(sdk_client& sdk, double referenceDropped)
                        sequenceLength, with, without, rounds, ratio);
 }
 
-// Small handles from `firstId` on, each shown for `frames` frames.
-bool preloadSequence(sdk_client& sdk, uint32_t firstId, int count, uint8_t frames)
+// Small handles from `firstId` on, each shown for `frames` frames; why they
+// are not all ready to render, empty when they are.
+std::string preloadSequence(sdk_client& sdk, uint32_t firstId, int count, uint8_t frames, const ProbeBound& bound)
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        if (bound.passed())
+            return "only " + std::to_string(i) + " of " + std::to_string(count) + " handles loaded " + bound.within();
         if (!preload(sdk, firstId + uint32_t(i), 256, 256, uint8_t(i * 37), frames))
-            return false;
-    return true;
+            return "handle " + std::to_string(i + 1) + " was not ready to render within " +
+                   std::to_string(int(seconds(patience))) + " s";
+    }
+    return {};
 }
 
 constexpr int dragCount = 120;
@@ -635,16 +670,22 @@ constexpr uint8_t dragFrames = 10;
 // it while the user drags its edge.
 void sequenceWhilePreviewResized(sdk_client& sdk)
 {
+    const ProbeBound bound(4min);
     constexpr uint32_t firstId = 5000;
     constexpr int frames = dragCount * dragFrames;
-    if (!preloadSequence(sdk, firstId, dragCount, dragFrames) || !preview(sdk, true)) {
-        printNotMeasured("sequence with a resized preview: the handles or the preview were not there within %.0f s",
-                         seconds(patience));
+    const std::string unloaded = preloadSequence(sdk, firstId, dragCount, dragFrames, bound);
+    if (!unloaded.empty() || !preview(sdk, true)) {
+        printNotMeasured("sequence with a resized preview: %s",
+                         unloaded.empty() ? "the preview did not open" : unloaded.c_str());
         return;
     }
     const std::optional<unsigned long> window = x_windows::find("SLM Preview");
     if (!window) {
         printNotMeasured("sequence with a resized preview: no window \"SLM Preview\" to resize");
+        return;
+    }
+    if (bound.passed()) {
+        printNotMeasured("sequence with a resized preview: its sequences not begun %s", bound.within().c_str());
         return;
     }
     const double still = timedSequence(sdk, firstId, dragCount, frames);
@@ -678,16 +719,23 @@ void sequenceWhilePreviewResized(sdk_client& sdk)
 // behind a message 40 that resizes the preview and one that zooms it.
 void showsBehindPreviewMessages(sdk_client& sdk)
 {
+    const ProbeBound bound(4min);
     constexpr uint32_t firstId = 6000;
-    if (!preloadSequence(sdk, firstId, dragCount, 1) || !preview(sdk, true)) {
-        printNotMeasured("shows behind messages 40: the handles or the preview were not there within %.0f s",
-                         seconds(patience));
+    const std::string unloaded = preloadSequence(sdk, firstId, dragCount, 1, bound);
+    if (!unloaded.empty() || !preview(sdk, true)) {
+        printNotMeasured("%d shows of one frame, each behind messages 40 that resize and zoom the preview: %s",
+                         dragCount, unloaded.empty() ? "the preview did not open" : unloaded.c_str());
         return;
     }
     std::string failure;
     const auto shows = [&](bool changing) {
         const auto start = Clock::now();
         for (int i = 0; i < dragCount; ++i) {
+            if (bound.passed()) {
+                failure = "only " + std::to_string(i) + " shows" + (changing ? " behind them" : " alone") + " done " +
+                          bound.within();
+                return 0.0;
+            }
             const int grown = i % 2 ? 40 : 0;
             if (changing && (!sdk.show_preview_at(100, 100, 640 + grown, 400 + grown) ||
                              !sdk.set_preview_zoom(i % 2 ? 2.0f : 0.0f))) {
@@ -808,6 +856,7 @@ std::optional<double> untilShown(const Toggle& toggle, bool form, const std::vec
 // update of the shown pattern in the same rounds is the reference.
 void changesOnTheSlm(sdk_client& sdk)
 {
+    const ProbeBound bound(6min);
     constexpr int width = simulated_slm::width, height = simulated_slm::height;
     constexpr uint32_t shownId = 7000, gradientId = 7001, otherGradientId = 7002;
     constexpr uint8_t overlayId = 9;
@@ -817,26 +866,6 @@ void changesOnTheSlm(sdk_client& sdk)
         gradient[i] = uint8_t(i % 256 + i / 256);
         otherGradient[i] = uint8_t(gradient[i] * 3);
     }
-    bool ready = preload(sdk, shownId, width, height, 0x60) &&
-                 sdk.load_from_memory(gradientId, SLMData::Grayscale8, 256, 256, 256, gradient) &&
-                 sdk.load_from_memory(otherGradientId, SLMData::Grayscale8, 256, 256, 256, otherGradient);
-    const auto shown = ready ? sdk.show(shownId) : std::nullopt;
-    ready = shown && shown->state == SLMData::Visible;
-    for (int i = 0; i < 100 && ready; ++i) {
-        // The gamma it has: the picture stays.
-        message_datahandle_update_v1 same;
-        same.handle_id = shownId;
-        same.parts = message_datahandle_update_v1::gamma_part;
-        same.gamma = 1.0f;
-        ready = sdk.update(same).has_value();
-    }
-    ready = ready && sdk.set_overlay(overlayId, 0, 0, overlayWidth, height, {0.25f, 0.25f, 0.25f, 0.25f}, 0, 1) &&
-            sdk.set_overlay_data(overlayId, gradientId) && sdk.ping();
-    if (!ready) {
-        printNotMeasured("change -> on the SLM: the pattern or the overlay could not be set up");
-        return;
-    }
-
     const Toggle toggles[] = {
         {"110 update",
          [&](bool form) {
@@ -861,30 +890,53 @@ void changesOnTheSlm(sdk_client& sdk)
          [&](bool form) { return sdk.set_overlay_data(overlayId, form ? otherGradientId : gradientId); }},
     };
     constexpr size_t count = std::size(toggles);
+    // Why a change has no figure; empty while it may have one. The 110
+    // update is the reference of the others: without it they have none.
+    std::string missing[count];
+
+    bool ready = preload(sdk, shownId, width, height, 0x60) &&
+                 sdk.load_from_memory(gradientId, SLMData::Grayscale8, 256, 256, 256, gradient) &&
+                 sdk.load_from_memory(otherGradientId, SLMData::Grayscale8, 256, 256, 256, otherGradient);
+    const auto shown = ready ? sdk.show(shownId) : std::nullopt;
+    ready = shown && shown->state == SLMData::Visible;
+    for (int i = 0; i < 100 && ready; ++i) {
+        // The gamma it has: the picture stays.
+        message_datahandle_update_v1 same;
+        same.handle_id = shownId;
+        same.parts = message_datahandle_update_v1::gamma_part;
+        same.gamma = 1.0f;
+        ready = sdk.update(same).has_value();
+    }
+    ready = ready && sdk.set_overlay(overlayId, 0, 0, overlayWidth, height, {0.25f, 0.25f, 0.25f, 0.25f}, 0, 1) &&
+            sdk.set_overlay_data(overlayId, gradientId) && sdk.ping();
+    if (!ready)
+        std::fill(std::begin(missing), std::end(missing), "the pattern or the overlay could not be set up");
+
     // Each form once, so that the programs that draw them are built; then
     // each form's picture, with every other change in its second form.
-    for (const Toggle& toggle : toggles) {
-        settledProbe(sdk, toggle, true);
-        settledProbe(sdk, toggle, false);
+    for (size_t i = 0; i < count && ready && !bound.passed(); ++i) {
+        settledProbe(sdk, toggles[i], true);
+        settledProbe(sdk, toggles[i], false);
     }
     std::vector<uint8_t> pictures[count][2];
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && ready && !bound.passed(); ++i) {
         pictures[i][0] = settledProbe(sdk, toggles[i], true);
         pictures[i][1] = settledProbe(sdk, toggles[i], false);
-        if (pictures[i][0].empty() || pictures[i][0] == pictures[i][1]) {
-            printNotMeasured("change -> on the SLM: %s left %s", toggles[i].what,
-                             pictures[i][0].empty() ? "no picture: it was not answered, or the screen not read"
-                                                    : "the same picture in both forms, each once unchanged for 1 s");
-            return;
-        }
+        if (pictures[i][0].empty())
+            missing[i] = "no picture of it: it was not answered, or the screen not read";
+        else if (pictures[i][0] == pictures[i][1])
+            missing[i] = "the same picture in both forms, each once unchanged for 1 s";
     }
 
     std::mt19937 random(58);
     constexpr int rounds = 15;
     std::vector<double> periods[count];
     int lost[count] = {};
-    for (int round = 0; round < rounds; ++round)
-        for (size_t i = 0; i < count; ++i)
+    int round = 0;
+    for (; round < rounds && ready && missing[0].empty() && !bound.passed(); ++round)
+        for (size_t i = 0; i < count; ++i) {
+            if (!missing[i].empty())
+                continue;
             for (const bool form : {true, false}) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(random() % 100));
                 if (const auto shownAfter = untilShown(toggles[i], form, pictures[i][form ? 0 : 1]))
@@ -892,17 +944,28 @@ void changesOnTheSlm(sdk_client& sdk)
                 else
                     ++lost[i];
             }
-    const double updateMedian = lost[0] ? 0.0 : percentile(periods[0], 0.5),
-                 updateP90 = lost[0] ? 0.0 : percentile(periods[0], 0.9);
+        }
+    const bool referenceMissing = !missing[0].empty();
+    for (size_t i = 0; i < count; ++i) {
+        if (!missing[i].empty() || referenceMissing)
+            continue;
+        if (round < rounds)
+            missing[i] = "only " + std::to_string(round) + " of " + std::to_string(rounds) + " rounds done " +
+                         bound.within();
+        else if (lost[i])
+            missing[i] = std::to_string(lost[i]) + " of " + std::to_string(2 * rounds) + " changes " +
+                         (lost[i] == 1 ? "was" : "were") + " not on the SLM within " +
+                         std::to_string(int(seconds(changeLimit))) + " s";
+    }
     for (size_t i = 1; i < count; ++i) {
-        if (lost[i] || lost[0]) {
-            const size_t of = lost[i] ? i : 0;
-            printNotMeasured("change -> on the SLM, %s: %d of %d %s%s not on the SLM within %.0f s", toggles[i].what,
-                             lost[of], 2 * rounds, of ? "changes" : "110 updates, its reference,",
-                             lost[of] == 1 ? " was" : " were", seconds(changeLimit));
+        if (!missing[i].empty() || !missing[0].empty()) {
+            printNotMeasured("change -> on the SLM, %s: %s%s", toggles[i].what,
+                             missing[i].empty() ? "its reference, the 110 update: " : "",
+                             (missing[i].empty() ? missing[0] : missing[i]).c_str());
             continue;
         }
         const double median = percentile(periods[i], 0.5), p90 = percentile(periods[i], 0.9);
+        const double updateMedian = percentile(periods[0], 0.5), updateP90 = percentile(periods[0], 0.9);
         printAgainstTarget(median <= updateMedian + 1.0 && p90 <= updateP90 + 1.0,
                            "median and p90 within one period of the 110's",
                            "change -> on the SLM, %-22s median %5.2f, p90 %5.2f, max %5.2f refresh periods   "
@@ -1021,6 +1084,7 @@ void overlayChurn(const fs::path& folder)
     constexpr int width = simulated_slm::width / 2, height = simulated_slm::height / 2;
     constexpr uint32_t firstId = 8000;
     constexpr int overlays = 4, modes = 4, warmUp = 20;
+    const ProbeBound bound(5min);
     const uint8_t masks[] = {1, 2, 3};
     int combinations = 1;
     for (int i = 0; i < overlays; ++i)
@@ -1042,6 +1106,11 @@ void overlayChurn(const fs::path& folder)
     }
     double early = 0.0, once = 0.0;
     for (int step = 0; step < 2 * combinations; ++step) {
+        if (bound.passed()) {
+            printNotMeasured("overlay churn: only %d of %d combinations drawn %s", step, 2 * combinations,
+                             bound.within().c_str());
+            return;
+        }
         const int combination = step % combinations;
         const uint8_t mask = masks[size_t(combination) % std::size(masks)];
         for (int i = 0, digits = combination; i < overlays; ++i, digits /= modes) {
@@ -1080,10 +1149,12 @@ void overlayChurn(const fs::path& folder)
 // with the preview open: the seconds until the process has ended.
 void sigtermDuringSequence(const fs::path& folder)
 {
+    const ProbeBound bound(2min);
     constexpr int count = 8;
     constexpr uint8_t frames = 150;
     const auto [process, sdk] = served(folder);
-    if (!sdk || !preloadSequence(*sdk, 1, count, frames) || !preview(*sdk, true) || !showSequence(*sdk, 1, count)) {
+    if (!sdk || !preloadSequence(*sdk, 1, count, frames, bound).empty() || !preview(*sdk, true) ||
+        !showSequence(*sdk, 1, count)) {
         printNotMeasured("SIGTERM during a sequence: the sequence did not start");
         return;
     }
@@ -1102,9 +1173,15 @@ void sigtermDuringSequence(const fs::path& folder)
 // the machine too.
 void roundTrip(sdk_client& sdk)
 {
+    const ProbeBound bound(2min);
     constexpr int rounds = 10, each = 200;
     std::vector<double> pings, raw, handedOver;
     for (int round = 0; round < rounds; ++round) {
+        if (bound.passed()) {
+            printNotMeasured("round trip 150 -> 140: only %d of %d rounds done %s", round, rounds,
+                             bound.within().c_str());
+            return;
+        }
         const std::vector<double> processRound = processPings(sdk, each), rawRound = rawPingPong(each),
                                   handedRound = rawPingPongHandedOver(each);
         if (processRound.size() != size_t(each) || rawRound.size() != size_t(each) ||
@@ -1153,8 +1230,8 @@ struct BenchRun {
 // Ready for the next figure on the link: the link is replaced by a fresh
 // process and client when the figure before was not measured, since answers
 // to what timed out may still come on it and be taken for the next figure's.
-// False, after a line that says so, when no process serves.
-bool keepLink(BenchRun& run, const char* figure)
+// False when no process serves.
+bool keepLink(BenchRun& run)
 {
     if (notMeasuredLines() != run.notMeasuredBefore)
         run.link = {};
@@ -1162,8 +1239,6 @@ bool keepLink(BenchRun& run, const char* figure)
         run.link = served(run.folder / ("process-" + std::to_string(++run.links)));
         run.serves = run.link.sdk != nullptr;
     }
-    if (!run.link.sdk)
-        printNotMeasured("%s: the display process did not serve", figure);
     run.notMeasuredBefore = notMeasuredLines();
     return run.link.sdk != nullptr;
 }
@@ -1172,38 +1247,65 @@ struct Figure {
     const char* name;
     // Runs on the run's link; else on a process of its own.
     bool onTheLink;
+    // What its lines are about, in the order it prints them. A probe stops
+    // at its first line not measured, so the lines it did not print come
+    // after that one.
+    std::vector<const char*> lines;
     void (*measure)(BenchRun& run);
 };
 
 // The figures by name, in the order they run; the command line may pick some.
 const Figure figures[] = {
-    {"round-trip", true, [](BenchRun& run) { roundTrip(*run.link.sdk); }},
-    {"throughput", true,
+    {"round-trip", true, {"round trip 150 -> 140"}, [](BenchRun& run) { roundTrip(*run.link.sdk); }},
+    {"throughput", true, {"message 50, 1920x1080 Grayscale8", "message 50, 3840x2160 GrayscaleFloat"},
      [](BenchRun& run) {
          throughput(*run.link.sdk, "1920x1080 Grayscale8:", SLMData::Grayscale8, 1920, 1080, 1, 100);
-         if (keepLink(run, "throughput"))
+         if (keepLink(run))
              throughput(*run.link.sdk, "3840x2160 GrayscaleFloat:", SLMData::GrayscaleFloat, 3840, 2160, 4, 200);
      }},
-    {"new-pattern", true, [](BenchRun& run) { newPatterns(*run.link.sdk, run.link.process->pid()); }},
-    {"show", true, [](BenchRun& run) { run.slmFrame = showToVisible(*run.link.sdk, run.link.process->pid()); }},
-    {"sequence", true,
+    {"new-pattern", true, {"new 1080p pattern, 50 + 130", "new 1080p pattern Visible"},
+     [](BenchRun& run) { newPatterns(*run.link.sdk, run.link.process->pid()); }},
+    {"show", true, {"show -> Visible", "one SLM frame"},
+     [](BenchRun& run) { run.slmFrame = showToVisible(*run.link.sdk, run.link.process->pid()); }},
+    {"sequence", true, {"sequence of 240 (duration 1), loaded"},
      [](BenchRun& run) {
          CoreLoad load;
          sequence(*run.link.sdk,
                   "loaded (" + std::to_string(load.threads()) + " of the " +
                       std::to_string(std::thread::hardware_concurrency()) +
                       " cores kept busy by this benchmark beside it and beside its quad, as other programs would)",
-                  run.quadLoaded);
+                  run.quadLoaded, ProbeBound(3min));
      }},
-    {"preview-open", true, [](BenchRun& run) { sequenceWithPreview(*run.link.sdk, run.quadQuiet); }},
-    {"preview-resized", true, [](BenchRun& run) { sequenceWhilePreviewResized(*run.link.sdk); }},
-    {"preview-messages", true, [](BenchRun& run) { showsBehindPreviewMessages(*run.link.sdk); }},
-    {"idle", true, [](BenchRun& run) { idleCpu(*run.link.sdk, run.link.process->pid(), run.slmFrame); }},
-    {"change", true, [](BenchRun& run) { changesOnTheSlm(*run.link.sdk); }},
-    {"flood", true, [](BenchRun& run) { showBehindAFlood(*run.link.sdk); }},
-    {"sigterm", false, [](BenchRun& run) { sigtermDuringSequence(run.folder / "terminated"); }},
-    {"churn", false, [](BenchRun& run) { overlayChurn(run.folder / "churn"); }},
+    {"preview-open", true,
+     {"sequence of 240 (duration 1), preview closed (round 1 of 2)",
+      "sequence of 240 (duration 1), preview open (round 1 of 2)",
+      "sequence of 240 (duration 1), preview closed (round 2 of 2)",
+      "sequence of 240 (duration 1), preview open (round 2 of 2)", "sequence of 240 with a 640x400 preview open"},
+     [](BenchRun& run) { sequenceWithPreview(*run.link.sdk, run.quadQuiet); }},
+    {"preview-resized", true, {"sequence with a resized preview"},
+     [](BenchRun& run) { sequenceWhilePreviewResized(*run.link.sdk); }},
+    {"preview-messages", true, {"120 shows of one frame, each behind messages 40 that resize and zoom the preview"},
+     [](BenchRun& run) { showsBehindPreviewMessages(*run.link.sdk); }},
+    {"idle", true, {"idle with a client and a pattern shown"},
+     [](BenchRun& run) { idleCpu(*run.link.sdk, run.link.process->pid(), run.slmFrame); }},
+    {"change", true,
+     {"change -> on the SLM, colour matrix (70)", "change -> on the SLM, Zernike values (90)",
+      "change -> on the SLM, overlay weights (200)", "change -> on the SLM, overlay data (210)"},
+     [](BenchRun& run) { changesOnTheSlm(*run.link.sdk); }},
+    {"flood", true, {"show behind a flood of changes"}, [](BenchRun& run) { showBehindAFlood(*run.link.sdk); }},
+    {"sigterm", false, {"SIGTERM during a sequence"},
+     [](BenchRun& run) { sigtermDuringSequence(run.folder / "terminated"); }},
+    {"churn", false, {"overlay churn"}, [](BenchRun& run) { overlayChurn(run.folder / "churn"); }},
 };
+
+// The lines of `figure` that its probe did not print, as not measured.
+void printLinesNotPrinted(const Figure& figure, unsigned linesBefore, const BenchRun& run)
+{
+    const char* why = figure.onTheLink && !run.link.sdk ? "the display process did not serve"
+                                                        : "its probe stopped at the line not measured before it";
+    for (size_t i = figureLines() - linesBefore; i < figure.lines.size(); ++i)
+        printNotMeasured("%s: %s", figure.lines[i], why);
+}
 
 bool isFigure(const std::string& name)
 {
@@ -1242,13 +1344,14 @@ int run(const fs::path& folder, const std::set<std::string>& picked)
     for (const Figure& figure : figures) {
         if (!wanted(figure.name))
             continue;
+        const unsigned linesBefore = figureLines();
         if (!figure.onTheLink) {
             ended = endLink(run) && ended;
             figure.measure(run);
-            continue;
-        }
-        if (keepLink(run, figure.name))
+        } else if (keepLink(run)) {
             figure.measure(run);
+        }
+        printLinesNotPrinted(figure, linesBefore, run);
     }
     ended = endLink(run) && ended;
     return ended ? 0 : 1;

@@ -17,6 +17,7 @@
 namespace {
 
 unsigned notMeasured = 0;
+unsigned printed = 0;
 
 std::string formatted(const char* format, va_list arguments)
 {
@@ -33,6 +34,7 @@ std::string formatted(const char* format, va_list arguments)
 
 void printLine(const std::string& figure, const std::string& verdict)
 {
+    ++printed;
     std::printf("%s   [%s]\n", figure.c_str(), verdict.c_str());
     std::fflush(stdout);
 }
@@ -143,4 +145,9 @@ void printNotMeasured(const char* format, ...)
 unsigned notMeasuredLines()
 {
     return notMeasured;
+}
+
+unsigned figureLines()
+{
+    return printed;
 }

@@ -43,3 +43,6 @@ void printNotMeasured(const char* format, ...) __attribute__((format(printf, 1, 
 // grow over a figure knows that figure's requests failed, and that answers
 // may still be on their way on its link.
 unsigned notMeasuredLines();
+// The figure lines printed so far, of every kind: a benchmark that knows the
+// lines a probe owes sees how many it printed.
+unsigned figureLines();
