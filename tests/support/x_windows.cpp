@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <memory>
@@ -56,6 +57,31 @@ void forEachShownTopLevel(Display* display, Each each)
         XFree(children);
 }
 
+// The first window of that class among the descendants of `window`.
+std::optional<x_windows::place> innerPlace(Display* display, Window window, const std::string& wmClass)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return std::nullopt;
+    std::optional<x_windows::place> found;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(display, children[i], &hint)) {
+            XWindowAttributes attributes{};
+            if (hint.res_class && wmClass == hint.res_class && XGetWindowAttributes(display, children[i], &attributes))
+                found = x_windows::place{attributes.x, attributes.y, attributes.width, attributes.height};
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        if (!found)
+            found = innerPlace(display, children[i], wmClass);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 } // namespace
 
 std::optional<unsigned long> x_windows::find(const std::string& title)
@@ -80,6 +106,19 @@ std::optional<x_windows::place> x_windows::find_place(const std::string& title)
     forEachShownTopLevel(display.get(), [&](Window window, const XWindowAttributes& attributes) {
         if (titleOf(display.get(), window) == title)
             found = place{attributes.x, attributes.y, attributes.width, attributes.height};
+    });
+    return found;
+}
+
+std::optional<x_windows::place> x_windows::find_inner_place(const std::string& title, const std::string& wm_class)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return std::nullopt;
+    std::optional<place> found;
+    forEachShownTopLevel(display.get(), [&](Window window, const XWindowAttributes&) {
+        if (!found && titleOf(display.get(), window) == title)
+            found = innerPlace(display.get(), window, wm_class);
     });
     return found;
 }

@@ -26,6 +26,9 @@ struct place {
 };
 // Where a shown top-level window with this title is on the screen; nullopt for none.
 std::optional<place> find_place(const std::string& title);
+// A window of the class `wm_class` at any depth inside a shown top-level
+// window with this title, where it lies in its parent; nullopt for none.
+std::optional<place> find_inner_place(const std::string& title, const std::string& wm_class);
 // A shown pop-up menu (a top-level window of the type
 // _NET_WM_WINDOW_TYPE_POPUP_MENU); nullopt for none.
 std::optional<place> find_popup_menu();

@@ -56,6 +56,8 @@ public:
     void requestRedraw() { redrawRequested_.store(true); }
     // Render thread: whether a redraw was asked for since the last call.
     bool takeRedrawRequest() { return redrawRequested_.exchange(false); }
+    // Whether a redraw is asked for and not taken yet.
+    bool redrawRequested() const { return redrawRequested_.load(); }
 
     std::unique_ptr<RenderState> renderState;
     // Render thread: the change count of the handle the canvas was last drawn

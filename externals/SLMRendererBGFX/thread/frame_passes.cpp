@@ -179,11 +179,24 @@ void FramePasses::renderDataHandles(bool offscreen, bool& continuous)
         drawCanvas(*entry.second, offscreen, drawAll, continuous);
 }
 
+bool FramePasses::canvasesOutdated() const
+{
+    const auto& all = thread_.canvases.canvases();
+    return !clearedFor_ || !clearedFor_->offscreen || clearedFor_->rects != canvasRects() ||
+           std::any_of(all.begin(), all.end(), [](const auto& entry) { return entry.second->redrawRequested(); });
+}
+
+std::vector<SpriteRect> FramePasses::canvasRects() const
+{
+    std::vector<SpriteRect> rects;
+    for (const auto& entry : thread_.canvases.canvases())
+        rects.push_back(entry.second->content);
+    return rects;
+}
+
 bool FramePasses::clearBesideCanvases(bool offscreen)
 {
-    CanvasLayout now{offscreen, {}};
-    for (const auto& entry : thread_.canvases.canvases())
-        now.rects.push_back(entry.second->content);
+    CanvasLayout now{offscreen, canvasRects()};
     const bool changed = !clearedFor_ || clearedFor_->offscreen != now.offscreen || clearedFor_->rects != now.rects;
     clearedFor_ = std::move(now);
     const NativeRect window = thread_.slmWindow.rect();

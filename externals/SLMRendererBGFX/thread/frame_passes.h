@@ -35,6 +35,7 @@ public:
     bool updateDeferredTarget(int32_t width, int32_t height) override;
     void updatePreviewSprite() override;
     void renderDataHandles(bool offscreen, bool& continuous) override;
+    bool canvasesOutdated() const override;
     bool drawSlmWindow() override;
     void drawPreview(bool offscreen) override;
     bool readBack(GrabDataRequest& request) override;
@@ -83,6 +84,8 @@ private:
         std::vector<SpriteRect> rects;
     };
 
+    // The canvases' rectangles, in id order.
+    std::vector<SpriteRect> canvasRects() const;
     // Clears the image the canvases draw into, before they draw, when it
     // may hold pixels where no canvas lies: the back buffer in every pass,
     // the offscreen image when it is new or the layout changed. Whether it

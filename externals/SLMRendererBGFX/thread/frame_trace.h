@@ -3,13 +3,17 @@
 // writes a line into it for every frame presented in the SLM window: for each
 // canvas showing a handle, "<canvas>:<handle id>", followed by "+" while the
 // handle's show still waits for the frame (its duration is not over). A test
-// counts from it the frames each handle of a sequence was shown. Without the
-// variable it writes nothing.
+// counts from it the frames each handle of a sequence was shown. With
+// PIXOLUNE_FRAME_TRACE_POINTS="x,y x,y ..." (points of the SLM window from
+// its top left) the line ends in "| x,y=RRGGBB ...": the frame's colours
+// there. Without the variable it writes nothing.
 
 #include "canvas/slm_canvas_map.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 class FrameTrace {
 public:
@@ -24,4 +28,5 @@ public:
 private:
     std::FILE* file_ = nullptr;
     uint64_t presents_ = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> points_;
 };

@@ -20,6 +20,10 @@ public:
     virtual void updatePreviewSprite() = 0;
     // Draws the canvases; sets `continuous` when one needs the next frame at once.
     virtual void renderDataHandles(bool offscreen, bool& continuous) = 0;
+    // Whether the offscreen image may lack a canvas change made since the
+    // last canvas pass: a new image or layout, or a canvas asked to be drawn
+    // again. The deferred pass lays the canvases out as they are now.
+    virtual bool canvasesOutdated() const = 0;
     // The offscreen image into the SLM window; whether it drew.
     virtual bool drawSlmWindow() = 0;
     virtual void drawPreview(bool offscreen) = 0;

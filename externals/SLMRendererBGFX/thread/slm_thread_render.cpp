@@ -235,6 +235,14 @@ void SLMThreadRender::runPass(std::vector<RenderCommand>& commands, bool& contin
     }
     if (!drawing && !continuous)
         return;
+    // A pass for the preview alone shows the offscreen image too, in the
+    // canvases' rectangles as they are now: a change made to them since the
+    // last canvas pass (a layout, above all) is drawn first, or the SLM
+    // window would show the new layout over the old picture.
+    if (!canvasPass && offscreenInUse && passes_->canvasesOutdated()) {
+        canvasPass = true;
+        slmWindowDrawn = slmWindowOn;
+    }
 
     const bool previewLive = previewDrawable();
     bgfx::setViewEnabled(SlmWindowView, slmWindowDrawn);

@@ -81,6 +81,7 @@ void GlRenderer::presentFrame()
     const bool measuring = measuringStages();
     const double mark = measuring ? processorSeconds() : 0.0;
     if (mainDrawn_) {
+        sampleMainWindow();
         glx_->swapBuffers(glx_->mainWindow());
         // Presented means on the screen, also for readers on other connections.
         glx_->sync();
@@ -90,6 +91,26 @@ void GlRenderer::presentFrame()
         endStage(FrameStage::Present, mark);
         countStagedFrame();
     }
+}
+
+void GlRenderer::sampleMainWindow()
+{
+    const std::vector<std::pair<uint32_t, uint32_t>> points = mainWindowSamplePoints();
+    if (points.empty())
+        return;
+    std::vector<uint32_t> colours;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    for (const auto& [x, y] : points) {
+        uint8_t rgba[4] = {0, 0, 0, 0};
+        if (x >= mainWidth_ || y >= mainHeight_) {
+            colours.push_back(0xFF000000);
+            continue;
+        }
+        glReadPixels(GLint(x), GLint(mainHeight_ - 1 - y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        colours.push_back(uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2]);
+    }
+    keepMainWindowSamples(std::move(colours));
 }
 
 bool GlRenderer::drawsIn(const ViewState& view, const ViewFrame& frame)

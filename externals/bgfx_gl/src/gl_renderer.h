@@ -174,6 +174,8 @@ public:
     void presentFrame();
 
 private:
+    // The colours of the main window's back buffer at the points asked for (bgfx_gl/presents.h).
+    void sampleMainWindow();
     enum class TargetKind { None, Offscreen, MainWindow, OtherWindow };
     struct Target {
         uint32_t width = 0, height = 0; // the size views default to
@@ -229,7 +231,7 @@ private:
     std::map<XWindowId, WindowSurface> surfaces_;
     // This frame's:
     bool mainMeasured_ = false;
-    uint32_t mainHeight_ = 0;
+    uint32_t mainWidth_ = 0, mainHeight_ = 0;
     bool mainDrawn_ = false;
     bool drewOffscreen_ = false;
     bool otherWindowViews_ = false;

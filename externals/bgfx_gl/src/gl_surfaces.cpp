@@ -47,8 +47,7 @@ bool GlRenderer::bindBackBuffer(uint32_t& height)
 {
     if (!mainMeasured_) {
         // Follow the window's size, checked once a frame.
-        uint32_t width = 0;
-        if (!glx_->makeMainCurrent() || !glx_->windowSize(glx_->mainWindow(), width, mainHeight_))
+        if (!glx_->makeMainCurrent() || !glx_->windowSize(glx_->mainWindow(), mainWidth_, mainHeight_))
             return false;
         mainMeasured_ = true;
     }

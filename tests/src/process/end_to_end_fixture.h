@@ -174,12 +174,27 @@ protected:
         return describe_shown(sdk.show(1));
     }
 
+    // Returns once the process has drawn all it was sent: a show on a canvas
+    // that does not exist is answered when the render thread takes it, the
+    // second of them after the frame of the pass that carried the first with
+    // the changes before it. Each takes a handle of its own, which then holds
+    // error 23; they show nothing.
+    void drawAll(sdk_client& sdk)
+    {
+        for (int probe = 0; probe < 2; ++probe) {
+            const uint32_t id = 900 + uint32_t(probes++);
+            EXPECT_TRUE(sdk.load_from_memory(id, SLMData::Grayscale8, 1, 1, 1, {0}));
+            EXPECT_EQ(describe(sdk.show(id, 0, 127)), "id " + std::to_string(id) + " state 13 error 23");
+        }
+    }
+
     fs::path folder;
     // Variables set for the process, "NAME=value".
     std::vector<std::string> environment;
     int starts = 0;
     uint16_t port = unused_loopback_port();
     std::unique_ptr<pixolune_process> process;
+    int probes = 0;
 };
 
 inline constexpr size_t mib = size_t(1) << 20;

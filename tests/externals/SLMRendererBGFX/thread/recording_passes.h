@@ -8,11 +8,11 @@
 // The requests to draw a canvas again stay unless the test asks the pass to
 // take them, and to note whose it took.
 
+#include "pass_gate.h"
+
 #include "thread/slm_thread_render.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -31,33 +31,21 @@ public:
     std::atomic<int> previewSpriteUpdates{0};
     std::atomic<int> readBacks{0};
     std::atomic<bool> takeRedrawRequests{false};
+    // What canvasesOutdated answers.
+    std::atomic<bool> outdated{false};
 
     // The canvases whose request the canvas pass took since the last call.
     std::set<int32_t> takeRedrawn()
     {
-        std::lock_guard<std::mutex> lock(gateMutex_);
+        std::lock_guard<std::mutex> lock(recordsMutex_);
         return std::exchange(redrawn_, {});
     }
 
     // While closed, the canvas pass waits (at most 10 s) inside the pass.
-    void closeGate()
-    {
-        std::lock_guard<std::mutex> lock(gateMutex_);
-        gateOpen_ = false;
-        waitingAtGate_ = false;
-    }
-    void openGate()
-    {
-        std::lock_guard<std::mutex> lock(gateMutex_);
-        gateOpen_ = true;
-        gateChanged_.notify_all();
-    }
+    void closeGate() { gate_.close(); }
+    void openGate() { gate_.open(); }
     // Until the canvas pass waits at the closed gate; false after 10 s.
-    bool waitAtGate()
-    {
-        std::unique_lock<std::mutex> lock(gateMutex_);
-        return gateChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return waitingAtGate_; });
-    }
+    bool waitAtGate() { return gate_.waitForPass(); }
 
     void started() override { ++startCount; }
 
@@ -81,18 +69,13 @@ public:
     void renderDataHandles(bool offscreen, bool& continuous) override
     {
         ++canvasPasses;
-        {
-            std::unique_lock<std::mutex> lock(gateMutex_);
-            waitingAtGate_ = true;
-            gateChanged_.notify_all();
-            gateChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return gateOpen_; });
-        }
+        gate_.pass();
         for (const auto& entry : thread_.canvases.canvases()) {
             if (skipCanvases.load())
                 break;
             SLMCanvas& canvas = *entry.second;
             if (takeRedrawRequests.load() && canvas.takeRedrawRequest()) {
-                std::lock_guard<std::mutex> lock(gateMutex_);
+                std::lock_guard<std::mutex> lock(recordsMutex_);
                 redrawn_.insert(canvas.id);
             }
             SLMDataRef handle;
@@ -105,15 +88,17 @@ public:
             if (!offscreen)
                 canvas.confirmVisible();
         }
-        std::lock_guard<std::mutex> lock(gateMutex_);
+        std::lock_guard<std::mutex> lock(recordsMutex_);
         const SLMCanvas* first = thread_.canvases.find(0);
         shownOnCanvas0_.push_back(first && first->currentHandle() ? first->currentHandle()->id() : 0);
     }
 
+    bool canvasesOutdated() const override { return outdated.load(); }
+
     // The id of canvas 0's handle after each canvas pass so far (0: none).
     std::vector<uint32_t> shownOnCanvas0()
     {
-        std::lock_guard<std::mutex> lock(gateMutex_);
+        std::lock_guard<std::mutex> lock(recordsMutex_);
         return shownOnCanvas0_;
     }
 
@@ -135,10 +120,9 @@ public:
 
 private:
     SLMThreadRender& thread_;
-    std::mutex gateMutex_;
-    std::condition_variable gateChanged_;
-    bool gateOpen_ = true;
-    bool waitingAtGate_ = false;
+    PassGate gate_;
+    // Guards what the canvas pass records.
+    std::mutex recordsMutex_;
     std::vector<uint32_t> shownOnCanvas0_;
     std::set<int32_t> redrawn_;
 };

@@ -4,6 +4,7 @@
 
 #include "externals/SLMRendererBGFX/data/data_handle_fixture.h"
 #include "externals/SLMRendererBGFX/log_capture.h"
+#include "opengl_init.h"
 #include "recording_passes.h"
 #include "render_thread_settle.h"
 
@@ -45,14 +46,7 @@ protected:
             passes = made.get();
             return made;
         });
-        bgfx::Init init;
-        init.type = bgfx::RendererType::OpenGL;
-        init.platformData.ndt = nativeWindowDisplay();
-        init.platformData.nwh = slmWindow.handle;
-        init.resolution.width = 640;
-        init.resolution.height = 480;
-        init.resolution.reset = BGFX_RESET_VSYNC;
-        thread->setInitialization(init, SLMRenderer3D::OpenGL);
+        thread->setInitialization(openGLOn(slmWindow, 640, 480), SLMRenderer3D::OpenGL);
         thread->start(quorvel::threadex::normal, "render");
         ASSERT_TRUE(eventually([&] { return thread->initResult() != SLMThreadRender::InitPending; }));
         ASSERT_EQ(thread->initResult(), SLMThreadRender::InitDone);

@@ -148,6 +148,13 @@ TEST_F(PreviewTest, ThePassesThatDrawThePreview)
     };
     for (const auto& each : cases)
         EXPECT_EQ(drawnBy(each.type), each.views) << each.type;
+    // A canvas change not drawn yet into the offscreen image, which the
+    // SLM window and the preview show: both are drawn after it.
+    passes->outdated = true;
+    for (const int32_t type : {RenderCommand::PreviewChanged, RenderCommand::PreviewRectChanged})
+        EXPECT_EQ(drawnBy(type), (ViewSet{canvas0View, SLMThreadRender::SlmWindowView, SLMThreadRender::PreviewView}))
+            << type;
+    passes->outdated = false;
 
     // Hidden: not drawn.
     EXPECT_TRUE(thread->setPreviewVisible(false));
