@@ -12,6 +12,7 @@
 #include "support/file_text.h"
 #include "support/x_windows.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -99,9 +100,18 @@ TEST_F(PreviewBesideLayout, NoFrameShowsTheNewLayoutOverTheOldPicture)
         ASSERT_TRUE(sdk->send_frame(write));
         const auto canvases = sdk->receive<sdk_client::canvas_list>();
         ASSERT_TRUE(canvases && canvases->canvases == std::vector<QUORVEL::Canvas>{empty});
-        // The render thread places its window in the preview in the pass of
-        // the new rectangle; that pass's frame is drawn once the shows behind
-        // it are answered.
+        // The layout asks for no frame of its own: the first frame after it,
+        // the one that could show it over the old picture, comes with the
+        // preview's pass or with a repaint, whichever is first. The render
+        // thread places its window in the preview in the pass of the new
+        // rectangle; that pass's frame is drawn once the shows behind it are
+        // answered.
+        const auto layoutFrames = [&] {
+            const std::vector<Frame> all = frames();
+            return std::count_if(all.begin() + std::min(before, all.size()), all.end(),
+                                 [](const Frame& frame) { return !frame.handleShown; });
+        };
+        EXPECT_TRUE(eventually([&] { return layoutFrames() > 0; }, patience, 10ms)) << "no frame after the layout";
         std::optional<x_windows::place> inner;
         EXPECT_TRUE(eventually(
             [&] {
@@ -113,15 +123,12 @@ TEST_F(PreviewBesideLayout, NoFrameShowsTheNewLayoutOverTheOldPicture)
         drawAll(*sdk);
 
         const std::vector<Frame> after = frames();
-        size_t checked = 0;
         for (size_t i = before; i < after.size(); ++i) {
             // A frame before the layout shows the old picture whole.
-            if (after[i].handleShown)
-                continue;
-            ++checked;
-            EXPECT_EQ(after[i].colours, (std::vector<std::string>{"000000", "000000"})) << "frame " << i;
+            if (!after[i].handleShown) {
+                EXPECT_EQ(after[i].colours, (std::vector<std::string>{"000000", "000000"})) << "frame " << i;
+            }
         }
-        EXPECT_GT(checked, 0u);
     }
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
