@@ -47,6 +47,10 @@ protected:
             update.parts = message_datahandle_update_v1::duration_part;
             update.duration = frames[i];
             update.wait_state = SLMData::ReadyToRender;
+            // The render thread builds its programs first, which takes a
+            // loaded machine's sanitizer build far longer than the 4 s the
+            // message waits by default.
+            update.timeout_ms = int32_t(std::chrono::milliseconds(patience).count());
             const auto state = sdk.update(update);
             EXPECT_TRUE(state && state->error_code == SLMData::NoError) << describe(state);
             sequence.push_back({int32_t(id), 0, 0});
