@@ -3,11 +3,9 @@
 // is held back until the test opens the gate.
 
 #include "platform/display_system.h"
+#include "support/gate.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 // The simulated displays, whose monitor list is held back until the test
 // opens the gate (at most 10 s, so that a fault fails instead of hanging).
@@ -18,25 +16,12 @@ public:
     {
     }
 
-    void open()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    bool passEntered()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return entered_; });
-    }
+    void open() { gate_.open(); }
+    bool passEntered() { return gate_.waitForArrival(); }
 
     std::vector<edid::platform::Monitor> monitors() override
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        entered_ = true;
-        changed_.notify_all();
-        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
-        lock.unlock();
+        gate_.pass();
         return inner_->monitors();
     }
     std::vector<edid::platform::Adapter> adapters() override { return inner_->adapters(); }
@@ -54,9 +39,6 @@ public:
 
 private:
     std::shared_ptr<edid::platform::DisplaySystem> inner_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool entered_ = false;
-    bool open_ = false;
+    Gate gate_{false};
 };
 

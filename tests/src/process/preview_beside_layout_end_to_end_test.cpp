@@ -77,9 +77,10 @@ TEST_F(PreviewBesideLayout, NoFrameShowsTheNewLayoutOverTheOldPicture)
         ASSERT_TRUE(sdk->set_canvases({whole}));
         EXPECT_EQ(describe_shown(sdk->show(greyId, 0, wholeCanvas)), "id 1 shown error 0");
         drawAll(*sdk);
-        const size_t before = frames().size();
+        const std::vector<Frame> drawn = frames();
+        const size_t before = drawn.size();
         ASSERT_GT(before, 0u);
-        const std::vector<std::string> grey = frames().back().colours;
+        const std::vector<std::string> grey = drawn.back().colours;
         ASSERT_EQ(grey.size(), 2u);
         ASSERT_NE(grey[0], "000000") << "the grey picture shows";
 

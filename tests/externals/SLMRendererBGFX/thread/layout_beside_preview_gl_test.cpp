@@ -11,8 +11,8 @@
 
 #include "externals/SLMRendererBGFX/data/data_handle_fixture.h"
 #include "opengl_init.h"
-#include "pass_gate.h"
 #include "render_thread_settle.h"
+#include "support/gate.h"
 
 #include "loading/data_handle_creation.h"
 #include "materials/sprite_frame_materials.h"
@@ -34,7 +34,7 @@ class HeldPasses : public RenderPasses {
 public:
     HeldPasses(SLMThreadRender& thread, const FrameMaterials& materials) : passes_(thread, materials, nullptr) {}
 
-    PassGate gate;
+    Gate gate;
 
     void started() override { passes_.started(); }
     bool updateDeferredTarget(int32_t width, int32_t height) override
@@ -172,7 +172,7 @@ TEST_F(LayoutBesidePreviewTest, TheSlmWindowShowsTheLayoutAsAFreshThreadDrawsIt)
          [](SLMThreadRender& thread, HeldPasses& passes) {
              passes.gate.close();
              thread.queueCommand(RenderCommand{nullptr, RenderCommand::Redraw});
-             ASSERT_TRUE(passes.gate.waitForPass());
+             ASSERT_TRUE(passes.gate.waitForArrival());
              // In the order a client's preview message and layout message
              // queue them; setCanvases itself would wait for the held thread.
              thread.setPreviewRect(0, 0, 320, 210);

@@ -8,8 +8,7 @@
 // The requests to draw a canvas again stay unless the test asks the pass to
 // take them, and to note whose it took.
 
-#include "pass_gate.h"
-
+#include "support/gate.h"
 #include "thread/slm_thread_render.h"
 
 #include <atomic>
@@ -45,7 +44,7 @@ public:
     void closeGate() { gate_.close(); }
     void openGate() { gate_.open(); }
     // Until the canvas pass waits at the closed gate; false after 10 s.
-    bool waitAtGate() { return gate_.waitForPass(); }
+    bool waitAtGate() { return gate_.waitForArrival(); }
 
     void started() override { ++startCount; }
 
@@ -120,7 +119,7 @@ public:
 
 private:
     SLMThreadRender& thread_;
-    PassGate gate_;
+    Gate gate_;
     // Guards what the canvas pass records.
     std::mutex recordsMutex_;
     std::vector<uint32_t> shownOnCanvas0_;
