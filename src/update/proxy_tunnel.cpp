@@ -65,16 +65,22 @@ QStringList schemesOf(const QList<QByteArray>& fields)
     return schemes;
 }
 
-// The proxy's text as the log may show it: control characters written as
-// "\xHH", so that none reaches a terminal that shows the log.
-QString printable(const QString& text)
+// A scheme as the log may show it: control characters written as "\xHH",
+// so that none reaches a terminal that shows the log, and cut with "..."
+// before it would pass 64 bytes of the log's UTF-8 (an escape takes four, a
+// Latin-1 letter two), between whole escapes and characters.
+QString shownScheme(const QString& scheme)
 {
+    constexpr qsizetype mostBytes = 64;
     QString shown;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            shown += c;
+    qsizetype bytes = 0;
+    for (const QChar c : scheme) {
+        const bool control = c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0);
+        const QString piece = control ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+        bytes += piece.toUtf8().size();
+        if (bytes > mostBytes)
+            return shown + QStringLiteral("...");
+        shown += piece;
     }
     return shown;
 }
@@ -85,14 +91,11 @@ QString printable(const QString& text)
 QString namedSchemes(const QStringList& schemes)
 {
     constexpr int mostNamed = 10;
-    constexpr int mostCharacters = 64;
     if (schemes.isEmpty())
         return QStringLiteral("no scheme");
     QStringList named;
-    for (const QString& scheme : schemes.mid(0, mostNamed)) {
-        const bool cut = scheme.size() > mostCharacters;
-        named.append(printable(scheme.left(mostCharacters)) + (cut ? QStringLiteral("...") : QString()));
-    }
+    for (const QString& scheme : schemes.mid(0, mostNamed))
+        named.append(shownScheme(scheme));
     QString text = named.join(QStringLiteral(", "));
     if (schemes.size() > mostNamed)
         text += QStringLiteral(" and %1 more").arg(schemes.size() - mostNamed);

@@ -6,28 +6,24 @@
 #include <locale>
 #include <sstream>
 
-namespace {
-
-// "x,y x,y ..."; reading stops at the first word that is no point.
-std::vector<std::pair<uint32_t, uint32_t>> pointsIn(const char* text)
+std::vector<std::pair<uint32_t, uint32_t>> frameTracePointsIn(const char* text)
 {
     std::vector<std::pair<uint32_t, uint32_t>> points;
     std::istringstream words(text ? text : "");
     words.imbue(std::locale::classic());
-    uint32_t x = 0, y = 0;
+    // Read as int, so that a negative coordinate or one beyond the range ends the reading.
+    int x = 0, y = 0;
     char comma = 0;
-    while (words >> x >> comma >> y && comma == ',')
-        points.emplace_back(x, y);
+    while (words >> x >> comma >> y && comma == ',' && x >= 0 && y >= 0)
+        points.emplace_back(uint32_t(x), uint32_t(y));
     return points;
 }
-
-} // namespace
 
 FrameTrace::FrameTrace()
 {
     if (const char* path = std::getenv("PIXOLUNE_FRAME_TRACE")) {
         file_ = std::fopen(path, "w");
-        points_ = pointsIn(std::getenv("PIXOLUNE_FRAME_TRACE_POINTS"));
+        points_ = frameTracePointsIn(std::getenv("PIXOLUNE_FRAME_TRACE_POINTS"));
         if (file_ && !points_.empty())
             bgfx_gl::sampleMainWindowAt(points_);
     }

@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+// The points of PIXOLUNE_FRAME_TRACE_POINTS, "x,y x,y ..." with coordinates
+// from 0 to INT_MAX; reading stops at the first word that is no point.
+std::vector<std::pair<uint32_t, uint32_t>> frameTracePointsIn(const char* text);
+
 class FrameTrace {
 public:
     FrameTrace();

@@ -3,22 +3,8 @@
 #include "log.h"
 #include "utilities.h"
 
+#include <algorithm>
 #include <cstdint>
-
-namespace {
-
-// A word's value as the log shows it.
-int64_t shown(int32_t word, bool is_unsigned)
-{
-    return is_unsigned ? int64_t(uint32_t(word)) : int64_t(word);
-}
-
-bool reads_unsigned(const query_number& number)
-{
-    return number.read == query_number::reading::unsigned_word;
-}
-
-} // namespace
 
 query_items::query_items(const wchar_t* query)
 {
@@ -41,24 +27,27 @@ int32_t query_items::number(const wchar_t* key, int32_t missing) const
     return item == items_.end() ? missing : decimal_value(item->second.c_str());
 }
 
-int32_t query_items::word(const wchar_t* key, int32_t missing, bool is_unsigned) const
+int32_t query_items::word(const wchar_t* key, int32_t missing, bool either_sign) const
 {
     const auto item = items_.find(key);
     if (item == items_.end())
         return missing;
-    // An unsigned word has no value below 0: "-1" is no 4294967295.
-    const int64_t least = is_unsigned ? 0 : INT32_MIN;
-    const int64_t most = is_unsigned ? UINT32_MAX : INT32_MAX;
-    if (const std::optional<int32_t> value = decimal_or_hex_value(item->second.c_str(), least, most))
+    const wchar_t* text = item->second.c_str();
+    const int64_t most = either_sign ? UINT32_MAX : INT32_MAX;
+    if (const std::optional<int32_t> value = decimal_or_hex_value(text, most))
         return *value;
-    const auto value = int32_t(uint32_t(decimal_value(item->second.c_str(), least, most)));
+    // Beyond 32 bits a hex word of either sign is held as its decimal form is.
+    const std::optional<uint64_t> hex = hex_digits_value(text);
+    const int64_t held = either_sign && hex ? int64_t(std::min<uint64_t>(*hex, UINT32_MAX))
+                                            : decimal_value(text, INT32_MIN, most);
+    const auto value = int32_t(uint32_t(held));
     log_entry(log_level::warning)
         .append(L"\"")
         .append(key)
         .append(L":")
         .append(item->second)
         .append(L"\" is no 32-bit number (decimal, or hex after 0x); read as ")
-        .append(shown(value, is_unsigned))
+        .append(value)
         .append(L".");
     return value;
 }
@@ -67,7 +56,7 @@ int32_t query_items::value_of(const query_number& number) const
 {
     if (number.read == query_number::reading::decimal)
         return this->number(number.key, number.missing);
-    return word(number.key, number.missing, reads_unsigned(number));
+    return word(number.key, number.missing, number.read == query_number::reading::word_of_either_sign);
 }
 
 query_criteria read_query_criteria(const wchar_t* query, const wchar_t* attempt, query_number first,
@@ -82,11 +71,11 @@ query_criteria read_query_criteria(const wchar_t* query, const wchar_t* attempt,
         .append(L"  ")
         .append(first.key)
         .append(L":")
-        .append(shown(criteria.first, reads_unsigned(first)))
+        .append(criteria.first)
         .append(L"  ")
         .append(second.key)
         .append(L":")
-        .append(shown(criteria.second, reads_unsigned(second)));
+        .append(criteria.second);
     return criteria;
 }
 

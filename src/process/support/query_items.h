@@ -10,11 +10,12 @@
 
 // A number item of a query, its value when the item is missing and how it
 // is read: a decimal number, or a 32-bit word in decimal or in hex (with
-// "0x"), as adapter LUIDs are shown. An unsigned word (a LUID's low part)
-// takes decimal values from 0 to 4294967295 and is logged unsigned; either
-// word is held as its bits.
+// "0x"), as adapter LUIDs are shown. A word of either sign (a LUID's low
+// part) takes decimal values from -2147483648 to 4294967295, so that -1 and
+// 4294967295 name the same word. Either word is held as its bits and logged
+// signed.
 struct query_number {
-    enum class reading { decimal, signed_word, unsigned_word };
+    enum class reading { decimal, signed_word, word_of_either_sign };
     const wchar_t* key;
     int32_t missing;
     reading read = reading::decimal;
@@ -29,9 +30,10 @@ public:
     // The value as a decimal number held to 32 bits; `missing` without the key.
     int32_t number(const wchar_t* key, int32_t missing) const;
     // The value as decimal_or_hex_value reads it; a value that is no 32-bit
-    // number is read as its leading decimal digits held to the word's range,
-    // with a warning in the log.
-    int32_t word(const wchar_t* key, int32_t missing, bool is_unsigned) const;
+    // number is read as its leading decimal digits held to the word's range
+    // (a word of either sign also holds hex digits to 0xFFFFFFFF), with a
+    // warning in the log.
+    int32_t word(const wchar_t* key, int32_t missing, bool either_sign) const;
     // The item read as it asks.
     int32_t value_of(const query_number& number) const;
 

@@ -163,23 +163,28 @@ int64_t decimal_value(const wchar_t* text, int64_t least, int64_t most)
     return text ? std::clamp<int64_t>(std::wcstoll(text, nullptr, 10), least, most) : 0;
 }
 
-std::optional<int32_t> decimal_or_hex_value(const wchar_t* text, int64_t decimal_least, int64_t decimal_most)
+std::optional<uint64_t> hex_digits_value(const wchar_t* text)
+{
+    if (!text || text[0] != L'0' || (text[1] != L'x' && text[1] != L'X'))
+        return std::nullopt;
+    const std::wstring_view digits(text + 2);
+    if (digits.empty() || digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring_view::npos)
+        return std::nullopt;
+    return uint64_t(std::wcstoull(digits.data(), nullptr, 16));
+}
+
+std::optional<int32_t> decimal_or_hex_value(const wchar_t* text, int64_t decimal_most)
 {
     if (!text || !*text)
         return std::nullopt;
-    wchar_t* end = nullptr;
-    if (text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) {
-        const std::wstring_view digits(text + 2);
-        // Digits only: the C library would also take blanks, a sign or a second "0x".
-        if (digits.empty() || digits.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring_view::npos)
+    if (const std::optional<uint64_t> word = hex_digits_value(text)) {
+        if (*word > UINT32_MAX)
             return std::nullopt;
-        const unsigned long long word = std::wcstoull(digits.data(), &end, 16);
-        if (word > UINT32_MAX)
-            return std::nullopt;
-        return int32_t(uint32_t(word));
+        return int32_t(uint32_t(*word));
     }
+    wchar_t* end = nullptr;
     const long long value = std::wcstoll(text, &end, 10);
-    if (end == text || *end || value < decimal_least || value > decimal_most)
+    if (end == text || *end || value < INT32_MIN || value > decimal_most)
         return std::nullopt;
     return int32_t(uint32_t(value));
 }

@@ -44,14 +44,17 @@ int32_t decimal_value(const wchar_t* text);
 // The same held to [least, most] instead.
 int64_t decimal_value(const wchar_t* text, int64_t least, int64_t most);
 
-// A whole text that is a 32-bit number: decimal from `decimal_least` to
-// `decimal_most` (INT32_MIN to INT32_MAX for a signed word, 0 to UINT32_MAX
-// for an unsigned one), or after "0x" the hexadecimal digits of a word; the
-// word's bits (0xFFFFFFFF is -1, and so is 4294967295 where it is allowed).
-// Nullopt for anything else, such as "abc", "12abc", "0x" alone or a number
-// beyond the range.
-std::optional<int32_t> decimal_or_hex_value(const wchar_t* text, int64_t decimal_least = INT32_MIN,
-                                            int64_t decimal_most = INT32_MAX);
+// A whole text that is a 32-bit number: decimal from INT32_MIN to
+// `decimal_most` (INT32_MAX for a signed word, UINT32_MAX for a word of
+// either sign), or after "0x" the hexadecimal digits of a word; the word's
+// bits (0xFFFFFFFF is -1, and so is 4294967295 where it is allowed). Nullopt
+// for anything else, such as "abc", "12abc", "0x" alone or a number beyond
+// the range.
+std::optional<int32_t> decimal_or_hex_value(const wchar_t* text, int64_t decimal_most = INT32_MAX);
+
+// "0x" and hexadecimal digits alone (the C library would also take blanks, a
+// sign or a second "0x"): their value, held to UINT64_MAX; nullopt otherwise.
+std::optional<uint64_t> hex_digits_value(const wchar_t* text);
 
 // Yields for 0 or below, else sleeps that many milliseconds.
 void sleep_ms(int milliseconds);

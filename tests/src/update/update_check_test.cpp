@@ -990,6 +990,27 @@ TEST_F(UpdateServer, TheProxysAnswers)
     const Answer manyThenBasic = challenge(manySchemes + "Basic");
     ASSERT_LT(manyThenBasic.head.size(), maxReplyHeadBytes);
     const std::string longSchemeNamed = "by " + std::string(64, 'N') + "...; the update check offers only Basic.";
+    // Eleven schemes, each a letter and 100 bytes that the log shows longer:
+    // control bytes as "\xHH" (four bytes each), Latin-1 letters in UTF-8 (two).
+    const auto elevenSchemesOf = [](char byte) {
+        QByteArray field;
+        for (char letter = 'a'; letter < 'a' + 11; ++letter)
+            field.append(letter).append(QByteArray(100, byte)).append(letter < 'a' + 10 ? ", " : "");
+        return field;
+    };
+    // The first ten named, each cut before a whole escape or letter would pass 64 bytes.
+    const auto tenNamed = [](const std::string& shown, int times) {
+        std::string named = "by ";
+        for (char letter = 'a'; letter < 'a' + 10; ++letter) {
+            named += (letter > 'a' ? ", " : "") + std::string(1, letter);
+            for (int i = 0; i < times; ++i)
+                named += shown;
+            named += "...";
+        }
+        return named + " and 1 more; the update check offers only Basic.";
+    };
+    const std::string controlBytesNamed = tenNamed("\\x01", 15);
+    const std::string latin1Named = tenNamed("\xc3\xa9", 31);
     const struct {
         const char* name;
         Answer answer;
@@ -1037,6 +1058,10 @@ TEST_F(UpdateServer, TheProxysAnswers)
          "by aaa, aab, aac, aad, aae, aaf, aag, aah, aai, aaj and 12991 more; no proxy user is set."},
         {"407 one scheme of 60,000 characters", challenge(QByteArray(60000, 'N')), {}, true,
          failed("Proxy Authentication Required"), 0, longSchemeNamed.c_str()},
+        {"407 schemes of control bytes", challenge(elevenSchemesOf('\x01')), {}, true,
+         failed("Proxy Authentication Required"), 0, controlBytesNamed.c_str()},
+        {"407 schemes of Latin-1 letters", challenge(elevenSchemesOf('\xe9')), {}, true,
+         failed("Proxy Authentication Required"), 0, latin1Named.c_str()},
         {"404", status("404 Not Found"), {}, false, failed("Host Not Found"), 0, nullptr},
         {"503", status("503 Service Unavailable"), {}, false, failed("Connection Refused"), 0, nullptr},
         {"403", status("403 Forbidden"), {}, false, failed("Unknown Network Error"), 0, nullptr},

@@ -35,6 +35,7 @@ const std::string rtx3060 = "NVIDIA GeForce RTX 3060";
 const std::string rtx3090 = "NVIDIA GeForce RTX 3090";
 const std::string intel = "Intel(R) UHD Graphics 630";
 const std::string a6000 = "NVIDIA RTX A6000";
+const std::string rtx4090 = "NVIDIA GeForce RTX 4090";
 constexpr uint32_t rtx3060Low = 0xC6A1;
 
 struct Adapter {
@@ -193,10 +194,12 @@ TEST_F(SelectDeviceTest, SelectGpuPicksTheFirstAdapterMeetingEveryCriterion)
                std::to_string(value) + ".";
     };
     // A low part of 0 with a high part of 0 stands for any adapter: the first.
-    const auto heldToZero = [&](const wchar_t* selector, const std::string& low) {
+    const auto readAsZero = [&](const wchar_t* selector, const std::string& low) {
         return GpuCase{selector, Adapter{rtx3060, rtx3060Low, 2},
                        {notANumber(low, 0), tried("name:<None>  low:0  high:0"), found(rtx3060)}};
     };
+    const Adapter wide{a6000, 0xFFFFFFFF, 3};
+    const Adapter half{rtx4090, 0x80000000, 0};
     const std::vector<GpuCase> cases = {
         {L"name:GeForce", Adapter{rtx3060, rtx3060Low, 2}, {tried("name:geforce  low:0  high:0"), found(rtx3060)}},
         {L" name : RTX 3090 ", Adapter{rtx3090, 7, 0}, {tried("name:rtx 3090  low:0  high:0"), found(rtx3090)}},
@@ -214,28 +217,33 @@ TEST_F(SelectDeviceTest, SelectGpuPicksTheFirstAdapterMeetingEveryCriterion)
         {L"low:07", Adapter{rtx3090, 7, 0}, {tried("name:<None>  low:7  high:0"), found(rtx3090)}},
         {L"low:010", std::nullopt, {tried("name:<None>  low:10  high:0"), notFound}},
         {L"low:0;high:0xFFFFFFFF", std::nullopt, {tried("name:<None>  low:0  high:-1")}},
-        // The low part is an unsigned word, in decimal as in hex; the high part is signed.
-        {L"low:4294967295;high:3", Adapter{a6000, 0xFFFFFFFF, 3},
-         {tried("name:<None>  low:4294967295  high:3"), found(a6000)}},
-        {L"low:0xFFFFFFFF;high:3", Adapter{a6000, 0xFFFFFFFF, 3},
-         {tried("name:<None>  low:4294967295  high:3"), found(a6000)}},
-        // Beyond 32 bits, or below 0 for the low part: held to the part's range, and said.
-        {L"low:-1;high:3", std::nullopt, {notANumber("low:-1", 0), tried("name:<None>  low:0  high:3"), notFound}},
-        heldToZero(L"low:-1;high:0", "low:-1"),
-        heldToZero(L"low:-2147483648;high:0", "low:-2147483648"),
-        heldToZero(L"low:-2147483649;high:0", "low:-2147483649"),
-        heldToZero(L"low:-99999999999999999999;high:0", "low:-99999999999999999999"),
-        heldToZero(L"low:-0x1;high:0", "low:-0x1"),
-        heldToZero(L"low:-0x80000000;high:0", "low:-0x80000000"),
-        heldToZero(L"low:-0x80000001;high:0", "low:-0x80000001"),
-        heldToZero(L"low:-0xFFFFFFFFFFFFFFFFFFFF;high:0", "low:-0xFFFFFFFFFFFFFFFFFFFF"),
-        {L"low:4294967296;high:3", Adapter{a6000, 0xFFFFFFFF, 3},
-         {notANumber("low:4294967296", 4294967295), tried("name:<None>  low:4294967295  high:3"), found(a6000)}},
+        // The low part is a word in either sign, as the log and the dialog's
+        // adapter tip show it signed; the high part is signed.
+        {L"low:-1;high:3", wide, {tried("name:<None>  low:-1  high:3"), found(a6000)}},
+        {L"low:4294967295;high:3", wide, {tried("name:<None>  low:-1  high:3"), found(a6000)}},
+        {L"low:0xFFFFFFFF;high:3", wide, {tried("name:<None>  low:-1  high:3"), found(a6000)}},
+        {L"low:-1;high:0", std::nullopt, {tried("name:<None>  low:-1  high:0"), notFound}},
+        {L"low:-2147483648;high:0", half, {tried("name:<None>  low:-2147483648  high:0"), found(rtx4090)}},
+        {L"low:2147483648;high:0", half, {tried("name:<None>  low:-2147483648  high:0"), found(rtx4090)}},
+        // Beyond 32 bits: held to the part's range, and said in the form the log shows.
+        {L"low:-2147483649;high:0", half,
+         {notANumber("low:-2147483649", -2147483648), tried("name:<None>  low:-2147483648  high:0"), found(rtx4090)}},
+        {L"low:-99999999999999999999;high:0", half,
+         {notANumber("low:-99999999999999999999", -2147483648), tried("name:<None>  low:-2147483648  high:0"),
+          found(rtx4090)}},
+        {L"low:4294967296;high:3", wide,
+         {notANumber("low:4294967296", -1), tried("name:<None>  low:-1  high:3"), found(a6000)}},
+        {L"low:0x100000000;high:3", wide,
+         {notANumber("low:0x100000000", -1), tried("name:<None>  low:-1  high:3"), found(a6000)}},
         {L"low:7;high:2147483648", std::nullopt,
          {notANumber("high:2147483648", 2147483647), tried("name:<None>  low:7  high:2147483647"), notFound}},
         {L"high:-2147483649", std::nullopt,
          {notANumber("high:-2147483649", -2147483648), tried("name:<None>  low:0  high:-2147483648")}},
-        // What is no number is read as before, and said.
+        // What is no number is read as its leading digits, and said.
+        readAsZero(L"low:-0x1;high:0", "low:-0x1"),
+        readAsZero(L"low:-0x80000000;high:0", "low:-0x80000000"),
+        readAsZero(L"low:-0x80000001;high:0", "low:-0x80000001"),
+        readAsZero(L"low:-0xFFFFFFFFFFFFFFFFFFFF;high:0", "low:-0xFFFFFFFFFFFFFFFFFFFF"),
         {L"low:abc;high:-5", std::nullopt, {notANumber("low:abc", 0), tried("name:<None>  low:0  high:-5")}},
         {L"low:7abc", Adapter{rtx3090, 7, 0}, {notANumber("low:7abc", 7), tried("name:<None>  low:7  high:0"), found(rtx3090)}},
         {L"low:0x 7;high:0x0x2", Adapter{rtx3060, rtx3060Low, 2},
