@@ -26,6 +26,9 @@ int main(int argc, char** argv)
     start_logging();
     const QString folder = executable_folder();
     force_library_path(folder, default_library_paths_label);
+    // Qt would abort without its X display.
+    if (const auto code = exit_code_for_x_display(argc, argv))
+        return *code;
     // Takes Qt's own options out of argc and argv.
     QApplication application(argc, argv);
     shut_down_pause_in_destruction(application, "Qt");

@@ -7,6 +7,7 @@
 #include "process/support/text_encoding.h"
 #include "process/support/utilities.h"
 #include "process_texts.h"
+#include "qt_x_display.h"
 #include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -84,6 +87,21 @@ void force_library_path(const QString& folder, const wchar_t* label)
     // Prepends; a path already listed stays where it is.
     QCoreApplication::addLibraryPath(folder);
     log_debug(log_level::information, L"Forcing library path: ", folder.toStdWString());
+}
+
+std::optional<int> exit_code_for_x_display(int argc, const char* const* argv)
+{
+    const std::optional<qt_x_display> display =
+        x_display_qt_opens(argc, argv, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"));
+    if (!display)
+        return std::nullopt;
+    const std::wstring failure = x_display_failure(*display);
+    if (failure.empty())
+        return std::nullopt;
+    const std::wstring line = failure + L". The process ends with " + std::to_wstring(exit_no_client) + L".";
+    std::fputs((wide_to_utf8(line) + "\n").c_str(), stderr);
+    log_entry(log_level::error).append(line);
+    return exit_no_client;
 }
 
 process_options read_options(int argc, const char* const* argv)

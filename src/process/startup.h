@@ -6,6 +6,7 @@
 //   return_large_blocks_to_system();
 //   start_logging();
 //   force_library_path(folder, default_library_paths_label);   // folder = executable_folder()
+//   if (const auto code = exit_code_for_x_display(argc, argv)) return *code;
 //   ... create the Qt application ...
 //   force_library_path(folder, updated_library_paths_label);
 //   ... create the tray icon with process_texts::tray_tool_tip() ...
@@ -53,6 +54,11 @@ inline constexpr wchar_t updated_library_paths_label[] = L"Updated library paths
 // image plugins are found there. Debug only: logs the paths found under
 // `label`, and the folder.
 void force_library_path(const QString& folder, const wchar_t* label);
+
+// 1 (no client was accepted) when the Qt application could not open its X
+// display, after a line on stderr and in the log that names the display;
+// nullopt when it opens or Qt is to run on a platform that needs none.
+std::optional<int> exit_code_for_x_display(int argc, const char* const* argv);
 
 // Parses the command line (debug log "Parse arguments.").
 process_options read_options(int argc, const char* const* argv);

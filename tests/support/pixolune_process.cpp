@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using steady = std::chrono::steady_clock;
 
 // This process's environment with HOME, PIXOLUNE_SIM_DISPLAYS and the
-// setup's own variables set.
+// setup's own variables set, and its unset ones taken out.
 std::vector<std::string> child_environment(const pixolune_process::setup& how)
 {
     std::vector<std::string> overrides{"HOME=" + how.home.string()};
@@ -33,7 +33,8 @@ std::vector<std::string> child_environment(const pixolune_process::setup& how)
         const std::string name = variable.substr(0, variable.find('=') + 1);
         const bool replaced = std::any_of(overrides.begin(), overrides.end(),
                                           [&](const std::string& set) { return set.rfind(name, 0) == 0; });
-        if (!replaced)
+        const bool unset = std::count(how.unset.begin(), how.unset.end(), variable.substr(0, variable.find('='))) > 0;
+        if (!replaced && !unset)
             variables.push_back(variable);
     }
     variables.insert(variables.end(), overrides.begin(), overrides.end());

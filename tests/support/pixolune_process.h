@@ -46,6 +46,8 @@ public:
         std::filesystem::path simulated_displays;
         // More variables, "NAME=value"; they replace the environment's.
         std::vector<std::string> environment;
+        // Names of variables taken out of the environment.
+        std::vector<std::string> unset;
         bool debug_logging = true;
     };
 
@@ -56,6 +58,7 @@ public:
     ~pixolune_process();
 
     bool started() const { return pid_ > 0; }
+    const std::filesystem::path& home() const { return home_; }
     pid_t pid() const { return pid_; }
 
     // The exit code, or 128 + the signal that ended it. Nullopt when it has

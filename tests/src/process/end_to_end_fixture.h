@@ -111,6 +111,7 @@ protected:
         how.home = folder / ("home" + std::to_string(++starts));
         how.arguments = std::move(arguments);
         how.environment = environment;
+        how.unset = unset;
 #ifdef PIXOLUNE_PROCESS_PRELOAD
         // Sanitizer builds keep a library loaded until the leak check at
         // exit (tests/src/process/CMakeLists.txt says which and why).
@@ -191,6 +192,8 @@ protected:
     fs::path folder;
     // Variables set for the process, "NAME=value".
     std::vector<std::string> environment;
+    // Variables taken out of the process's environment, by name.
+    std::vector<std::string> unset;
     int starts = 0;
     uint16_t port = unused_loopback_port();
     std::unique_ptr<pixolune_process> process;

@@ -47,6 +47,64 @@ TEST_F(EndToEnd, OptionsThatCannotStartTheProcessEndIt)
     }
 }
 
+// A display that no X server serves here: neither its socket nor its lock file is there.
+std::string absentDisplay()
+{
+    for (int number = 990;; ++number) {
+        const std::string digits = std::to_string(number);
+        if (!fs::exists("/tmp/.X11-unix/X" + digits) && !fs::exists("/tmp/.X" + digits + "-lock"))
+            return ":" + digits;
+    }
+}
+
+// Started where Qt could not open its X display (by hand over SSH, as a
+// service, with a typo), the process ends with 1 before Qt, saying which
+// display; it reads the display and the platform as Qt does, so a display
+// named by "-display", or a platform that needs none, starts it as before.
+TEST_F(EndToEnd, WithoutItsXDisplayTheProcessEndsWith1NamingTheDisplay)
+{
+    const std::string absent = absentDisplay();
+    const std::string present = std::getenv("DISPLAY");
+    const std::string p = std::to_string(port);
+    const std::string ends = ". The process ends with 1.";
+    const struct {
+        std::vector<std::string> environment;
+        bool displayUnset;
+        std::vector<std::string> arguments;
+        int exitCode;
+        // Empty: none.
+        std::string line;
+    } cases[] = {
+        {{}, true, {"-port", p}, 1, "Cannot open an X display: DISPLAY is not set" + ends},
+        {{"DISPLAY="}, false, {"-port", p}, 1, "Cannot open an X display: DISPLAY is empty" + ends},
+        {{"DISPLAY=" + absent}, false, {"-port", p}, 1,
+         "Cannot open the X display \"" + absent + "\" named by DISPLAY" + ends},
+        {{}, false, {"-port", p, "-display", absent}, 1,
+         "Cannot open the X display \"" + absent + "\" named by -display" + ends},
+        // Each ends after Qt has started.
+        {{}, true, {"-instance", "-1", "-display", present}, 20, ""},
+        {{"QT_QPA_PLATFORM=offscreen", OFFSCREEN_LEAK_OPTIONS}, true, {"-instance", "-1"}, 20, ""},
+        {{OFFSCREEN_LEAK_OPTIONS}, true, {"-instance", "-1", "-platform", "offscreen"}, 20, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.environment) + (c.displayUnset ? " without DISPLAY " : " ") +
+                     ::testing::PrintToString(c.arguments));
+        environment = c.environment;
+        unset = c.displayUnset ? std::vector<std::string>{"DISPLAY"} : std::vector<std::string>{};
+        pixolune_process& run = start(c.arguments);
+        EXPECT_EQ(exitCode(), c.exitCode);
+        const std::string log = run.log();
+        EXPECT_NE(log.find("Product: Pixolune"), std::string::npos) << log;
+        if (c.line.empty()) {
+            EXPECT_EQ(log.find("X display"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(run.output(), c.line + "\n");
+            EXPECT_NE(log.find("[ERR] " + c.line + "\n"), std::string::npos) << log;
+        }
+        EXPECT_FALSE(fs::exists(run.home() / "Veltrano" / "Crash Dumps"));
+    }
+}
+
 // Started by hand (the box is shown, not answered on stderr) without a
 // port, the process waits in its message box; SIGTERM ends it as the box's
 // OK button would.
