@@ -8,7 +8,8 @@
 //
 // The figures and their order are in process_bench/figures.cpp; their
 // probes, by family, beside it. Names of figures on the command line run
-// only those.
+// only those. A run that could not measure every figure it ran, or whose
+// process did not end with 0, exits with 1.
 
 #include "process_bench/figures.h"
 #include "process_bench/sequences.h"
@@ -67,7 +68,7 @@ int run(const fs::path& folder, const std::set<std::string>& picked)
         printLinesNotPrinted(figure, linesBefore, run);
     }
     ended = endLink(run) && ended;
-    return ended ? 0 : 1;
+    return ended && notMeasuredLines() == 0 ? 0 : 1;
 }
 
 } // namespace
