@@ -32,7 +32,8 @@ demo: build
 	scripts/demo $(BUILD_DIR)
 
 # The benchmarks, run under an Xvfb of their own; each line says whether its
-# figure met its target, nothing is asserted.
+# figure met its target, nothing is asserted; it fails when a figure could not
+# be measured.
 bench: build
 	cmake --build $(BUILD_DIR) --target run_benchmarks
 

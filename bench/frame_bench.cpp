@@ -204,5 +204,6 @@ int main()
     } else {
         printNotMeasured("mode 0, gamma 1: %s", frames.failure.c_str());
     }
-    return 0;
+    // A run that could not measure a figure fails, as one that measured none does.
+    return notMeasuredLines() == 0 ? 0 : 1;
 }
