@@ -181,6 +181,8 @@ void FramePasses::renderDataHandles(bool offscreen, bool& continuous)
 
 bool FramePasses::canvasesOutdated() const
 {
+    // A layout asks every canvas to be drawn again: also one that puts a
+    // canvas where another lay, the rectangles as they were.
     const auto& all = thread_.canvases.canvases();
     return !clearedFor_ || !clearedFor_->offscreen || clearedFor_->rects != canvasRects() ||
            std::any_of(all.begin(), all.end(), [](const auto& entry) { return entry.second->redrawRequested(); });
