@@ -36,8 +36,14 @@ bool RenderCommandQueue::popCommand(RenderCommand& out)
 
 bool RenderCommandQueue::waitForCommand(RenderCommand& out, std::chrono::steady_clock::duration timeout)
 {
+    return takeFirstIf(out, [](const RenderCommand&) { return true; }, timeout);
+}
+
+bool RenderCommandQueue::takeFirstIf(RenderCommand& out, const std::function<bool(const RenderCommand&)>& accepted,
+                                     std::chrono::steady_clock::duration timeout)
+{
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!queued_.wait_for(lock, timeout, [this] { return !commands_.empty(); }))
+    if (!queued_.wait_for(lock, timeout, [this] { return !commands_.empty(); }) || !accepted(commands_.front()))
         return false;
     out = commands_.front();
     commands_.pop_front();

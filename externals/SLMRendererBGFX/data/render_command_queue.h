@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 class RenderCommandQueue {
@@ -26,6 +27,11 @@ public:
     bool popCommand(RenderCommand& out);
     // Takes the first command, waiting up to `timeout` for one to arrive.
     bool waitForCommand(RenderCommand& out, std::chrono::steady_clock::duration timeout);
+    // Takes the first command when `accepted` says so, waiting up to
+    // `timeout` for one to arrive; false, leaving the queue as it is, when
+    // none came or the first was not accepted.
+    bool takeFirstIf(RenderCommand& out, const std::function<bool(const RenderCommand&)>& accepted,
+                     std::chrono::steady_clock::duration timeout);
 
 private:
     std::mutex mutex_;

@@ -181,8 +181,10 @@ void FramePasses::renderDataHandles(bool offscreen, bool& continuous)
 
 bool FramePasses::canvasesOutdated() const
 {
+    // A layout asks every canvas to be drawn again: also one that puts a
+    // canvas where another lay, the rectangles as they were.
     const auto& all = thread_.canvases.canvases();
-    return !clearedFor_ || !clearedFor_->offscreen || clearedFor_->rects != canvasRects() ||
+    return !lastDrawnLayout_ || !lastDrawnLayout_->offscreen || lastDrawnLayout_->rects != canvasRects() ||
            std::any_of(all.begin(), all.end(), [](const auto& entry) { return entry.second->redrawRequested(); });
 }
 
@@ -197,14 +199,15 @@ std::vector<SpriteRect> FramePasses::canvasRects() const
 bool FramePasses::clearBesideCanvases(bool offscreen)
 {
     CanvasLayout now{offscreen, canvasRects()};
-    const bool changed = !clearedFor_ || clearedFor_->offscreen != now.offscreen || clearedFor_->rects != now.rects;
-    clearedFor_ = std::move(now);
+    const bool changed =
+        !lastDrawnLayout_ || lastDrawnLayout_->offscreen != now.offscreen || lastDrawnLayout_->rects != now.rects;
+    lastDrawnLayout_ = std::move(now);
     const NativeRect window = thread_.slmWindow.rect();
     const int32_t width = offscreen ? thread_.offscreen.width : window.width;
     const int32_t height = offscreen ? thread_.offscreen.height : window.height;
     // The back buffer holds an earlier frame (or nothing drawn) in every
     // pass; the offscreen image keeps what an earlier layout left.
-    if ((offscreen && !changed) || rectanglesCover(clearedFor_->rects, SpriteRect{0, 0, width, height}))
+    if ((offscreen && !changed) || rectanglesCover(lastDrawnLayout_->rects, SpriteRect{0, 0, width, height}))
         return false;
     const bgfx::ViewId view = SLMThreadRender::CanvasTargetView;
     bgfx::setViewFrameBuffer(view, offscreen ? thread_.offscreen.frameBuffer
@@ -411,7 +414,7 @@ bool FramePasses::updateDeferredTarget(int32_t width, int32_t height)
     target.width = width;
     target.height = height;
     target.format = format;
-    clearedFor_.reset();
+    lastDrawnLayout_.reset();
     // A new image holds nothing yet: every canvas is drawn into it again.
     for (const auto& entry : thread_.canvases.canvases())
         entry.second->requestRedraw();

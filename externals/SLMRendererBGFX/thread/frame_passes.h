@@ -106,6 +106,10 @@ private:
     std::atomic<bool> offscreenInUse_{false};
     // The canvases drawn so far in the canvas pass.
     std::vector<SpriteRect> drawnThisPass_;
-    // None until the first canvas pass, and for a new offscreen image.
-    std::optional<CanvasLayout> clearedFor_;
+    // What the canvases' image was last drawn for: the image (offscreen or
+    // the back buffer) and the rectangles of the last canvas pass. From it
+    // clearBesideCanvases knows whether to clear, and canvasesOutdated
+    // whether the offscreen image lacks a layout. None until the first
+    // canvas pass, and for a new offscreen image.
+    std::optional<CanvasLayout> lastDrawnLayout_;
 };

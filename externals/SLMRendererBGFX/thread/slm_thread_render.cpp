@@ -34,6 +34,11 @@ bool joinsAnyPass(int32_t type)
            type == RenderCommand::PreviewChanged;
 }
 
+bool isShow(int32_t type)
+{
+    return type == RenderCommand::ShowDataHandle || type == RenderCommand::ShowDataHandles;
+}
+
 // Deferred modes the loop starts with.
 constexpr int32_t kOpenGLDeferredMode = 32;
 constexpr int32_t kOtherDeferredMode = 160;
@@ -185,19 +190,31 @@ void SLMThreadRender::takeCommands(std::vector<RenderCommand>& commands, bool co
         return;
     commands.push_back(command);
     // The changes, redraws and preview changes queued behind it join the
-    // pass, up to and including one command of another kind: each alone
-    // would take an SLM frame that shows the sequence no further (or the
-    // render thread's time before it), and a client's slider or a preview
-    // resized by dragging queues them faster than frames come. The threads whose shows were just answered may be
-    // about to queue the next ones: a pass of such commands alone waits a
-    // little for them.
+    // pass, with one command of another kind (a grab, a present, a layout, a
+    // new target...) at most, up to and including the first show: each
+    // alone would take an SLM frame that shows the sequence no further (or
+    // the render thread's time before it), and a client's slider or a
+    // preview resized by dragging queues them faster than frames come. A
+    // show queued behind a grab, a present or a new target would otherwise
+    // wait for a frame that shows the handle before it longer than its
+    // duration. A second show is left for the next pass, whose frame comes
+    // after this one's. The threads whose shows were just answered may be
+    // about to queue the next ones: a pass of changes alone waits a little
+    // for them.
+    bool otherKind = !joinsAnyPass(command.type);
+    const auto joins = [&otherKind](const RenderCommand& next) {
+        return joinsAnyPass(next.type) || isShow(next.type) || !otherKind;
+    };
     const bool waiting = !continuous && showsAnswered_;
     const auto deadline = std::chrono::steady_clock::now() + kShowJoinWait;
-    while (joinsAnyPass(command.type)) {
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (!(waiting ? left > left.zero() && queue_.waitForCommand(command, left) : queue_.popCommand(command)))
+    while (!isShow(command.type)) {
+        const bool joinWait = waiting && !otherKind;
+        const auto left =
+            joinWait ? deadline - std::chrono::steady_clock::now() : std::chrono::steady_clock::duration{};
+        if ((joinWait && left <= left.zero()) || !queue_.takeFirstIf(command, joins, left))
             return;
         commands.push_back(command);
+        otherKind = otherKind || !joinsAnyPass(command.type);
     }
 }
 
@@ -308,8 +325,7 @@ void SLMThreadRender::endShowsInPass(std::vector<RenderCommand>& commands)
     for (const auto& entry : canvases.canvases())
         entry.second->dropAll(SLMData::ErrorDisplayFailed);
     const auto shows = std::remove_if(commands.begin(), commands.end(), [this](const RenderCommand& command) {
-        const bool show =
-            command.type == RenderCommand::ShowDataHandle || command.type == RenderCommand::ShowDataHandles;
+        const bool show = isShow(command.type);
         if (show)
             answerUnexecuted(command);
         return show;

@@ -2,9 +2,9 @@
 // The render thread: the only thread that calls bgfx. It starts bgfx on the
 // SLM window, owns the canvases, the overlay list, the materials, the
 // offscreen target, the deferred sprites and the preview target, and runs a
-// loop that takes one command at a time from its queue (with the preview
-// changes and redraws queued beside it), executes it and, when the command or
-// a canvas asks for it, draws a frame.
+// loop that takes one command at a time from its queue (with the changes
+// queued beside it and a show queued behind them), executes it and, when the
+// command or a canvas asks for it, draws a frame.
 //
 // Every other thread reaches it through its command queue and the operations
 // below, which lock what they touch; answers come back through promises.

@@ -93,6 +93,21 @@ TEST(RenderCommandQueue, EmptyQueueLeavesTheOutCommandAlone)
     EXPECT_EQ(out, untouched);
 }
 
+// A first command that the taker does not accept stays first, and a later
+// one is not taken in its place.
+TEST(RenderCommandQueue, AFirstCommandNotAcceptedStaysQueued)
+{
+    RenderCommandQueue queue;
+    const RenderCommand redraw = command(RenderCommand::Redraw), show = command(RenderCommand::ShowDataHandle, 7);
+    ASSERT_TRUE(queue.queueCommand(redraw));
+    ASSERT_TRUE(queue.queueCommand(show));
+    const auto onlyShows = [](const RenderCommand& first) { return first.type == RenderCommand::ShowDataHandle; };
+    RenderCommand out = command(RenderCommand::OverlaysChanged, 42);
+    EXPECT_FALSE(queue.takeFirstIf(out, onlyShows, 10ms));
+    EXPECT_EQ(out, command(RenderCommand::OverlaysChanged, 42));
+    EXPECT_EQ(drain(queue), (std::vector<RenderCommand>{redraw, show}));
+}
+
 TEST(RenderCommandQueue, ProcessQueueOnlyWhilePublished)
 {
     const RenderCommand redraw = command(RenderCommand::Redraw);

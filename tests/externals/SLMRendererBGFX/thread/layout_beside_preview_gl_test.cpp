@@ -6,8 +6,10 @@
 // whether the pass of the preview change also takes the layout or comes
 // after the layout's own pass, which draws nothing. The deferred pass lays
 // the offscreen image out in the canvases' rectangles as they are now, so a
-// pass that skipped the canvases would show the old grey in the new canvas.
-// Nothing repaints here: the screen keeps what the last pass left.
+// pass that skipped the canvases would show the old grey in the new canvas;
+// so would it where the new canvas lies just where the grey one lay, though
+// the rectangles did not change. Nothing repaints here: the screen keeps
+// what the last pass left.
 
 #include "externals/SLMRendererBGFX/data/data_handle_fixture.h"
 #include "opengl_init.h"
@@ -21,12 +23,15 @@
 
 #include <bgfx_gl/x11.h>
 
+#include <functional>
 #include <future>
+#include <string>
 
 namespace {
 
 constexpr int32_t kWidth = 400, kHeight = 300;
 const SLMCanvasInfo kEmptyCanvas{1, 100, 100, 200, 100, 0};
+const SLMCanvasInfo kEmptyCanvasInTheGreysPlace{1, 0, 0, kWidth, kHeight, 0};
 
 // The renderer's own passes, whose canvas pass a test can hold at its start,
 // so that the commands it queues meanwhile are taken together by the next pass.
@@ -123,10 +128,10 @@ protected:
     }
 
     // What a fresh render thread given only the layout draws at its first pass.
-    std::vector<uint8_t> freshScreen()
+    std::vector<uint8_t> freshScreen(const SLMCanvasInfo& layout)
     {
         start();
-        EXPECT_TRUE(thread->setCanvases(&kEmptyCanvas, 1, true));
+        EXPECT_TRUE(thread->setCanvases(&layout, 1, true));
         thread->queueCommand(RenderCommand{nullptr, RenderCommand::Redraw});
         EXPECT_TRUE(settle(*thread));
         return screen();
@@ -154,22 +159,17 @@ std::string difference(const std::vector<uint8_t>& got, const std::vector<uint8_
 
 TEST_F(LayoutBesidePreviewTest, TheSlmWindowShowsTheLayoutAsAFreshThreadDrawsIt)
 {
-    const std::vector<uint8_t> fresh = freshScreen();
-    // Inside the empty canvas and beside it.
-    ASSERT_EQ(fresh[(150 * size_t(kWidth) + 150) * 3], 0);
-    ASSERT_EQ(fresh[(150 * size_t(kWidth) + 50) * 3], 0);
-
     const struct {
         const char* what;
-        std::function<void(SLMThreadRender&, HeldPasses&)> change;
+        std::function<void(SLMThreadRender&, HeldPasses&, const SLMCanvasInfo&)> change;
     } cases[] = {
         {"the layout's pass, then the preview's",
-         [](SLMThreadRender& thread, HeldPasses&) {
-             ASSERT_TRUE(thread.setCanvases(&kEmptyCanvas, 1, true));
+         [](SLMThreadRender& thread, HeldPasses&, const SLMCanvasInfo& layout) {
+             ASSERT_TRUE(thread.setCanvases(&layout, 1, true));
              thread.setPreviewRect(0, 0, 320, 210);
          }},
         {"one pass for both",
-         [](SLMThreadRender& thread, HeldPasses& passes) {
+         [](SLMThreadRender& thread, HeldPasses& passes, const SLMCanvasInfo& layout) {
              passes.gate.close();
              thread.queueCommand(RenderCommand{nullptr, RenderCommand::Redraw});
              ASSERT_TRUE(passes.gate.waitForArrival());
@@ -177,20 +177,27 @@ TEST_F(LayoutBesidePreviewTest, TheSlmWindowShowsTheLayoutAsAFreshThreadDrawsIt)
              // queue them; setCanvases itself would wait for the held thread.
              thread.setPreviewRect(0, 0, 320, 210);
              std::vector<int32_t> added;
-             ASSERT_TRUE(thread.canvases.queueOperations(&kEmptyCanvas, 1, true, added));
+             ASSERT_TRUE(thread.canvases.queueOperations(&layout, 1, true, added));
              thread.queueCommand(RenderCommand{nullptr, RenderCommand::CanvasesChanged});
              passes.gate.open();
          }},
     };
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.what);
-        start();
-        showGrey();
-        openPreview();
-        ASSERT_NE(difference(screen(), fresh), "") << "the grey picture shows";
-        each.change(*thread, *passes);
-        ASSERT_TRUE(settle(*thread));
-        EXPECT_EQ(difference(screen(), fresh), "");
+    for (const SLMCanvasInfo& layout : {kEmptyCanvas, kEmptyCanvasInTheGreysPlace}) {
+        SCOPED_TRACE("the empty canvas at " + std::to_string(layout.x) + ", " + std::to_string(layout.y));
+        const std::vector<uint8_t> fresh = freshScreen(layout);
+        // Inside the empty canvas and beside it.
+        ASSERT_EQ(fresh[(150 * size_t(kWidth) + 150) * 3], 0);
+        ASSERT_EQ(fresh[(150 * size_t(kWidth) + 50) * 3], 0);
+        for (const auto& each : cases) {
+            SCOPED_TRACE(each.what);
+            start();
+            showGrey();
+            openPreview();
+            ASSERT_NE(difference(screen(), fresh), "") << "the grey picture shows";
+            each.change(*thread, *passes, layout);
+            ASSERT_TRUE(settle(*thread));
+            EXPECT_EQ(difference(screen(), fresh), "");
+        }
     }
 }
 

@@ -191,39 +191,60 @@ TEST_F(RenderThreadTest, ShownHandleQueries)
     EXPECT_EQ(handle->referenceCount(), references);
 }
 
-// A show is answered once its frame has ended; redraws and preview changes
-// queued before the next show then share that show's frame instead of taking
-// frames of their own (which would keep the first handle on screen longer).
-TEST_F(RenderThreadTest, RedrawsAndPreviewChangesAfterAnAnsweredShowShareTheNextShowsFrame)
+// A show is answered once its frame has ended; whatever comes before the
+// next show then shares that show's frame instead of taking a frame of its
+// own, which would keep the first handle on screen longer than its duration:
+// redraws and preview changes, and one command of another kind (a new
+// target, a present or a grab of the SLM window) with them.
+TEST_F(RenderThreadTest, ChangesAfterAnAnsweredShowShareTheNextShowsFrame)
 {
     ASSERT_TRUE(start());
     ASSERT_TRUE(openSlmWindow(640, 480));
-    const std::vector<int32_t> cases[] = {
-        {RenderCommand::Redraw},
-        {RenderCommand::PreviewRectChanged, RenderCommand::PreviewChanged, RenderCommand::Redraw,
-         RenderCommand::PreviewRectChanged},
+    SLMThreadRender::GrabDataCommand grab;
+    grab.request.target = GrabDataRequest::WholeImage;
+    const auto queue = [this](std::vector<int32_t> types) {
+        return [this, types] {
+            for (const int32_t type : types)
+                thread->queueCommand(command(type));
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> between;
+    } cases[] = {
+        {"Redraw", queue({RenderCommand::Redraw})},
+        {"preview changes and a redraw",
+         queue({RenderCommand::PreviewRectChanged, RenderCommand::PreviewChanged, RenderCommand::Redraw,
+                RenderCommand::PreviewRectChanged})},
+        {"RenderTargetsChanged", queue({RenderCommand::RenderTargetsChanged})},
+        {"SlmWindowChanged between redraws",
+         queue({RenderCommand::Redraw, RenderCommand::SlmWindowChanged, RenderCommand::PreviewChanged})},
+        {"PresentSlmWindow",
+         [this] { thread->queueCommand(command(RenderCommand::PresentSlmWindow, new std::promise<bool>)); }},
+        {"GrabData of the whole image", [&] { thread->queueCommand(command(RenderCommand::GrabData, &grab)); }},
     };
     uint32_t id = 1;
-    for (const std::vector<int32_t>& between : cases) {
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
         SLMDataRef first = readyHandle(id++), second = readyHandle(id++);
         const size_t mark = recording_layer::frameCount();
         passes->closeGate();
         Show& firstShow = show(first, 0);
         ASSERT_TRUE(passes->waitAtGate());
-        for (const int32_t type : between)
-            thread->queueCommand(command(type));
+        each.between();
         Show& secondShow = show(second, 0);
         passes->openGate();
         EXPECT_TRUE(answered(firstShow.answer, SLMData::NoError));
         EXPECT_TRUE(answered(secondShow.answer, SLMData::NoError));
         ASSERT_TRUE(settle());
         const auto frames = framesSince(mark);
-        EXPECT_EQ(frames.size(), 2u) << between.size();
+        EXPECT_EQ(frames.size(), 2u);
         for (const ViewSet& frame : frames)
-            EXPECT_TRUE(frame.count(SLMCanvasMap::Canvas0View)) << between.size();
+            EXPECT_TRUE(frame.count(SLMCanvasMap::Canvas0View));
         EXPECT_EQ(first->state.load(), SLMData::Finished);
         EXPECT_EQ(second->state.load(), SLMData::Visible);
     }
+    EXPECT_EQ(grab.promise.get_future().get().width, 3);
 }
 
 // A client's sequences on canvas 0, entry by entry as the renderer shows
