@@ -172,6 +172,79 @@ std::optional<x_windows::place> x_windows::find_popup_menu()
     return found;
 }
 
+std::optional<bool> x_windows::asks_for_frame(unsigned long window)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return std::nullopt;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display.get(), window, &attributes))
+        return std::nullopt;
+    // Flags, functions, decorations, input mode, status.
+    constexpr unsigned long decorationsGiven = 1ul << 1;
+    const Atom hints = XInternAtom(display.get(), "_MOTIF_WM_HINTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool frame = true;
+    if (XGetWindowProperty(display.get(), window, hints, 0, 5, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32 && count >= 3) {
+        const auto* words = reinterpret_cast<const unsigned long*>(data);
+        frame = !(words[0] & decorationsGiven) || words[2] != 0;
+    }
+    if (data)
+        XFree(data);
+    return frame;
+}
+
+window_events::window_events(unsigned long window) : window_(window)
+{
+    Display* display = openDisplay().release();
+    if (!display)
+        return;
+    display_ = display;
+    // The root's substructure: the window's mapping and places, and the
+    // requests its client sends the window manager.
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+}
+
+window_events::~window_events()
+{
+    if (display_)
+        XCloseDisplay(static_cast<Display*>(display_));
+}
+
+const std::vector<std::string>& window_events::seen()
+{
+    auto* display = static_cast<Display*>(display_);
+    if (!display)
+        return seen_;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    constexpr long remove = 0, add = 1;
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == UnmapNotify && event.xunmap.window == window_) {
+            seen_.push_back("unmap");
+        } else if (event.type == MapNotify && event.xmap.window == window_) {
+            seen_.push_back("map");
+        } else if (event.type == ConfigureNotify && event.xconfigure.window == window_) {
+            seen_.push_back("at " + std::to_string(event.xconfigure.x) + "," + std::to_string(event.xconfigure.y));
+        } else if (event.type == ClientMessage && event.xclient.window == window_ &&
+                   event.xclient.message_type == state &&
+                   (Atom(event.xclient.data.l[1]) == above || Atom(event.xclient.data.l[2]) == above)) {
+            const long action = event.xclient.data.l[0];
+            seen_.push_back(action == add ? "above on" : action == remove ? "above off" : "above toggled");
+        }
+    }
+    return seen_;
+}
+
 window_dragger::window_dragger(unsigned long window, std::chrono::milliseconds interval, int step)
     : thread_([this, window, interval, step] { run(window, interval, step); })
 {

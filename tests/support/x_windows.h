@@ -3,14 +3,16 @@
 // end-to-end tests and the benchmarks: top-level windows found by their
 // title and resized as a window manager resizes them while the user drags an
 // edge, the link of a window's client to the X server cut as xkill cuts it,
-// and a system tray that takes the process's tray icon, so that a test can
-// click it. Each object and call opens an X connection of its own ($DISPLAY).
+// what happens to a top-level window as a window manager hears of it, and a
+// system tray that takes the process's tray icon, so that a test can click
+// it. Each object and call opens an X connection of its own ($DISPLAY).
 
 #include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace x_windows {
 
@@ -32,6 +34,9 @@ std::optional<place> find_inner_place(const std::string& title, const std::strin
 // A shown pop-up menu (a top-level window of the type
 // _NET_WM_WINDOW_TYPE_POPUP_MENU); nullopt for none.
 std::optional<place> find_popup_menu();
+// Whether a top-level window asks the window manager for a frame (its
+// _MOTIF_WM_HINTS); nullopt when the window is gone.
+std::optional<bool> asks_for_frame(unsigned long window);
 
 } // namespace x_windows
 
@@ -54,6 +59,26 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> resizes_{0};
     std::thread thread_;
+};
+
+// What happens to a top-level window from the moment this is made, as a
+// window manager hears of it.
+class window_events {
+public:
+    explicit window_events(unsigned long window);
+    window_events(const window_events&) = delete;
+    window_events& operator=(const window_events&) = delete;
+    ~window_events();
+
+    // The events so far, in order: "unmap", "map", "at X,Y" (moved or
+    // resized, its position then), "above on" and "above off" (its client
+    // asks to keep it above the others, or no longer).
+    const std::vector<std::string>& seen();
+
+private:
+    void* display_ = nullptr;
+    unsigned long window_;
+    std::vector<std::string> seen_;
 };
 
 // The system tray of the screen, at (x, y) with room for one icon: it owns

@@ -90,6 +90,10 @@ bool placeNativeWindow(NativeWindow& window, const NativeRect& rect, bool visibl
     if (!display || !window.handle)
         return false;
     bgfx_gl::XErrorTrap trap(display);
+    // Black until a picture of the new size comes, as at the start: the last
+    // picture, which the OpenGL layer keeps as the background, would be
+    // tiled over a larger window.
+    XSetWindowBackground(display, xid(window.handle), BlackPixel(display, DefaultScreen(display)));
     XMoveResizeWindow(display, xid(window.handle), rect.x, rect.y, static_cast<unsigned>(rect.width),
                       static_cast<unsigned>(rect.height));
     if (visible)

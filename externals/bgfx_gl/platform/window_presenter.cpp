@@ -145,12 +145,18 @@ void WindowPresenter::run()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || !waiting_.empty(); });
+        wake_.wait(lock, [&] { return stop_ || !waiting_.empty() || !forgotten_.empty(); });
         if (stop_)
             return;
-        for (XWindowId each : forgotten_)
-            windows_.erase(each);
-        forgotten_.clear();
+        if (!forgotten_.empty()) {
+            const std::set<XWindowId> forgotten = std::exchange(forgotten_, {});
+            lock.unlock();
+            for (XWindowId each : forgotten)
+                drop(each);
+            XFlush(display_);
+            lock.lock();
+            continue;
+        }
         Picture picture = std::move(waiting_.begin()->second);
         waiting_.erase(waiting_.begin());
         putting_ = picture.window;
@@ -196,15 +202,46 @@ void WindowPresenter::put(Picture& picture)
         fill(*image, picture.pixels, picture.width, picture.height);
     }
     const uint32_t errors = errors_.load();
-    const GC gc = XCreateGC(display_, picture.window, 0, nullptr);
-    XPutImage(display_, picture.window, gc, image, 0, 0, 0, 0, picture.width, picture.height);
+    const Pixmap background = backgroundFor(target, picture);
+    // A copy from a pixmap is never short of pixels: no events about it.
+    XGCValues values{};
+    values.graphics_exposures = False;
+    const GC gc = XCreateGC(display_, background, GCGraphicsExposures, &values);
+    XPutImage(display_, background, gc, image, 0, 0, 0, 0, picture.width, picture.height);
+    XCopyArea(display_, background, picture.window, gc, 0, 0, picture.width, picture.height, 0, 0);
     XFreeGC(display_, gc);
+    // Set again with each picture: placing the window takes it off.
+    XSetWindowBackgroundPixmap(display_, picture.window, background);
     // Waits for this thread only; a window that refused the picture gets no more.
     XSync(display_, False);
     if (errors_.load() != errors)
         target.usable = false;
     image->data = nullptr;
     XDestroyImage(image);
+}
+
+unsigned long WindowPresenter::backgroundFor(KnownWindow& target, const Picture& picture)
+{
+    if (target.background && target.backgroundWidth == picture.width && target.backgroundHeight == picture.height)
+        return target.background;
+    // The window holds on to the pixmap it shows until it gets the new one.
+    if (target.background)
+        XFreePixmap(display_, target.background);
+    target.background =
+        XCreatePixmap(display_, picture.window, picture.width, picture.height, unsigned(target.depth));
+    target.backgroundWidth = picture.width;
+    target.backgroundHeight = picture.height;
+    return target.background;
+}
+
+void WindowPresenter::drop(XWindowId id)
+{
+    const auto found = windows_.find(id);
+    if (found == windows_.end())
+        return;
+    if (found->second.background)
+        XFreePixmap(display_, found->second.background);
+    windows_.erase(found);
 }
 
 } // namespace bgfx::detail

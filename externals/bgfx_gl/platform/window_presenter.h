@@ -2,7 +2,9 @@
 // Puts the pictures of windows other than the main one (the preview) on the
 // screen from a thread and an X connection of its own, so that the thread
 // that draws never waits for the X server on their account. A window's
-// newest picture replaces one that has not been put yet.
+// newest picture replaces one that has not been put yet. The last picture
+// put stays with the server as the window's background: a window mapped
+// again, or uncovered, shows it at once rather than black until the next.
 
 #include <atomic>
 #include <condition_variable>
@@ -45,16 +47,23 @@ public:
 
 private:
     // What the thread knows of a window: how its pixels are laid out, or
-    // that it cannot take pictures (gone, or an X error).
+    // that it cannot take pictures (gone, or an X error); and the pixmap of
+    // its background, of the last picture's size.
     struct KnownWindow {
         void* visual = nullptr;
         int depth = 0;
         bool usable = false;
+        unsigned long background = 0;
+        uint32_t backgroundWidth = 0, backgroundHeight = 0;
     };
 
     void run();
     void put(Picture& picture);
     KnownWindow& known(XWindowId id);
+    // A pixmap for the window's background of the picture's size.
+    unsigned long backgroundFor(KnownWindow& target, const Picture& picture);
+    // Forgets a window, and frees its background pixmap.
+    void drop(XWindowId id);
 
     _XDisplay* display_ = nullptr;
     std::mutex mutex_;

@@ -443,8 +443,11 @@ void SLMRendererOpenGLPreviewWidget::setWindowFlag(Qt::WindowType flag, bool on)
     // keeps it, except for the stays-on-top hint, which Qt's X11 layer
     // applies by making the window anew too: that one is asked of the
     // window manager directly.
-    // The window is shown again only when it was shown: a closed preview stays closed.
+    // The window is shown again only when it was shown: a closed preview
+    // stays closed. A flag it has already leaves it mapped.
     QWidget* top = window();
+    if (top->windowFlags().testFlag(flag) == on)
+        return;
     const bool shown = top->isVisible();
     top->hide();
     Qt::WindowFlags flags = top->windowFlags();

@@ -71,6 +71,8 @@ TEST_F(PreviewBesideLayout, NoFrameShowsTheNewLayoutOverTheOldPicture)
     ASSERT_TRUE(sdk->load_from_memory(greyId, SLMData::Grayscale8, width, height, width,
                                       std::vector<uint8_t>(size_t(width) * height, 200)));
     ASSERT_TRUE(sdk->show_preview_at(100, 100, 640, 400));
+    // The size the client asked for last.
+    int askedWidth = 640, askedHeight = 400;
 
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -84,14 +86,27 @@ TEST_F(PreviewBesideLayout, NoFrameShowsTheNewLayoutOverTheOldPicture)
         ASSERT_EQ(grey.size(), 2u);
         ASSERT_NE(grey[0], "000000") << "the grey picture shows";
 
-        const std::optional<x_windows::place> innerBefore = x_windows::find_inner_place("SLM Preview", "bgfx");
-        ASSERT_TRUE(innerBefore) << "no preview";
+        // The process's main thread makes the preview and the renderer's
+        // window in it, and sizes them, when it takes the 40, out of step
+        // with the replies: the window inside is read once the preview has
+        // the size asked for.
+        std::optional<x_windows::place> innerBefore;
+        ASSERT_TRUE(eventually(
+            [&] {
+                const std::optional<x_windows::place> preview = x_windows::find_place("SLM Preview");
+                innerBefore = x_windows::find_inner_place("SLM Preview", "bgfx");
+                return preview && preview->width == askedWidth && preview->height == askedHeight && innerBefore;
+            },
+            patience, 10ms))
+            << "no preview of " << askedWidth << "x" << askedHeight;
         message_preview_window_v1 resize;
         resize.parts = message_preview_window_v1::geometry_part;
         resize.x = 100;
         resize.y = 100;
         resize.width = int16_t(round % 2 ? 640 : 700);
         resize.height = int16_t(round % 2 ? 400 : 440);
+        askedWidth = resize.width;
+        askedHeight = resize.height;
         message_canvas_update_v1 layout;
         layout.canvases = {empty};
         layout.mode = message_canvas_update_v1::replace_mode;

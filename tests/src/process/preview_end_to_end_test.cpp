@@ -1,6 +1,8 @@
 // The real display process under Xvfb on the simulated SLM: a client's
 // preview window message shows the "SLM Preview" window at its rectangle
-// with the shown pattern, leaves the SLM screen as it was, and hides it again.
+// with the shown pattern, leaves the SLM screen as it was, and hides it
+// again; its settings change the window's flags without hiding it for
+// flags it has.
 
 #include "platform/desktop_capture.h"
 #include "SLMRendererBGFX/data/slm_data.h"
@@ -8,6 +10,7 @@
 #include "support/loopback_client.h"
 #include "support/pixolune_process.h"
 #include "support/sdk_client.h"
+#include "support/x_windows.h"
 
 #include <bgfx_gl/x11.h>
 
@@ -17,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iostream>
@@ -77,23 +81,31 @@ protected:
         fs::remove_all(folder);
     }
 
+    // The process on the simulated SLM and a configured client; null when either failed.
+    std::unique_ptr<sdk_client> startAndConnect()
+    {
+        const uint16_t port = unused_loopback_port();
+        pixolune_process::setup how;
+        how.home = folder / "home";
+        how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query, "-gapi", "opengl"};
+        how.simulated_displays = simulated_slm::write(folder);
+        process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
+        EXPECT_TRUE(process->started());
+        auto sdk = sdk_client::connect(port, patience);
+        if (!sdk || !sdk->configure())
+            return nullptr;
+        sdk->set_patience(patience);
+        return sdk;
+    }
+
     fs::path folder;
     std::unique_ptr<pixolune_process> process;
 };
 
 TEST_F(PreviewEndToEnd, MessageFortyShowsThePatternAtItsRectangleAndHidesIt)
 {
-    const uint16_t port = unused_loopback_port();
-    pixolune_process::setup how;
-    how.home = folder / "home";
-    how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query, "-gapi", "opengl"};
-    how.simulated_displays = simulated_slm::write(folder);
-    process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
-    ASSERT_TRUE(process->started());
-    auto sdk = sdk_client::connect(port, patience);
+    auto sdk = startAndConnect();
     ASSERT_TRUE(sdk);
-    sdk->set_patience(patience);
-    ASSERT_TRUE(sdk->configure());
     const int width = simulated_slm::width, height = simulated_slm::height;
     ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, width, height, width, quadrants(width, height)));
     EXPECT_EQ(describe_shown(sdk->show(1)), "id 1 shown error 0");
@@ -125,6 +137,81 @@ TEST_F(PreviewEndToEnd, MessageFortyShowsThePatternAtItsRectangleAndHidesIt)
     const size_t previewClosed = log.find("Close preview window.");
     EXPECT_NE(previewClosed, std::string::npos);
     EXPECT_LT(previewClosed, log.find("Close SLM."));
+}
+
+// Each 40 moves the window too: once it is at its new place, the settings
+// before have been applied. A 40 with the flags the window has leaves it
+// mapped (a remap shows it black for a moment and lets a window manager
+// move it or give it the focus); one that changes them keeps the window
+// shown, asking the window manager for a frame or not, and for a place
+// above the others or not.
+TEST_F(PreviewEndToEnd, SettingsItHasLeaveTheWindowMappedAndNewOnesAreKept)
+{
+    auto sdk = startAndConnect();
+    ASSERT_TRUE(sdk);
+    ASSERT_TRUE(sdk->show_preview_at(100, 100, 640, 400));
+    std::optional<unsigned long> window;
+    ASSERT_TRUE(eventually([&] { return bool(window = x_windows::find("SLM Preview")); }, patience, 20ms))
+        << "no preview window";
+    window_events events(*window);
+    size_t taken = 0;
+    // The events of one 40, which moves the window to (x, 100); nullopt when it never got there.
+    const auto apply = [&](std::optional<uint32_t> settings, int x) -> std::optional<std::vector<std::string>> {
+        message_preview_window_v1 message;
+        message.parts = message_preview_window_v1::geometry_part;
+        if (settings) {
+            message.parts |= message_preview_window_v1::settings_part;
+            message.settings = *settings;
+            message.zoom = 0.0f;
+        }
+        message.x = int16_t(x);
+        message.y = 100;
+        if (!sdk->send(message))
+            return std::nullopt;
+        const std::string there = "at " + std::to_string(x) + ",100";
+        const auto arrived = [&] {
+            const std::vector<std::string>& seen = events.seen();
+            return std::find(seen.begin(), seen.end(), there) != seen.end();
+        };
+        if (!eventually(arrived, patience, 10ms))
+            return std::nullopt;
+        const std::vector<std::string>& seen = events.seen();
+        std::vector<std::string> step(seen.begin() + std::ptrdiff_t(taken), seen.end());
+        taken = seen.size();
+        return step;
+    };
+    // What the show above did settles first.
+    int x = 110;
+    ASSERT_TRUE(apply(std::nullopt, x));
+
+    const struct {
+        uint32_t settings;
+        bool unchanged;
+        bool frame;
+        std::string above; // the last request about it, empty for none
+    } cases[] = {
+        {0x3, true, false, ""},         {0x2, false, true, ""},         {0x2, true, true, ""},
+        {0x1, false, false, "above off"}, {0x3, false, false, "above on"}, {0x3, true, false, ""},
+    };
+    for (const auto& c : cases) {
+        x += 10;
+        const std::string settings = "settings " + std::to_string(c.settings);
+        const std::optional<std::vector<std::string>> step = apply(c.settings, x);
+        ASSERT_TRUE(step) << settings << ": the window never came to " << x << ",100";
+        std::string seen;
+        for (const std::string& each : *step)
+            seen += " [" + each + "]";
+        if (c.unchanged) {
+            EXPECT_EQ(std::count(step->begin(), step->end(), "unmap"), 0) << settings << ":" << seen;
+        }
+        EXPECT_EQ(x_windows::find("SLM Preview"), window) << settings << ":" << seen;
+        EXPECT_EQ(x_windows::asks_for_frame(*window), std::optional<bool>(c.frame)) << settings;
+        const auto above = std::find_if(step->rbegin(), step->rend(),
+                                        [](const std::string& each) { return each.rfind("above", 0) == 0; });
+        EXPECT_EQ(above == step->rend() ? "" : *above, c.above) << settings << ":" << seen;
+    }
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(process->wait_exit(patience), std::optional<int>(0));
 }
 
 } // namespace

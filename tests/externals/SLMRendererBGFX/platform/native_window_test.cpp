@@ -9,6 +9,7 @@
 #include <bgfx/bgfx.h>
 #include <bgfx_gl/x11.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -31,7 +32,21 @@ protected:
     void TearDown() override
     {
         destroyNativeWindow(window);
+        destroyNativeWindow(slmWindow);
         XCloseDisplay(display);
+    }
+
+    // The SLM window, the preview window at 8,8 of 64x48 in `parent`, and
+    // the rendering layer on the SLM window; false when any of them failed.
+    bool renderWithPreviewIn(Window parent)
+    {
+        if (!createNativeWindow(slmWindow, {300, 0, 64, 64}, true, nullptr) ||
+            !createNativeWindow(window, {8, 8, 64, 48}, true, reinterpret_cast<NativeWindowHandle>(parent)))
+            return false;
+        bgfx::Init init;
+        init.platformData.ndt = nativeWindowDisplay();
+        init.platformData.nwh = slmWindow.handle;
+        return bgfx::init(init);
     }
 
     struct Placement {
@@ -83,6 +98,7 @@ protected:
 
     Display* display = nullptr;
     NativeWindow window;
+    NativeWindow slmWindow;
 };
 
 TEST_F(NativeWindowTest, SlmWindowSitsExactlyAtItsRectangleAboveTheOthers)
@@ -209,13 +225,7 @@ TEST_F(NativeWindowTest, ChildOfADeeperParentTakesSwapChains)
                                         deep.visual, CWColormap | CWBorderPixel | CWOverrideRedirect, &attributes);
     XMapWindow(display, parent);
     XSync(display, False);
-    NativeWindow slm;
-    ASSERT_TRUE(createNativeWindow(slm, {300, 0, 64, 64}, true, nullptr));
-    ASSERT_TRUE(createNativeWindow(window, {8, 8, 64, 48}, true, reinterpret_cast<NativeWindowHandle>(parent)));
-    bgfx::Init init;
-    init.platformData.ndt = nativeWindowDisplay();
-    init.platformData.nwh = slm.handle;
-    ASSERT_TRUE(bgfx::init(init));
+    ASSERT_TRUE(renderWithPreviewIn(parent));
     const bgfx::FrameBufferHandle preview = bgfx::createFrameBuffer(window.handle, 64, 48);
     EXPECT_TRUE(bgfx::isValid(preview));
     bgfx::setViewFrameBuffer(18, preview);
@@ -226,9 +236,63 @@ TEST_F(NativeWindowTest, ChildOfADeeperParentTakesSwapChains)
     EXPECT_TRUE(eventually([&] { return screenPixel(display, 8 + 30, 8 + 20) == Rgb{0x10, 0xFF, 0x20}; }));
     bgfx::destroy(preview);
     bgfx::shutdown();
-    destroyNativeWindow(slm);
     XDestroyWindow(display, parent);
     XFreeColormap(display, attributes.colormap);
+}
+
+// The preview's top-level window is unmapped and mapped again when its flags
+// change: the preview window then shows its last picture at once, before any
+// other frame. Placed at a new size it shows black until a picture of that
+// size comes, not the old one repeated over it.
+TEST_F(NativeWindowTest, PreviewShowsItsLastPictureWhenMappedAgainAndBlackAtANewSize)
+{
+    const Window topLevel = plainWindow(DefaultRootWindow(display), 0, 0, 200, 150);
+    ASSERT_TRUE(renderWithPreviewIn(topLevel));
+    // The preview's pixels on the screen that are not `colour`.
+    const auto notOf = [&](const Rgb& colour, int width, int height) {
+        const std::vector<Rgb> pixels = grabScreen(display, 8, 8, width, height);
+        return std::count_if(pixels.begin(), pixels.end(), [&](const Rgb& each) { return each != colour; });
+    };
+    const auto remap = [&] {
+        XUnmapWindow(display, topLevel);
+        XMapWindow(display, topLevel);
+        XSync(display, False);
+    };
+    const struct {
+        int width, height;
+        uint32_t rgba;
+        Rgb colour;
+    } pictures[] = {{64, 48, 0x10FF20FF, {0x10, 0xFF, 0x20}},
+                    {96, 64, 0x2040FFFF, {0x20, 0x40, 0xFF}},
+                    {96, 64, 0xFF3010FF, {0xFF, 0x30, 0x10}}};
+    bgfx::FrameBufferHandle preview = BGFX_INVALID_HANDLE;
+    int width = 0, height = 0;
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(std::to_string(picture.width) + "x" + std::to_string(picture.height));
+        if (width) {
+            ASSERT_TRUE(placeNativeWindow(window, {8, 8, picture.width, picture.height}, true));
+            if (picture.width != width || picture.height != height) {
+                EXPECT_EQ(notOf(Rgb{}, picture.width, picture.height), 0) << "not black at the new size";
+                bgfx::destroy(preview);
+                preview = BGFX_INVALID_HANDLE;
+            }
+        }
+        width = picture.width;
+        height = picture.height;
+        if (!bgfx::isValid(preview))
+            preview = bgfx::createFrameBuffer(window.handle, uint16_t(width), uint16_t(height));
+        ASSERT_TRUE(bgfx::isValid(preview));
+        bgfx::setViewFrameBuffer(18, preview);
+        bgfx::setViewClear(18, BGFX_CLEAR_COLOR, picture.rgba);
+        bgfx::touch(18);
+        bgfx::frame();
+        ASSERT_TRUE(eventually([&] { return notOf(picture.colour, width, height) == 0; })) << "never drawn";
+        remap();
+        EXPECT_EQ(notOf(picture.colour, width, height), 0) << "mapped again";
+    }
+    bgfx::destroy(preview);
+    bgfx::shutdown();
+    XDestroyWindow(display, topLevel);
 }
 
 TEST_F(NativeWindowTest, RefusedRequestsReportFailure)
