@@ -244,7 +244,9 @@ TEST_F(EndToEnd, AShowRefusedWith24ReadsTheSameWhileTheHoldingCanvasDrawsTheHand
             ASSERT_TRUE(sdk->process_action(1));
             ASSERT_TRUE(eventually([&] { return liveState() == SLMData::WaitingToBecomeVisible; }, patience, 20ms));
         } else {
-            ASSERT_EQ(liveState(), SLMData::Visible);
+            // A repaint draws the handle again every 100 ms: it is on its way
+            // to the screen again (10) until that frame is presented.
+            ASSERT_TRUE(eventually([&] { return liveState() == SLMData::Visible; }, patience, 20ms));
         }
         const auto reply = sdk->show(2, 0, 0);
         EXPECT_EQ(describe(reply), "id 2 state 11 error 24");
