@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QWindow>
 
@@ -463,6 +464,20 @@ void SLMRendererOpenGLPreviewWidget::setWindowFlag(Qt::WindowType flag, bool on)
         top->show();
     if (flag == Qt::WindowStaysOnTopHint && handle)
         askToKeepNativeWindowAbove(reinterpret_cast<NativeWindowHandle>(top->winId()), on);
+}
+
+void SLMRendererOpenGLPreviewWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown with the top-level window, just before Qt maps it: the window
+    // manager reads the stays-on-top wish from the window's state as it maps
+    // the window. Qt adds to that state from the X window's flags, which keep
+    // the hint the window was made with, not the wish.
+    QWidget* top = window();
+    const QWindow* handle = top->windowHandle();
+    if (!event->spontaneous() && handle && !handle->isVisible())
+        keepNativeWindowAboveWhenMapped(reinterpret_cast<NativeWindowHandle>(top->winId()),
+                                        top->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 void SLMRendererOpenGLPreviewWidget::setNoBorder(bool noborder)
