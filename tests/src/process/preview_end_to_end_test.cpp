@@ -1,8 +1,8 @@
 // The real display process under Xvfb on the simulated SLM: a client's
 // preview window message shows the "SLM Preview" window at its rectangle
 // with the shown pattern, leaves the SLM screen as it was, and hides it
-// again; its settings change the window's flags without hiding it for
-// flags it has, and the window manager is asked for the stays-on-top wish.
+// again; its settings change the window's flags, hiding it only for a new
+// frame, and the window manager is asked for the stays-on-top wish.
 
 #include "platform/desktop_capture.h"
 #include "SLMRendererBGFX/data/slm_data.h"
@@ -157,9 +157,10 @@ std::string aboveInForce(const std::vector<std::string>& events)
 // Each 40 moves the window too: once it is at its new place, the settings
 // before have been applied. A 40 with the flags the window has leaves it
 // mapped (a remap shows it black for a moment and lets a window manager
-// move it or give it the focus). The window manager is asked for the
-// stays-on-top wish whenever it changes and whenever the window is mapped,
-// also when the client closes the preview and shows it again.
+// move it or give it the focus), and so does one that only changes the
+// stays-on-top wish; a frame changed remaps it. The window manager is asked
+// for the wish whenever it changes and whenever the window is mapped, also
+// when the client closes the preview and shows it again.
 TEST_F(PreviewEndToEnd, SettingsItHasLeaveTheWindowMappedAndNewOnesAreKept)
 {
     auto sdk = startAndConnect();
@@ -223,7 +224,7 @@ TEST_F(PreviewEndToEnd, SettingsItHasLeaveTheWindowMappedAndNewOnesAreKept)
     } cases[] = {
         {0x3, false, false, false, ""},         {0x2, false, true, true, "above"},
         {0x2, false, false, true, ""},          {0x1, false, true, false, "not above"},
-        {0x3, false, true, false, "above"},     {0x1, false, true, false, "not above"},
+        {0x3, false, false, false, "above"},    {0x1, false, false, false, "not above"},
         {0x1, true, true, false, "not above"},  {0x3, true, true, false, "above"},
         {0x1, true, true, false, "not above"},
     };
