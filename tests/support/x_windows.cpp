@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -79,6 +80,25 @@ std::optional<x_windows::place> innerPlace(Display* display, Window window, cons
     }
     if (children)
         XFree(children);
+    return found;
+}
+
+// The atoms of a property such as _NET_WM_STATE.
+std::set<Atom> atomsOf(Display* display, Window window, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::set<Atom> found;
+    if (XGetWindowProperty(display, window, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        found.insert(atoms, atoms + count);
+    }
+    if (data)
+        XFree(data);
     return found;
 }
 
@@ -154,20 +174,8 @@ std::optional<x_windows::place> x_windows::find_popup_menu()
     const Atom popupMenu = XInternAtom(display.get(), "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
     std::optional<place> found;
     forEachShownTopLevel(display.get(), [&](Window window, const XWindowAttributes& attributes) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display.get(), window, typeProperty, 0, 16, False, XA_ATOM, &type, &format, &count,
-                               &after, &data) == Success &&
-            data && format == 32) {
-            const auto* types = reinterpret_cast<const Atom*>(data);
-            for (unsigned long i = 0; i < count; ++i)
-                if (types[i] == popupMenu)
-                    found = place{attributes.x, attributes.y, attributes.width, attributes.height};
-        }
-        if (data)
-            XFree(data);
+        if (atomsOf(display.get(), window, typeProperty).count(popupMenu))
+            found = place{attributes.x, attributes.y, attributes.width, attributes.height};
     });
     return found;
 }
@@ -232,7 +240,7 @@ const std::vector<std::string>& window_events::seen()
         if (event.type == UnmapNotify && event.xunmap.window == window_) {
             seen_.push_back("unmap");
         } else if (event.type == MapNotify && event.xmap.window == window_) {
-            seen_.push_back("map");
+            seen_.push_back(atomsOf(display, window_, state).count(above) ? "map above" : "map");
         } else if (event.type == ConfigureNotify && event.xconfigure.window == window_) {
             seen_.push_back("at " + std::to_string(event.xconfigure.x) + "," + std::to_string(event.xconfigure.y));
         } else if (event.type == ClientMessage && event.xclient.window == window_ &&

@@ -70,9 +70,11 @@ public:
     window_events& operator=(const window_events&) = delete;
     ~window_events();
 
-    // The events so far, in order: "unmap", "map", "at X,Y" (moved or
-    // resized, its position then), "above on" and "above off" (its client
-    // asks to keep it above the others, or no longer).
+    // The events so far, in order: "unmap", "map" or "map above" (mapped,
+    // with a state that asks to keep it above the others: the state as it
+    // is when the map is seen), "at X,Y" (moved or resized, its position
+    // then), "above on" and "above off" (its client asks to keep it above
+    // the others, or no longer).
     const std::vector<std::string>& seen();
 
 private:

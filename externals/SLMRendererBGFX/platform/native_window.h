@@ -37,9 +37,15 @@ bool showNativeWindow(NativeWindow& window);
 bool hideNativeWindow(NativeWindow& window);
 void destroyNativeWindow(NativeWindow& window);
 
-// Asks the window manager to keep a top-level window of another toolkit
-// above the others, or no longer; without a window manager nothing happens.
+// Asks the window manager to keep a shown top-level window of another
+// toolkit above the others, or no longer; without a window manager nothing
+// happens. A window manager hears such a request only for a window it has
+// mapped.
 bool askToKeepNativeWindowAbove(NativeWindowHandle window, bool above);
+// The same for a top-level window that is not shown: the wish goes into its
+// state (_NET_WM_STATE), which the window manager reads when the window is
+// mapped. The other states in it stay.
+bool keepNativeWindowAboveWhenMapped(NativeWindowHandle window, bool above);
 
 // The window that has the keyboard focus, and giving it back.
 NativeWindowHandle nativeFocusWindow();

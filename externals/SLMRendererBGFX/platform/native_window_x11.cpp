@@ -2,10 +2,13 @@
 
 #include <bgfx_gl/x11.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -174,5 +177,34 @@ bool askToKeepNativeWindowAbove(NativeWindowHandle window, bool above)
     event.xclient.data.l[3] = kFromApplication;
     bgfx_gl::XErrorTrap trap(display);
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return trap.ok();
+}
+
+bool keepNativeWindowAboveWhenMapped(NativeWindowHandle window, bool above)
+{
+    Display* display = windowDisplay();
+    if (!display || !window)
+        return false;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom aboveState = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    bgfx_gl::XErrorTrap trap(display);
+    std::vector<Atom> states;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, xid(window), state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        states.assign(atoms, atoms + count);
+    }
+    if (data)
+        XFree(data);
+    states.erase(std::remove(states.begin(), states.end(), aboveState), states.end());
+    if (above)
+        states.push_back(aboveState);
+    XChangeProperty(display, xid(window), state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()), int(states.size()));
     return trap.ok();
 }

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QWindow>
 
@@ -441,28 +442,45 @@ void SLMRendererOpenGLPreviewWidget::setWindowFlag(Qt::WindowType flag, bool on)
     // QWidget::setWindowFlags would make the top-level X window anew, and X
     // destroys the renderer's preview window with it. QWindow::setFlags
     // keeps it, except for the stays-on-top hint, which Qt's X11 layer
-    // applies by making the window anew too: that one is asked of the
-    // window manager directly.
-    // The window is shown again only when it was shown: a closed preview
-    // stays closed. A flag it has already leaves it mapped.
+    // applies by making the window anew too: that one is kept in the
+    // widget's flags only and asked of the window manager directly, which
+    // needs no remap (a hidden window asks as it is shown, see showEvent).
+    // For a new frame the window is shown again only when it was shown: a
+    // closed preview stays closed. A flag it has already leaves it mapped.
     QWidget* top = window();
     if (top->windowFlags().testFlag(flag) == on)
         return;
-    const bool shown = top->isVisible();
-    top->hide();
     Qt::WindowFlags flags = top->windowFlags();
     flags.setFlag(flag, on);
+    if (flag == Qt::WindowStaysOnTopHint) {
+        top->overrideWindowFlags(flags);
+        if (top->isVisible())
+            askToKeepNativeWindowAbove(reinterpret_cast<NativeWindowHandle>(top->winId()), on);
+        return;
+    }
+    const bool shown = top->isVisible();
+    top->hide();
     top->overrideWindowFlags(flags);
-    QWindow* handle = top->windowHandle();
-    if (handle) {
-        Qt::WindowFlags handleFlags = flags;
-        handleFlags.setFlag(Qt::WindowStaysOnTopHint, handle->flags().testFlag(Qt::WindowStaysOnTopHint));
-        handle->setFlags(handleFlags);
+    if (QWindow* handle = top->windowHandle()) {
+        flags.setFlag(Qt::WindowStaysOnTopHint, handle->flags().testFlag(Qt::WindowStaysOnTopHint));
+        handle->setFlags(flags);
     }
     if (shown)
         top->show();
-    if (flag == Qt::WindowStaysOnTopHint && handle)
-        askToKeepNativeWindowAbove(reinterpret_cast<NativeWindowHandle>(top->winId()), on);
+}
+
+void SLMRendererOpenGLPreviewWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown with the top-level window, just before Qt maps it: the window
+    // manager reads the stays-on-top wish from the window's state as it maps
+    // the window. Qt adds to that state from the X window's flags, which keep
+    // the hint the window was made with, not the wish.
+    QWidget* top = window();
+    const QWindow* handle = top->windowHandle();
+    if (!event->spontaneous() && handle && !handle->isVisible())
+        keepNativeWindowAboveWhenMapped(reinterpret_cast<NativeWindowHandle>(top->winId()),
+                                        top->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 void SLMRendererOpenGLPreviewWidget::setNoBorder(bool noborder)

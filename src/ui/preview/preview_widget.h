@@ -93,6 +93,9 @@ public slots:
     void showWavefrontCompensation(bool show);
     void setZoom(float zoom);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void connectControls();
     void sendSettings();

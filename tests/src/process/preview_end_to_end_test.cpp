@@ -1,8 +1,8 @@
 // The real display process under Xvfb on the simulated SLM: a client's
 // preview window message shows the "SLM Preview" window at its rectangle
 // with the shown pattern, leaves the SLM screen as it was, and hides it
-// again; its settings change the window's flags without hiding it for
-// flags it has.
+// again; its settings change the window's flags, hiding it only for a new
+// frame, and the window manager is asked for the stays-on-top wish.
 
 #include "platform/desktop_capture.h"
 #include "SLMRendererBGFX/data/slm_data.h"
@@ -139,12 +139,28 @@ TEST_F(PreviewEndToEnd, MessageFortyShowsThePatternAtItsRectangleAndHidesIt)
     EXPECT_LT(previewClosed, log.find("Close SLM."));
 }
 
+// What a window manager holds of the stays-on-top wish after these events:
+// the state the window was last mapped with, then the requests since; empty
+// when none of them says.
+std::string aboveInForce(const std::vector<std::string>& events)
+{
+    std::string held;
+    for (const std::string& each : events) {
+        if (each == "map above" || each == "above on")
+            held = "above";
+        else if (each == "map" || each == "above off")
+            held = "not above";
+    }
+    return held;
+}
+
 // Each 40 moves the window too: once it is at its new place, the settings
 // before have been applied. A 40 with the flags the window has leaves it
 // mapped (a remap shows it black for a moment and lets a window manager
-// move it or give it the focus); one that changes them keeps the window
-// shown, asking the window manager for a frame or not, and for a place
-// above the others or not.
+// move it or give it the focus), and so does one that only changes the
+// stays-on-top wish; a frame changed remaps it. The window manager is asked
+// for the wish whenever it changes and whenever the window is mapped, also
+// when the client closes the preview and shows it again.
 TEST_F(PreviewEndToEnd, SettingsItHasLeaveTheWindowMappedAndNewOnesAreKept)
 {
     auto sdk = startAndConnect();
@@ -155,8 +171,19 @@ TEST_F(PreviewEndToEnd, SettingsItHasLeaveTheWindowMappedAndNewOnesAreKept)
         << "no preview window";
     window_events events(*window);
     size_t taken = 0;
-    // The events of one 40, which moves the window to (x, 100); nullopt when it never got there.
-    const auto apply = [&](std::optional<uint32_t> settings, int x) -> std::optional<std::vector<std::string>> {
+    const auto seenSince = [&](size_t from, const std::string& event) {
+        const std::vector<std::string>& seen = events.seen();
+        return std::find(seen.begin() + std::ptrdiff_t(std::min(from, seen.size())), seen.end(), event) !=
+               seen.end();
+    };
+    // The events of a 40 that moves the window to (x, 100); when `reopened`,
+    // the preview is closed first and the 40 shows it again. Nullopt when the
+    // window never got there.
+    const auto apply = [&](std::optional<uint32_t> settings, int x,
+                           bool reopened) -> std::optional<std::vector<std::string>> {
+        const auto closed = [&] { return seenSince(taken, "unmap"); };
+        if (reopened && !(sdk->show_preview(false) && eventually(closed, patience, 10ms)))
+            return std::nullopt;
         message_preview_window_v1 message;
         message.parts = message_preview_window_v1::geometry_part;
         if (settings) {
@@ -164,14 +191,18 @@ TEST_F(PreviewEndToEnd, SettingsItHasLeaveTheWindowMappedAndNewOnesAreKept)
             message.settings = *settings;
             message.zoom = 0.0f;
         }
+        if (reopened) {
+            message.parts |= message_preview_window_v1::visibility_part;
+            message.show = true;
+        }
         message.x = int16_t(x);
         message.y = 100;
+        const size_t sent = events.seen().size();
         if (!sdk->send(message))
             return std::nullopt;
-        const std::string there = "at " + std::to_string(x) + ",100";
         const auto arrived = [&] {
-            const std::vector<std::string>& seen = events.seen();
-            return std::find(seen.begin(), seen.end(), there) != seen.end();
+            return seenSince(sent, "at " + std::to_string(x) + ",100") &&
+                   (!reopened || seenSince(sent, "map") || seenSince(sent, "map above"));
         };
         if (!eventually(arrived, patience, 10ms))
             return std::nullopt;
@@ -182,33 +213,35 @@ TEST_F(PreviewEndToEnd, SettingsItHasLeaveTheWindowMappedAndNewOnesAreKept)
     };
     // What the show above did settles first.
     int x = 110;
-    ASSERT_TRUE(apply(std::nullopt, x));
+    ASSERT_TRUE(apply(std::nullopt, x, false));
 
     const struct {
         uint32_t settings;
-        bool unchanged;
+        bool reopened; // closed, then shown again by the 40 with the settings
+        bool remapped; // unmapped on the way
         bool frame;
-        std::string above; // the last request about it, empty for none
+        std::string above; // what the window manager holds, empty when nothing said it
     } cases[] = {
-        {0x3, true, false, ""},         {0x2, false, true, ""},         {0x2, true, true, ""},
-        {0x1, false, false, "above off"}, {0x3, false, false, "above on"}, {0x3, true, false, ""},
+        {0x3, false, false, false, ""},         {0x2, false, true, true, "above"},
+        {0x2, false, false, true, ""},          {0x1, false, true, false, "not above"},
+        {0x3, false, false, false, "above"},    {0x1, false, false, false, "not above"},
+        {0x1, true, true, false, "not above"},  {0x3, true, true, false, "above"},
+        {0x1, true, true, false, "not above"},
     };
     for (const auto& c : cases) {
         x += 10;
-        const std::string settings = "settings " + std::to_string(c.settings);
-        const std::optional<std::vector<std::string>> step = apply(c.settings, x);
+        const std::string settings = "settings " + std::to_string(c.settings) + (c.reopened ? " reopened" : "");
+        const std::optional<std::vector<std::string>> step = apply(c.settings, x, c.reopened);
         ASSERT_TRUE(step) << settings << ": the window never came to " << x << ",100";
         std::string seen;
         for (const std::string& each : *step)
             seen += " [" + each + "]";
-        if (c.unchanged) {
+        if (!c.remapped) {
             EXPECT_EQ(std::count(step->begin(), step->end(), "unmap"), 0) << settings << ":" << seen;
         }
         EXPECT_EQ(x_windows::find("SLM Preview"), window) << settings << ":" << seen;
         EXPECT_EQ(x_windows::asks_for_frame(*window), std::optional<bool>(c.frame)) << settings;
-        const auto above = std::find_if(step->rbegin(), step->rend(),
-                                        [](const std::string& each) { return each.rfind("above", 0) == 0; });
-        EXPECT_EQ(above == step->rend() ? "" : *above, c.above) << settings << ":" << seen;
+        EXPECT_EQ(aboveInForce(*step), c.above) << settings << ":" << seen;
     }
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(process->wait_exit(patience), std::optional<int>(0));
