@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -83,23 +84,31 @@ std::optional<x_windows::place> innerPlace(Display* display, Window window, cons
     return found;
 }
 
-// The atoms of a property such as _NET_WM_STATE.
-std::set<Atom> atomsOf(Display* display, Window window, Atom property)
+// The first `most` items of a property of 32-bit items of that type
+// (AnyPropertyType: any); empty when it has none.
+std::vector<unsigned long> itemsOf(Display* display, Window window, Atom property, Atom type, long most)
 {
-    Atom type = None;
+    Atom actualType = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    std::set<Atom> found;
-    if (XGetWindowProperty(display, window, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, most, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
         data && format == 32) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        found.insert(atoms, atoms + count);
+        const auto* words = reinterpret_cast<const unsigned long*>(data);
+        items.assign(words, words + count);
     }
     if (data)
         XFree(data);
-    return found;
+    return items;
+}
+
+// The atoms of a property such as _NET_WM_STATE.
+std::set<Atom> atomsOf(Display* display, Window window, Atom property)
+{
+    const std::vector<unsigned long> items = itemsOf(display, window, property, XA_ATOM, 64);
+    return {items.begin(), items.end()};
 }
 
 } // namespace
@@ -191,20 +200,8 @@ std::optional<bool> x_windows::asks_for_frame(unsigned long window)
     // Flags, functions, decorations, input mode, status.
     constexpr unsigned long decorationsGiven = 1ul << 1;
     const Atom hints = XInternAtom(display.get(), "_MOTIF_WM_HINTS", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool frame = true;
-    if (XGetWindowProperty(display.get(), window, hints, 0, 5, False, AnyPropertyType, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && format == 32 && count >= 3) {
-        const auto* words = reinterpret_cast<const unsigned long*>(data);
-        frame = !(words[0] & decorationsGiven) || words[2] != 0;
-    }
-    if (data)
-        XFree(data);
-    return frame;
+    const std::vector<unsigned long> words = itemsOf(display.get(), window, hints, AnyPropertyType, 5);
+    return words.size() < 3 || !(words[0] & decorationsGiven) || words[2] != 0;
 }
 
 window_events::window_events(unsigned long window) : window_(window)
