@@ -19,6 +19,22 @@ function(pixolune_warnings target)
   endif()
 endfunction()
 
+# pixolune_relative_path(target NAME path [INTERFACE]): NAME is defined in the
+# code of the target (with INTERFACE, of each program that links it) as `path`
+# (of the source or build tree) relative to the folder of the program, which
+# support/program_folder.h resolves at run time. An absolute path would differ
+# in every clone, and the compiler cache would not serve the objects that
+# carry it to a fresh one.
+function(pixolune_relative_path target name path)
+  cmake_parse_arguments(ARG "INTERFACE" "" "" ${ARGN})
+  set(scope PRIVATE)
+  if(ARG_INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_compile_definitions(${target} ${scope}
+    ${name}="$<PATH:RELATIVE_PATH,${path},$<TARGET_FILE_DIR:$<TARGET_PROPERTY:NAME>>>")
+endfunction()
+
 # A header of another library is included by its path from one of these
 # roots: "process/support/log.h", "edid_device_library/device_records.h".
 # Inside a library a header is included by its file name from its own folder,

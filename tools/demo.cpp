@@ -10,6 +10,7 @@
 #include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "support/loopback_client.h"
 #include "support/pixolune_process.h"
+#include "support/program_folder.h"
 #include "support/sdk_client.h"
 
 #include <bgfx_gl/x11.h>
@@ -62,8 +63,9 @@ int demo(const fs::path& folder, const fs::path& png)
     how.home = folder / "home";
     how.simulated_displays = simulated_slm::write(folder);
     how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query};
-    std::cout << "Starting " << PIXOLUNE_PROCESS_EXECUTABLE << " -nogui -port " << port << " -slm " << simulated_slm::query << "\n";
-    pixolune_process process(PIXOLUNE_PROCESS_EXECUTABLE, how);
+    const fs::path executable = fromProgramFolder(PIXOLUNE_PROCESS_EXECUTABLE);
+    std::cout << "Starting " << executable.string() << " -nogui -port " << port << " -slm " << simulated_slm::query << "\n";
+    pixolune_process process(executable, how);
     if (!process.started())
         return fail("the process could not be started", process);
 

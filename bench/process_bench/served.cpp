@@ -1,6 +1,7 @@
 #include "served.h"
 
 #include "support/loopback_client.h"
+#include "support/program_folder.h"
 
 #include <cstdio>
 #include <string>
@@ -18,7 +19,7 @@ Served served(const fs::path& folder)
     how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query};
     // Only the lines that are always written: debug lines would be measured too.
     how.debug_logging = false;
-    auto process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
+    auto process = std::make_unique<pixolune_process>(fromProgramFolder(PIXOLUNE_PROCESS_EXECUTABLE), how);
     auto sdk = sdk_client::connect(port, patience);
     if (!sdk || !sdk->configure()) {
         std::fprintf(stderr, "process_bench: the process does not serve\n%s", process->output().c_str());

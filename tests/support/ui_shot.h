@@ -1,11 +1,11 @@
 #pragma once
 // Screenshots of windows as the X server shows them, saved for people under
-// the build's ui-shots folder (the test target defines PIXOLUNE_UI_SHOTS_DIR).
+// the build's ui-shots folder.
 
 #include "support/settled.h"
+#include "support/ui_shot_file.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -17,8 +17,7 @@
 // Saves a picture as <ui-shots>/<name>.png.
 inline void saveUiShot(const QImage& image, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR));
-    image.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/") + name + QStringLiteral(".png"), "PNG");
+    image.save(uiShotFile(name), "PNG");
 }
 
 // Reads the window's pixels back from the X server, saves them as

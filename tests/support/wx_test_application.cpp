@@ -1,5 +1,7 @@
 #include "support/wx_test_application.h"
 
+#include "support/program_folder.h"
+
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -65,7 +67,7 @@ void clearCapturedWxLog()
 
 void saveUiShot(const wxImage& image, const wxString& name)
 {
-    const wxString folder = PIXOLUNE_UI_SHOTS_DIR;
+    const wxString folder = fromProgramFolder(PIXOLUNE_UI_SHOTS_DIR).string();
     wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     image.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }

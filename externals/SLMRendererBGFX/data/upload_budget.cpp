@@ -10,6 +10,9 @@ namespace {
 
 constexpr size_t kDefaultBoundMiB = 512;
 
+// Test seam: PIXOLUNE_UPLOAD_BOUND_MIB, a whole number of MiB from 1 to
+// 1048575, bounds the budget instead, so that a test reaches the bound with a
+// few loads; another value leaves it at 512 MiB.
 size_t processBound()
 {
     size_t mib = kDefaultBoundMiB;

@@ -16,7 +16,9 @@
 #include <vector>
 
 // The points of PIXOLUNE_FRAME_TRACE_POINTS, "x,y x,y ..." with coordinates
-// from 0 to INT_MAX; reading stops at the first word that is no point.
+// from 0 to INT_MAX. White space may stand before any number or comma, inside
+// a point too: "10, 1900,10" reads the point 10,1900. Reading stops where no
+// further point follows (",10" there, or "x", or "-1,0").
 std::vector<std::pair<uint32_t, uint32_t>> frameTracePointsIn(const char* text);
 
 class FrameTrace {

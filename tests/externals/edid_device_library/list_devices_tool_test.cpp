@@ -1,5 +1,6 @@
 #include "detection_topology.h"
 #include "sim_fixture.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
     // Runs the tool on the simulated displays that `file` describes.
     ToolRun runOn(const std::filesystem::path& file, const std::string& arguments)
     {
-        return shellRun("PIXOLUNE_SIM_DISPLAYS='" + file.string() + "' timeout 30 " + LIST_DEVICES_TOOL + " " +
+        return shellRun("PIXOLUNE_SIM_DISPLAYS='" + file.string() + "' timeout 30 " + fromProgramFolder(LIST_DEVICES_TOOL).string() + " " +
                         arguments + " 2>&1");
     }
 };

@@ -11,10 +11,10 @@
 #include "support/eventually.h"
 #include "support/file_text.h"
 #include "support/screen_picture.h"
+#include "support/ui_shot_file.h"
 #include "support/x_windows.h"
 #include "SLMRendererBGFX/platform/native_window.h"
 
-#include <QDir>
 #include <QImage>
 
 // Xlib's macros (None, Bool, Status) must come after googletest's names.
@@ -157,8 +157,7 @@ bool countingDown(const QImage& dialog)
 
 void saveShot(const QImage& image, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR));
-    EXPECT_TRUE(image.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/") + name + QStringLiteral(".png")));
+    EXPECT_TRUE(image.save(uiShotFile(name)));
 }
 
 class DeviceSelectionEndToEnd : public EndToEnd {

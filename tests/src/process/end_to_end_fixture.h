@@ -6,6 +6,7 @@
 
 #include "support/loopback_client.h"
 #include "support/pixolune_process.h"
+#include "support/program_folder.h"
 #include "support/sdk_client.h"
 #include "SLMRendererBGFX/data/slm_data.h"
 #include "SLMRendererBGFX/platform/desktop_capture.h"
@@ -123,7 +124,7 @@ protected:
             how.simulated_displays = folder / "machine.sim";
             std::ofstream(how.simulated_displays) << description;
         }
-        process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
+        process = std::make_unique<pixolune_process>(fromProgramFolder(PIXOLUNE_PROCESS_EXECUTABLE), how);
         EXPECT_TRUE(process->started());
         return *process;
     }

@@ -37,7 +37,7 @@ using Steps = std::vector<std::vector<std::vector<uint8_t>>>;
 Steps stepsOf(const std::string& name)
 {
     Steps steps;
-    std::ifstream in(std::string(PROCESS_FIXTURES) + "/" + name);
+    std::ifstream in(fromProgramFolder(PROCESS_FIXTURES) / name);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')

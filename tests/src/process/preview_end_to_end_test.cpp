@@ -9,12 +9,13 @@
 #include "support/eventually.h"
 #include "support/loopback_client.h"
 #include "support/pixolune_process.h"
+#include "support/program_folder.h"
 #include "support/sdk_client.h"
+#include "support/ui_shot_file.h"
 #include "support/x_windows.h"
 
 #include <bgfx_gl/x11.h>
 
-#include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ protected:
         how.home = folder / "home";
         how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query, "-gapi", "opengl"};
         how.simulated_displays = simulated_slm::write(folder);
-        process = std::make_unique<pixolune_process>(PIXOLUNE_PROCESS_EXECUTABLE, how);
+        process = std::make_unique<pixolune_process>(fromProgramFolder(PIXOLUNE_PROCESS_EXECUTABLE), how);
         EXPECT_TRUE(process->started());
         auto sdk = sdk_client::connect(port, patience);
         if (!sdk || !sdk->configure())
@@ -121,9 +122,8 @@ TEST_F(PreviewEndToEnd, MessageFortyShowsThePatternAtItsRectangleAndHidesIt)
         << seen[0] << " " << seen[1] << " " << seen[2] << " " << seen[3];
     const std::vector<uint8_t> window = desktop(100, 100, 640, 400);
     ASSERT_FALSE(window.empty());
-    QDir().mkpath(PIXOLUNE_UI_SHOTS_DIR);
     EXPECT_TRUE(QImage(window.data(), 640, 400, 640 * 3, QImage::Format_RGB888)
-                    .save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/preview-dialog.png")));
+                    .save(uiShotFile(QStringLiteral("preview-dialog"))));
     EXPECT_TRUE(desktop(simulated_slm::x, simulated_slm::y, width, height) == slmScreen);
 
     ASSERT_TRUE(sdk->show_preview(false));

@@ -67,6 +67,7 @@ TEST_F(EndToEnd, WithoutItsXDisplayTheProcessEndsWith1NamingTheDisplay)
     const std::string present = std::getenv("DISPLAY");
     const std::string p = std::to_string(port);
     const std::string ends = ". The process ends with 1.";
+    const std::string offscreenLeaks = OFFSCREEN_LEAK_OPTIONS + fromProgramFolder(OFFSCREEN_LEAK_SUPPRESSIONS).string();
     const struct {
         std::vector<std::string> environment;
         bool displayUnset;
@@ -83,8 +84,8 @@ TEST_F(EndToEnd, WithoutItsXDisplayTheProcessEndsWith1NamingTheDisplay)
          "Cannot open the X display \"" + absent + "\" named by -display" + ends},
         // Each ends after Qt has started.
         {{}, true, {"-instance", "-1", "-display", present}, 20, ""},
-        {{"QT_QPA_PLATFORM=offscreen", OFFSCREEN_LEAK_OPTIONS}, true, {"-instance", "-1"}, 20, ""},
-        {{OFFSCREEN_LEAK_OPTIONS}, true, {"-instance", "-1", "-platform", "offscreen"}, 20, ""},
+        {{"QT_QPA_PLATFORM=offscreen", offscreenLeaks}, true, {"-instance", "-1"}, 20, ""},
+        {{offscreenLeaks}, true, {"-instance", "-1", "-platform", "offscreen"}, 20, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.environment) + (c.displayUnset ? " without DISPLAY " : " ") +

@@ -8,9 +8,9 @@
 #include "messages/datahandle_update_messages.h"
 #include "support/eventually.h"
 #include "support/file_text.h"
+#include "support/ui_shot_file.h"
 #include "support/x_windows.h"
 
-#include <QDir>
 #include <QImage>
 
 #include <signal.h>
@@ -218,9 +218,8 @@ void closeFromTray(const system_tray& tray)
         },
         patience, 20ms))
         << "the menu is not drawn";
-    QDir().mkpath(PIXOLUNE_UI_SHOTS_DIR);
     QImage(rgb.data(), m.width, m.height, m.width * 3, QImage::Format_RGB888)
-        .save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/tray-menu.png"));
+        .save(uiShotFile(QStringLiteral("tray-menu")));
     // The middle of the last entry, half an entry's height above the menu's bottom edge.
     ASSERT_TRUE(x_windows::click(m.x + m.width / 2, m.y + m.height - 12, 1));
 }

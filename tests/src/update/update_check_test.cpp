@@ -16,6 +16,7 @@
 #include "update/update_dialog.h"
 #include "src/ui/system_info/system_info_machine.h"
 #include "support/file_text.h"
+#include "support/program_folder.h"
 #include "support/qt_test_application.h"
 #include "support/ui_shot.h"
 
@@ -379,6 +380,12 @@ TEST(ShownPage, LoadsNothing)
     EXPECT_EQ(opened.names(), std::vector<std::string>{});
 }
 
+// The program that stands in for the script program (update_script_stand_in.cpp).
+QByteArray standIn()
+{
+    return QByteArray::fromStdString(fromProgramFolder(UPDATE_SCRIPT_STAND_IN).string());
+}
+
 // The server's script and page, run directly.
 class UpdateScript : public ::testing::Test {
 protected:
@@ -571,7 +578,7 @@ TEST_F(UpdateScript, TheProgramRunsFromAFolderWhoseNameIsNoUtf8)
 TEST_F(UpdateScript, TheProgramsAnswerIsBoundedAndCutToTheCaps)
 {
     captured_log log("update_script_answer");
-    update.scriptProgram = UPDATE_SCRIPT_STAND_IN;
+    update.scriptProgram = standIn();
     EXPECT_EQ(run(QStringLiteral("-- stand-in: answer 4 MB")), builtInPage(contact));
     EXPECT_EQ(log.count("  LUA error:the script program's answer is too long\n"), 1u) << log.text();
     EXPECT_EQ(run(QStringLiteral("-- stand-in: answer over caps")),
@@ -583,7 +590,7 @@ TEST_F(UpdateScript, TheProgramsAnswerIsBoundedAndCutToTheCaps)
 TEST_F(UpdateScript, TheProgramStartsWithoutTheEnvironmentInAGroupOfItsOwn)
 {
     ::setenv("PIXOLUNE_SECRET", "kept here", 1);
-    update.scriptProgram = UPDATE_SCRIPT_STAND_IN;
+    update.scriptProgram = standIn();
     run(QStringLiteral("-- stand-in: tell how it runs"));
     EXPECT_EQ(update.message, QStringLiteral("environment:; leads its group"));
     ::unsetenv("PIXOLUNE_SECRET");
@@ -595,7 +602,7 @@ TEST_F(UpdateScript, TheProgramStartsWithoutTheEnvironmentInAGroupOfItsOwn)
 TEST_F(UpdateScript, TheConfinedProgramIsKilledForWhatItMayNotDo)
 {
     captured_log log("update_script_confined");
-    update.scriptProgram = UPDATE_SCRIPT_STAND_IN;
+    update.scriptProgram = standIn();
     const ScratchFolder scratch("update_confined");
     const std::filesystem::path errors = scratch.path / "stderr";
     const int ownStandardError = ::dup(2);
@@ -638,7 +645,7 @@ TEST(ScriptProcess, ItsTimeOutKillsTheWholeProcessGroup)
     request.html = (scratch.path / "pids").string();
     std::optional<QString> failure;
     ScriptProcess program(
-        UPDATE_SCRIPT_STAND_IN, encodeRequest(request), std::chrono::seconds(2),
+        standIn(), encodeRequest(request), std::chrono::seconds(2),
         [&failure](const std::optional<ScriptOutcome>&, const QString& why) { failure = why; }, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return failure.has_value(); }));
     EXPECT_EQ(*failure, QStringLiteral("the script ran too long"));

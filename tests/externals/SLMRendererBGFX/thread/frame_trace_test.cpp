@@ -1,5 +1,5 @@
 // The points whose colours the frame trace writes: a test names them in
-// PIXOLUNE_FRAME_TRACE_POINTS, and a word that is no point ends the list.
+// PIXOLUNE_FRAME_TRACE_POINTS, and the list ends where no further point follows.
 
 #include "thread/frame_trace.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using Points = std::vector<std::pair<uint32_t, uint32_t>>;
 
-TEST(FrameTracePoints, ReadUntilTheFirstWordThatIsNoPoint)
+TEST(FrameTracePoints, ReadUntilNoFurtherPointFollows)
 {
     struct Case {
         const char* text;
@@ -25,6 +25,7 @@ TEST(FrameTracePoints, ReadUntilTheFirstWordThatIsNoPoint)
         {"10,20 0,0", {{10, 20}, {0, 0}}},
         {"  3,4\t2147483647,5 ", {{3, 4}, {2147483647, 5}}},
         {"1,1 x 2,2", {{1, 1}}},
+        {"10, 1900,10", {{10, 1900}}},
         {"1;1 2,2", {}},
         // A negative coordinate, or one beyond the int range, is no point:
         // not a large unsigned one that may lie inside the window.

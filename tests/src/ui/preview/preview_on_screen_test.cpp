@@ -13,6 +13,7 @@
 #include "SLMRendererBGFX/data/slm_data_bgfx.h"
 #include "SLMRendererBGFX/slm_renderer_bgfx.h"
 #include "support/qt_test_application.h"
+#include "support/ui_shot_file.h"
 
 #include <bgfx_gl/x11.h>
 
@@ -89,8 +90,7 @@ void saveShot(const QRect& rect, const char* name)
     const std::vector<uint8_t> pixels = desktop(rect);
     ASSERT_FALSE(pixels.empty());
     const QImage image(pixels.data(), rect.width(), rect.height(), rect.width() * 3, QImage::Format_RGB888);
-    QDir().mkpath(PIXOLUNE_UI_SHOTS_DIR);
-    EXPECT_TRUE(image.save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/%1.png").arg(QLatin1String(name))));
+    EXPECT_TRUE(image.save(uiShotFile(QLatin1String(name))));
 }
 
 class PreviewOnScreenTest : public ::testing::Test {

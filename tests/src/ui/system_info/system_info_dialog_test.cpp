@@ -1,5 +1,6 @@
 #include "system_info_machine.h"
 
+#include "support/program_folder.h"
 #include "support/qt_test_application.h"
 #include "support/recording_renderer.h"
 #include "support/ui_shot.h"
@@ -114,7 +115,7 @@ TEST_F(SystemInfoTray, SystemInfoShowsCopiesFocusesAndIsBuiltAnewAfterClosing)
     // Another program on the display pastes exactly the report.
     QTest::mouseClick(dialog->form->copyButton, Qt::LeftButton);
     QProcess reader;
-    reader.start(QStringLiteral(CLIPBOARD_READER), QStringList());
+    reader.start(QString::fromStdString(fromProgramFolder(CLIPBOARD_READER).string()), QStringList());
     ASSERT_TRUE(processEventsUntil([&] { return reader.state() == QProcess::NotRunning; }));
     EXPECT_EQ(reader.exitCode(), 0);
     EXPECT_EQ(reader.readAllStandardOutput().toStdString(), dialog->report);

@@ -11,6 +11,7 @@
 #include "edid_device_library/platform/simulated_display_system.h"
 #include "update/platform/virtual_registry.h"
 #include "ui/system_info/system_info_report.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ public:
         std::filesystem::remove_all(scratch);
     }
 
-    static std::filesystem::path fixtures() { return SYSTEM_INFO_FIXTURES; }
+    static std::filesystem::path fixtures() { return fromProgramFolder(SYSTEM_INFO_FIXTURES); }
 
     // Replaces (or with nullptr removes) a file of the machine.
     void writeFile(const std::string& relative, const char* text) const
