@@ -5,6 +5,7 @@
 
 #include "data/pixel_block_pool.h"
 #include "data/upload_budget.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,9 @@ TEST(UploadBudgetTest, ReservationsWaitForRoomThatGivingBackMakes)
     EXPECT_EQ(short_, 0) << "what fits waits for nothing";
 
     std::future<void> waiting = std::async(std::launch::async, [&] { budget.reserve(50); });
+    // The thread may start late on a loaded machine: wait for it to ask.
+    EXPECT_TRUE(eventually([&] { return short_ == 1; })) << "the idle memory is asked for before the wait";
     EXPECT_EQ(waiting.wait_for(50ms), std::future_status::timeout) << "no room while 100 of 100 are reserved";
-    EXPECT_EQ(short_, 1) << "the idle memory is asked for before the wait";
     budget.giveBack(40);
     EXPECT_EQ(waiting.wait_for(50ms), std::future_status::timeout) << "40 given back are too few for 50";
     budget.giveBack(60);
@@ -62,8 +64,8 @@ TEST(UploadBudgetTest, TheProcessBudgetShortOfRoomGivesTheIdlePixelBlocksBackFir
     budget.reserve(whole);
     EXPECT_GT(pool.idleBytes(), 0u) << "room to spare keeps them";
     std::future<void> waiting = std::async(std::launch::async, [&] { budget.reserve(1); });
+    EXPECT_TRUE(eventually([&] { return pool.idleBytes() == 0; })) << "short of room gives them back";
     EXPECT_EQ(waiting.wait_for(50ms), std::future_status::timeout);
-    EXPECT_EQ(pool.idleBytes(), 0u);
     budget.giveBack(whole);
     ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
     budget.giveBack(1);
