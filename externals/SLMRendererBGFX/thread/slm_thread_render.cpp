@@ -39,6 +39,13 @@ bool isShow(int32_t type)
     return type == RenderCommand::ShowDataHandle || type == RenderCommand::ShowDataHandles;
 }
 
+bool isWholeImageGrab(const RenderCommand& command)
+{
+    return command.type == RenderCommand::GrabData &&
+           static_cast<const SLMThreadRender::GrabDataCommand*>(command.payload)->request.target ==
+               GrabDataRequest::WholeImage;
+}
+
 // Deferred modes the loop starts with.
 constexpr int32_t kOpenGLDeferredMode = 32;
 constexpr int32_t kOtherDeferredMode = 160;
@@ -190,16 +197,17 @@ void SLMThreadRender::takeCommands(std::vector<RenderCommand>& commands, bool co
         return;
     commands.push_back(command);
     // The changes, redraws and preview changes queued behind it join the
-    // pass, with one command of another kind (a grab, a present, a layout, a
-    // new target...) at most, up to and including the first show: each
-    // alone would take an SLM frame that shows the sequence no further (or
-    // the render thread's time before it), and a client's slider or a
-    // preview resized by dragging queues them faster than frames come. A
-    // show queued behind a grab, a present or a new target would otherwise
-    // wait for a frame that shows the handle before it longer than its
-    // duration. A second show is left for the next pass, whose frame comes
-    // after this one's. The threads whose shows were just answered may be
-    // about to queue the next ones: a pass of changes alone waits a little
+    // pass, with one command of another kind (a present, a layout, a new
+    // target, an upload...) at most, up to and including the first show: each
+    // alone would take an SLM frame that shows the sequence no further (or the
+    // render thread's time before it), and a client's slider or a preview
+    // resized by dragging queues them faster than frames come. A show queued
+    // behind a present or a new target would otherwise wait for a frame that
+    // shows the handle before it longer than its duration. A second show is
+    // left for the next pass, whose frame comes after this one's. A grab of
+    // the whole image ends the pass, so that it returns the picture that the
+    // commands before it made. The threads whose shows were just answered may
+    // be about to queue the next ones: a pass of changes alone waits a little
     // for them.
     bool otherKind = !joinsAnyPass(command.type);
     const auto joins = [&otherKind](const RenderCommand& next) {
@@ -207,7 +215,7 @@ void SLMThreadRender::takeCommands(std::vector<RenderCommand>& commands, bool co
     };
     const bool waiting = !continuous && showsAnswered_;
     const auto deadline = std::chrono::steady_clock::now() + kShowJoinWait;
-    while (!isShow(command.type)) {
+    while (!isShow(command.type) && !isWholeImageGrab(command)) {
         const bool joinWait = waiting && !otherKind;
         const auto left =
             joinWait ? deadline - std::chrono::steady_clock::now() : std::chrono::steady_clock::duration{};
