@@ -21,9 +21,9 @@ using namespace std::chrono_literals;
 // A loop with nothing to do sleeps on the queue; it looks at the stop flag
 // this often in case nobody wakes it for the stop.
 constexpr auto kIdleWake = 250ms;
-// How long a pass that took only preview changes and redraws right after a
-// frame that answered shows waits for a command to share its frame with:
-// about one frame at 60 Hz.
+// How long a pass that took only changes, redraws and preview changes right
+// after a frame that answered shows waits for a show to share its frame
+// with: about one frame at 60 Hz.
 constexpr auto kShowJoinWait = 16ms;
 
 // Commands that bring the picture up to date, or a preview change, as a
@@ -72,7 +72,7 @@ void destroyTexture(bgfx::TextureHandle texture)
 } // namespace
 
 SLMThreadRender::SLMThreadRender(MaterialMap::Factory materialFactory, const PassesFactory& makePasses)
-    : materials(std::move(materialFactory))
+    : materials(std::move(materialFactory)), showJoinWait_(kShowJoinWait)
 {
     passes_ = makePasses(*this);
 }
@@ -208,18 +208,17 @@ void SLMThreadRender::takeCommands(std::vector<RenderCommand>& commands, bool co
     // the whole image ends the pass, so that it returns the picture that the
     // commands before it made. The threads whose shows were just answered may
     // be about to queue the next ones: a pass of changes alone waits a little
-    // for them.
+    // for them, and once that time is over still takes what has come.
     bool otherKind = !joinsAnyPass(command.type);
     const auto joins = [&otherKind](const RenderCommand& next) {
         return joinsAnyPass(next.type) || isShow(next.type) || !otherKind;
     };
     const bool waiting = !continuous && showsAnswered_;
-    const auto deadline = std::chrono::steady_clock::now() + kShowJoinWait;
+    const auto deadline = std::chrono::steady_clock::now() + showJoinWait_;
     while (!isShow(command.type) && !isWholeImageGrab(command)) {
-        const bool joinWait = waiting && !otherKind;
-        const auto left =
-            joinWait ? deadline - std::chrono::steady_clock::now() : std::chrono::steady_clock::duration{};
-        if ((joinWait && left <= left.zero()) || !queue_.takeFirstIf(command, joins, left))
+        const auto left = waiting && !otherKind ? deadline - std::chrono::steady_clock::now()
+                                                : std::chrono::steady_clock::duration::zero();
+        if (!queue_.takeFirstIf(command, joins, std::max(left, left.zero())))
             return;
         commands.push_back(command);
         otherKind = otherKind || !joinsAnyPass(command.type);

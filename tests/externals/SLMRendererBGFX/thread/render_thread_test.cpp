@@ -197,11 +197,10 @@ TEST_F(RenderThreadTest, ShownHandleQueries)
 // next show then shares that show's frame instead of taking a frame of its
 // own, which would keep the first handle on screen longer than its duration:
 // redraws and preview changes, and one command of another kind (a new
-// target, a present) with them.
+// target, a present) with them. So it does when the pass finds them queued
+// after its wait for the next show is over.
 TEST_F(RenderThreadTest, ChangesAfterAnAnsweredShowShareTheNextShowsFrame)
 {
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(openSlmWindow(640, 480));
     const auto queue = [this](std::vector<int32_t> types) {
         return [this, types] {
             for (const int32_t type : types)
@@ -222,26 +221,34 @@ TEST_F(RenderThreadTest, ChangesAfterAnAnsweredShowShareTheNextShowsFrame)
         {"PresentSlmWindow",
          [this] { thread->queueCommand(command(RenderCommand::PresentSlmWindow, new std::promise<bool>)); }},
     };
-    uint32_t id = 1;
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.name);
-        SLMDataRef first = readyHandle(id++), second = readyHandle(id++);
-        const size_t mark = recording_layer::frameCount();
-        passes->closeGate();
-        Show& firstShow = show(first, 0);
-        ASSERT_TRUE(passes->waitAtGate());
-        each.between();
-        Show& secondShow = show(second, 0);
-        passes->openGate();
-        EXPECT_TRUE(answered(firstShow.answer, SLMData::NoError));
-        EXPECT_TRUE(answered(secondShow.answer, SLMData::NoError));
-        ASSERT_TRUE(settle());
-        const auto frames = framesSince(mark);
-        EXPECT_EQ(frames.size(), 2u);
-        for (const ViewSet& frame : frames)
-            EXPECT_TRUE(frame.count(SLMCanvasMap::Canvas0View));
-        EXPECT_EQ(first->state.load(), SLMData::Finished);
-        EXPECT_EQ(second->state.load(), SLMData::Visible);
+    for (const std::optional<std::chrono::milliseconds> wait : {std::optional<std::chrono::milliseconds>{},
+                                                                std::optional<std::chrono::milliseconds>{0}}) {
+        SCOPED_TRACE(wait ? "no wait for the next show" : "the wait for the next show");
+        showJoinWait = wait;
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(openSlmWindow(640, 480));
+        uint32_t id = 1;
+        for (const auto& each : cases) {
+            SCOPED_TRACE(each.name);
+            SLMDataRef first = readyHandle(id++), second = readyHandle(id++);
+            const size_t mark = recording_layer::frameCount();
+            passes->closeGate();
+            Show& firstShow = show(first, 0);
+            ASSERT_TRUE(passes->waitAtGate());
+            each.between();
+            Show& secondShow = show(second, 0);
+            passes->openGate();
+            EXPECT_TRUE(answered(firstShow.answer, SLMData::NoError));
+            EXPECT_TRUE(answered(secondShow.answer, SLMData::NoError));
+            ASSERT_TRUE(settle());
+            const auto frames = framesSince(mark);
+            EXPECT_EQ(frames.size(), 2u);
+            for (const ViewSet& frame : frames)
+                EXPECT_TRUE(frame.count(SLMCanvasMap::Canvas0View));
+            EXPECT_EQ(first->state.load(), SLMData::Finished);
+            EXPECT_EQ(second->state.load(), SLMData::Visible);
+        }
+        thread.reset();
     }
 }
 
