@@ -203,12 +203,15 @@ void SLMThreadRender::takeCommands(std::vector<RenderCommand>& commands, bool co
     // render thread's time before it), and a client's slider or a preview
     // resized by dragging queues them faster than frames come. A show queued
     // behind a present or a new target would otherwise wait for a frame that
-    // shows the handle before it longer than its duration. A second show is
-    // left for the next pass, whose frame comes after this one's. A grab of
-    // the whole image ends the pass, so that it returns the picture that the
-    // commands before it made. The threads whose shows were just answered may
-    // be about to queue the next ones: a pass of changes alone waits a little
-    // for them, and once that time is over still takes what has come.
+    // shows the handle before it longer than its duration. A pass answers one
+    // present, after its frame, and does the work of one such command (an
+    // upload, say) rather than delay its frame by several: a second waits for
+    // the next pass, and so does a second show, whose frame comes after this
+    // one's. A grab of the whole image ends the pass, so that it returns the
+    // picture that the commands before it made. The threads whose shows were
+    // just answered may be about to queue the next ones: a pass of changes
+    // alone waits a little for them, and once that time is over still takes
+    // what has come.
     bool otherKind = !joinsAnyPass(command.type);
     const auto joins = [&otherKind](const RenderCommand& next) {
         return joinsAnyPass(next.type) || isShow(next.type) || !otherKind;

@@ -289,6 +289,28 @@ TEST_F(RenderThreadTest, AGrabReturnsThePictureBeforeTheShowQueuedBehindIt)
     }
 }
 
+// A pass answers one present, after its frame: presents queued together
+// take a pass each, and each caller hears that the SLM window was drawn.
+TEST_F(RenderThreadTest, PresentsQueuedTogetherAreEachAnswered)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openSlmWindow(640, 480));
+    passes->closeGate();
+    thread->queueCommand(command(RenderCommand::Redraw));
+    ASSERT_TRUE(passes->waitAtGate());
+    std::future<bool> answers[2];
+    for (std::future<bool>& answer : answers) {
+        auto* present = new std::promise<bool>;
+        answer = present->get_future();
+        ASSERT_TRUE(thread->queueCommand(command(RenderCommand::PresentSlmWindow, present)));
+    }
+    passes->openGate();
+    for (std::future<bool>& answer : answers) {
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_TRUE(answer.get());
+    }
+}
+
 // A client's sequences on canvas 0, entry by entry as the renderer shows
 // them (the show value set for the show, then the show queued and answered):
 // every entry is shown exactly its handle's duration, whether or not the
