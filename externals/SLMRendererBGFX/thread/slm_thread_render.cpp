@@ -21,9 +21,9 @@ using namespace std::chrono_literals;
 // A loop with nothing to do sleeps on the queue; it looks at the stop flag
 // this often in case nobody wakes it for the stop.
 constexpr auto kIdleWake = 250ms;
-// How long a pass that took only preview changes and redraws right after a
-// frame that answered shows waits for a command to share its frame with:
-// about one frame at 60 Hz.
+// How long a pass that took only changes, redraws and preview changes right
+// after a frame that answered shows waits for a show to share its frame
+// with: about one frame at 60 Hz.
 constexpr auto kShowJoinWait = 16ms;
 
 // Commands that bring the picture up to date, or a preview change, as a
@@ -37,6 +37,13 @@ bool joinsAnyPass(int32_t type)
 bool isShow(int32_t type)
 {
     return type == RenderCommand::ShowDataHandle || type == RenderCommand::ShowDataHandles;
+}
+
+bool isWholeImageGrab(const RenderCommand& command)
+{
+    return command.type == RenderCommand::GrabData &&
+           static_cast<const SLMThreadRender::GrabDataCommand*>(command.payload)->request.target ==
+               GrabDataRequest::WholeImage;
 }
 
 // Deferred modes the loop starts with.
@@ -65,7 +72,7 @@ void destroyTexture(bgfx::TextureHandle texture)
 } // namespace
 
 SLMThreadRender::SLMThreadRender(MaterialMap::Factory materialFactory, const PassesFactory& makePasses)
-    : materials(std::move(materialFactory))
+    : materials(std::move(materialFactory)), showJoinWait_(kShowJoinWait)
 {
     passes_ = makePasses(*this);
 }
@@ -190,28 +197,31 @@ void SLMThreadRender::takeCommands(std::vector<RenderCommand>& commands, bool co
         return;
     commands.push_back(command);
     // The changes, redraws and preview changes queued behind it join the
-    // pass, with one command of another kind (a grab, a present, a layout, a
-    // new target...) at most, up to and including the first show: each
-    // alone would take an SLM frame that shows the sequence no further (or
-    // the render thread's time before it), and a client's slider or a
-    // preview resized by dragging queues them faster than frames come. A
-    // show queued behind a grab, a present or a new target would otherwise
-    // wait for a frame that shows the handle before it longer than its
-    // duration. A second show is left for the next pass, whose frame comes
-    // after this one's. The threads whose shows were just answered may be
-    // about to queue the next ones: a pass of changes alone waits a little
-    // for them.
+    // pass, with one command of another kind (a present, a layout, a new
+    // target, an upload...) at most, up to and including the first show: each
+    // alone would take an SLM frame that shows the sequence no further (or the
+    // render thread's time before it), and a client's slider or a preview
+    // resized by dragging queues them faster than frames come. A show queued
+    // behind a present or a new target would otherwise wait for a frame that
+    // shows the handle before it longer than its duration. A pass answers one
+    // present, after its frame, and does the work of one such command (an
+    // upload, say) rather than delay its frame by several: a second waits for
+    // the next pass, and so does a second show, whose frame comes after this
+    // one's. A grab of the whole image ends the pass, so that it returns the
+    // picture that the commands before it made. The threads whose shows were
+    // just answered may be about to queue the next ones: a pass of changes
+    // alone waits a little for them, and once that time is over still takes
+    // what has come.
     bool otherKind = !joinsAnyPass(command.type);
     const auto joins = [&otherKind](const RenderCommand& next) {
         return joinsAnyPass(next.type) || isShow(next.type) || !otherKind;
     };
     const bool waiting = !continuous && showsAnswered_;
-    const auto deadline = std::chrono::steady_clock::now() + kShowJoinWait;
-    while (!isShow(command.type)) {
-        const bool joinWait = waiting && !otherKind;
-        const auto left =
-            joinWait ? deadline - std::chrono::steady_clock::now() : std::chrono::steady_clock::duration{};
-        if ((joinWait && left <= left.zero()) || !queue_.takeFirstIf(command, joins, left))
+    const auto deadline = std::chrono::steady_clock::now() + showJoinWait_;
+    while (!isShow(command.type) && !isWholeImageGrab(command)) {
+        const auto left = waiting && !otherKind ? deadline - std::chrono::steady_clock::now()
+                                                : std::chrono::steady_clock::duration::zero();
+        if (!queue_.takeFirstIf(command, joins, std::max(left, left.zero())))
             return;
         commands.push_back(command);
         otherKind = otherKind || !joinsAnyPass(command.type);

@@ -89,6 +89,9 @@ public:
     int32_t initResult() const { return initResult_.load(); }
     // Waits until start-up has ended, at most `bound`; InitPending when it had not.
     int32_t waitForInitResult(std::chrono::milliseconds bound) const;
+    // Test seam, before start: how long a pass of changes alone right after a
+    // frame that answered shows waits for a show to share its frame with.
+    void setShowJoinWait(std::chrono::milliseconds wait) { showJoinWait_ = wait; }
     // Sets the stop flag, wakes the loop and joins it.
     void stopAndJoin();
 
@@ -257,6 +260,7 @@ private:
     std::promise<bool>* framePresent_ = nullptr;
     // The last frame answered shows (render thread).
     bool showsAnswered_ = false;
+    std::chrono::steady_clock::duration showJoinWait_;
     std::atomic<bool> showsEnded_{false};
 
     mutable BitSpinLock previewSettingsLock_;

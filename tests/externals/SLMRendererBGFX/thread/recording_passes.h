@@ -2,7 +2,8 @@
 // Render passes for tests: each pass touches the views it would draw, the
 // canvas pass moves the canvases' handles on as drawing them would (without
 // offscreen target a drawn handle is visible at once), and every call is
-// counted, with the handle each canvas pass leaves on canvas 0. The offscreen
+// counted, with the handle each canvas pass leaves on canvas 0 and the one a
+// read-back finds there (the picture it would read). The offscreen
 // target exists when the test asks for one and the SLM window is at least
 // 320 x 240. A gate can hold the canvas pass before it touches the canvases.
 // The requests to draw a canvas again stay unless the test asks the pass to
@@ -88,8 +89,7 @@ public:
                 canvas.confirmVisible();
         }
         std::lock_guard<std::mutex> lock(recordsMutex_);
-        const SLMCanvas* first = thread_.canvases.find(0);
-        shownOnCanvas0_.push_back(first && first->currentHandle() ? first->currentHandle()->id() : 0);
+        shownOnCanvas0_.push_back(onCanvas0());
     }
 
     bool canvasesOutdated() const override { return outdated.load(); }
@@ -109,15 +109,25 @@ public:
 
     void drawPreview(bool) override { bgfx::touch(SLMThreadRender::PreviewView); }
 
+    // The id of canvas 0's handle when the last read-back ran (0: none).
+    std::atomic<uint32_t> readBackOnCanvas0{0};
+
     bool readBack(GrabDataRequest& request) override
     {
         ++readBacks;
+        readBackOnCanvas0 = onCanvas0();
         request.width = 3;
         request.height = 2;
         return readBackSucceeds.load();
     }
 
 private:
+    uint32_t onCanvas0() const
+    {
+        const SLMCanvas* first = thread_.canvases.find(0);
+        return first && first->currentHandle() ? first->currentHandle()->id() : 0;
+    }
+
     SLMThreadRender& thread_;
     Gate gate_;
     // Guards what the canvas pass records.

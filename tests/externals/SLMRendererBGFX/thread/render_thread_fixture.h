@@ -14,6 +14,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -50,6 +51,8 @@ protected:
         init.resolution.width = width;
         init.resolution.height = height;
         thread->setInitialization(init, SLMRenderer3D::OpenGL);
+        if (showJoinWait)
+            thread->setShowJoinWait(*showJoinWait);
         thread->start(quorvel::threadex::normal, "render");
         return eventually([&] { return thread->initResult() != SLMThreadRender::InitPending; }) &&
                thread->initResult() == SLMThreadRender::InitDone;
@@ -99,6 +102,8 @@ protected:
         return std::vector<std::set<bgfx::ViewId>>(all.begin() + std::min(mark, all.size()), all.end());
     }
 
+    // Given to the threads that start() makes; their own wait when not set.
+    std::optional<std::chrono::milliseconds> showJoinWait;
     std::unique_ptr<SLMThreadRender> thread;
     RecordingPasses* passes = nullptr;
     // Outlive the thread, which may still answer them.

@@ -136,7 +136,9 @@ TEST_F(RenderThreadTest, DispatchTable)
     ASSERT_EQ(canvasGrab.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     ASSERT_EQ(wholeGrab.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_EQ((std::pair<int, int>{canvasGrab.get().width, wholeGrab.get().height}), (std::pair<int, int>{3, 2}));
-    SLMDataRef answer = SLMDataRef::adopt(query.promise.get_future().get());
+    auto shownQuery = query.promise.get_future();
+    ASSERT_EQ(shownQuery.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    SLMDataRef answer = SLMDataRef::adopt(shownQuery.get());
     EXPECT_EQ(answer.get(), shownInBlock.get());
 }
 
@@ -195,13 +197,10 @@ TEST_F(RenderThreadTest, ShownHandleQueries)
 // next show then shares that show's frame instead of taking a frame of its
 // own, which would keep the first handle on screen longer than its duration:
 // redraws and preview changes, and one command of another kind (a new
-// target, a present or a grab of the SLM window) with them.
+// target, a present) with them. So it does when the pass finds them queued
+// after its wait for the next show is over.
 TEST_F(RenderThreadTest, ChangesAfterAnAnsweredShowShareTheNextShowsFrame)
 {
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(openSlmWindow(640, 480));
-    SLMThreadRender::GrabDataCommand grab;
-    grab.request.target = GrabDataRequest::WholeImage;
     const auto queue = [this](std::vector<int32_t> types) {
         return [this, types] {
             for (const int32_t type : types)
@@ -221,30 +220,95 @@ TEST_F(RenderThreadTest, ChangesAfterAnAnsweredShowShareTheNextShowsFrame)
          queue({RenderCommand::Redraw, RenderCommand::SlmWindowChanged, RenderCommand::PreviewChanged})},
         {"PresentSlmWindow",
          [this] { thread->queueCommand(command(RenderCommand::PresentSlmWindow, new std::promise<bool>)); }},
-        {"GrabData of the whole image", [&] { thread->queueCommand(command(RenderCommand::GrabData, &grab)); }},
     };
+    for (const std::optional<std::chrono::milliseconds> wait : {std::optional<std::chrono::milliseconds>{},
+                                                                std::optional<std::chrono::milliseconds>{0}}) {
+        SCOPED_TRACE(wait ? "no wait for the next show" : "the wait for the next show");
+        showJoinWait = wait;
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(openSlmWindow(640, 480));
+        uint32_t id = 1;
+        for (const auto& each : cases) {
+            SCOPED_TRACE(each.name);
+            SLMDataRef first = readyHandle(id++), second = readyHandle(id++);
+            const size_t mark = recording_layer::frameCount();
+            passes->closeGate();
+            Show& firstShow = show(first, 0);
+            ASSERT_TRUE(passes->waitAtGate());
+            each.between();
+            Show& secondShow = show(second, 0);
+            passes->openGate();
+            EXPECT_TRUE(answered(firstShow.answer, SLMData::NoError));
+            EXPECT_TRUE(answered(secondShow.answer, SLMData::NoError));
+            ASSERT_TRUE(settle());
+            const auto frames = framesSince(mark);
+            EXPECT_EQ(frames.size(), 2u);
+            for (const ViewSet& frame : frames)
+                EXPECT_TRUE(frame.count(SLMCanvasMap::Canvas0View));
+            EXPECT_EQ(first->state.load(), SLMData::Finished);
+            EXPECT_EQ(second->state.load(), SLMData::Visible);
+        }
+        thread.reset();
+    }
+}
+
+// A grab jumps the queue, and returns the picture as it stood before the
+// show queued behind it. A grab of the whole image is read back after the
+// frame of a pass of its own; a grab of one canvas is read at once, and the
+// show takes the pass.
+TEST_F(RenderThreadTest, AGrabReturnsThePictureBeforeTheShowQueuedBehindIt)
+{
+    const struct {
+        const char* name;
+        int32_t target;
+        size_t frames; // from the held redraw's on
+    } cases[] = {{"whole image", GrabDataRequest::WholeImage, 3}, {"canvas 0", 0, 2}};
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openSlmWindow(640, 480));
     uint32_t id = 1;
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        SLMDataRef first = readyHandle(id++), second = readyHandle(id++);
+        SLMDataRef before = readyHandle(id++), behind = readyHandle(id++);
+        ASSERT_TRUE(answered(show(before, 0).answer, SLMData::NoError));
         const size_t mark = recording_layer::frameCount();
         passes->closeGate();
-        Show& firstShow = show(first, 0);
+        thread->queueCommand(command(RenderCommand::Redraw));
         ASSERT_TRUE(passes->waitAtGate());
-        each.between();
-        Show& secondShow = show(second, 0);
+        Show& behindShow = show(behind, 0);
+        SLMThreadRender::GrabDataCommand grab;
+        grab.request.target = each.target;
+        auto grabbed = grab.promise.get_future();
+        thread->queueCommand(command(RenderCommand::GrabData, &grab));
         passes->openGate();
-        EXPECT_TRUE(answered(firstShow.answer, SLMData::NoError));
-        EXPECT_TRUE(answered(secondShow.answer, SLMData::NoError));
+        ASSERT_EQ(grabbed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(grabbed.get().width, 3);
+        EXPECT_EQ(passes->readBackOnCanvas0.load(), before->id());
+        EXPECT_TRUE(answered(behindShow.answer, SLMData::NoError));
         ASSERT_TRUE(settle());
-        const auto frames = framesSince(mark);
-        EXPECT_EQ(frames.size(), 2u);
-        for (const ViewSet& frame : frames)
-            EXPECT_TRUE(frame.count(SLMCanvasMap::Canvas0View));
-        EXPECT_EQ(first->state.load(), SLMData::Finished);
-        EXPECT_EQ(second->state.load(), SLMData::Visible);
+        EXPECT_EQ(framesSince(mark).size(), each.frames);
     }
-    EXPECT_EQ(grab.promise.get_future().get().width, 3);
+}
+
+// A pass answers one present, after its frame: presents queued together
+// take a pass each, and each caller hears that the SLM window was drawn.
+TEST_F(RenderThreadTest, PresentsQueuedTogetherAreEachAnswered)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openSlmWindow(640, 480));
+    passes->closeGate();
+    thread->queueCommand(command(RenderCommand::Redraw));
+    ASSERT_TRUE(passes->waitAtGate());
+    std::future<bool> answers[2];
+    for (std::future<bool>& answer : answers) {
+        auto* present = new std::promise<bool>;
+        answer = present->get_future();
+        ASSERT_TRUE(thread->queueCommand(command(RenderCommand::PresentSlmWindow, present)));
+    }
+    passes->openGate();
+    for (std::future<bool>& answer : answers) {
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_TRUE(answer.get());
+    }
 }
 
 // A client's sequences on canvas 0, entry by entry as the renderer shows
