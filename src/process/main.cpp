@@ -24,20 +24,21 @@ int main(int argc, char** argv)
     install_process_handlers();
     return_large_blocks_to_system();
     start_logging();
+    // One X display for every window, also the threads' and the children's.
+    if (const auto code = settle_x_display(argc, argv))
+        return *code;
     const QString folder = executable_folder();
     force_library_path(folder, default_library_paths_label);
-    // Qt would abort without its X display.
-    if (const auto code = exit_code_for_x_display(argc, argv))
-        return *code;
-    // Takes Qt's own options out of argc and argv.
-    QApplication application(argc, argv);
+    // Qt takes its own options out of these.
+    qt_arguments qt = arguments_for_qt(argc, argv);
+    QApplication application(qt.count(), qt.values());
     shut_down_pause_in_destruction(application, "Qt");
     force_library_path(folder, updated_library_paths_label);
     log_debug(log_level::information, L"Set up the trayicon.");
     TrayIcon tray(process_texts::tray_tool_tip());
     shut_down_pause_in_destruction(tray, "tray");
     const termination_watch termination(tray);
-    const process_options options = read_options(argc, argv);
+    const process_options options = read_options(qt.count(), qt.values());
     if (const auto code = exit_code_for_options(options))
         return *code;
 

@@ -7,7 +7,6 @@
 #include "process/support/text_encoding.h"
 #include "process/support/utilities.h"
 #include "process_texts.h"
-#include "qt_x_display.h"
 #include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QCoreApplication>
@@ -89,19 +88,25 @@ void force_library_path(const QString& folder, const wchar_t* label)
     log_debug(log_level::information, L"Forcing library path: ", folder.toStdWString());
 }
 
-std::optional<int> exit_code_for_x_display(int argc, const char* const* argv)
+std::optional<int> settle_x_display(int argc, const char* const* argv)
 {
-    const std::optional<qt_x_display> display =
-        x_display_qt_opens(argc, argv, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"));
-    if (!display)
+    const x_display_name display = process_x_display(argc, argv, std::getenv("DISPLAY"));
+    const std::wstring failure = x_display_failure(display);
+    if (failure.empty()) {
+        // Before any thread starts: every X connection of the process, its
+        // threads' and its children's, reads DISPLAY.
+        ::setenv("DISPLAY", display.name->c_str(), 1);
         return std::nullopt;
-    const std::wstring failure = x_display_failure(*display);
-    if (failure.empty())
-        return std::nullopt;
+    }
     const std::wstring line = failure + L". The process ends with " + std::to_wstring(exit_no_client) + L".";
     std::fputs((wide_to_utf8(line) + "\n").c_str(), stderr);
     log_entry(log_level::error).append(line);
     return exit_no_client;
+}
+
+qt_arguments arguments_for_qt(int argc, char** argv)
+{
+    return qt_arguments(argc, argv, offscreen_platform_asked(argc, argv, std::getenv("QT_QPA_PLATFORM")));
 }
 
 process_options read_options(int argc, const char* const* argv)

@@ -5,15 +5,16 @@
 //   install_process_handlers();
 //   return_large_blocks_to_system();
 //   start_logging();
+//   if (const auto code = settle_x_display(argc, argv)) return *code;
 //   force_library_path(folder, default_library_paths_label);   // folder = executable_folder()
-//   if (const auto code = exit_code_for_x_display(argc, argv)) return *code;
-//   ... create the Qt application ...
+//   ... create the Qt application with arguments_for_qt(argc, argv) ...
 //   force_library_path(folder, updated_library_paths_label);
 //   ... create the tray icon with process_texts::tray_tool_tip() ...
-//   const process_options options = read_options(argc, argv);
+//   const process_options options = read_options(...);   // what Qt left of its arguments
 //   if (const auto code = exit_code_for_options(options)) return *code;
 
 #include "command_line.h"
+#include "process_x_display.h"
 
 #include <QString>
 
@@ -55,10 +56,14 @@ inline constexpr wchar_t updated_library_paths_label[] = L"Updated library paths
 // `label`, and the folder.
 void force_library_path(const QString& folder, const wchar_t* label);
 
-// 1 (no client was accepted) when the Qt application could not open its X
-// display, after a line on stderr and in the log that names the display;
-// nullopt when it opens or Qt is to run on a platform that needs none.
-std::optional<int> exit_code_for_x_display(int argc, const char* const* argv);
+// Makes the process's X display ("-display", else DISPLAY) DISPLAY, which
+// every X connection reads. 1 (no client was accepted) when it cannot be
+// opened, after a line on stderr and in the log that names it; else nullopt.
+std::optional<int> settle_x_display(int argc, const char* const* argv);
+
+// The arguments for the Qt application, which runs on xcb unless the
+// platform asked for ("-platform", else QT_QPA_PLATFORM) is the offscreen one.
+qt_arguments arguments_for_qt(int argc, char** argv);
 
 // Parses the command line (debug log "Parse arguments.").
 process_options read_options(int argc, const char* const* argv);

@@ -19,10 +19,10 @@ struct DisplayCloser {
 using DisplayLink = std::unique_ptr<Display, DisplayCloser>;
 
 // A window that goes meanwhile is an X error, which must not end this process.
-DisplayLink openDisplay()
+DisplayLink openDisplay(const char* name = nullptr)
 {
     bgfx_gl::prepareX11();
-    return DisplayLink(XOpenDisplay(nullptr));
+    return DisplayLink(XOpenDisplay(name));
 }
 
 // The window's WM_NAME, whatever its text encoding; empty for none.
@@ -124,6 +124,18 @@ std::optional<unsigned long> x_windows::find(const std::string& title)
             found = window;
     });
     return found;
+}
+
+std::optional<std::vector<std::string>> x_windows::shown_titles_on(const std::string& name)
+{
+    const DisplayLink display = openDisplay(name.c_str());
+    if (!display)
+        return std::nullopt;
+    std::vector<std::string> titles;
+    forEachShownTopLevel(display.get(), [&](Window window, const XWindowAttributes&) {
+        titles.push_back(titleOf(display.get(), window));
+    });
+    return titles;
 }
 
 std::optional<x_windows::place> x_windows::find_place(const std::string& title)

@@ -5,7 +5,8 @@
 // edge, the link of a window's client to the X server cut as xkill cuts it,
 // what happens to a top-level window as a window manager hears of it, and a
 // system tray that takes the process's tray icon, so that a test can click
-// it. Each object and call opens an X connection of its own ($DISPLAY).
+// it. Each object and call opens an X connection of its own ($DISPLAY
+// unless a call names another server).
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +19,10 @@ namespace x_windows {
 
 // A shown top-level window with this title; nullopt for none.
 std::optional<unsigned long> find(const std::string& title);
+// The titles of the shown top-level windows ("" for one without) on the X
+// server that `display` names (not empty) instead of $DISPLAY; nullopt when
+// it cannot be reached.
+std::optional<std::vector<std::string>> shown_titles_on(const std::string& display);
 // The X server closes the connection of the client that made the window.
 bool kill_client_of(unsigned long window);
 // The pointer to (x, y) and a click of `button` (1 left, 3 right) there.

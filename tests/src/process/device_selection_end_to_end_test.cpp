@@ -22,8 +22,12 @@
 #include <X11/Xutil.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -174,8 +178,9 @@ protected:
     // `slmX`, in a fresh home without ".config", its settings folder a
     // folder that does not exist yet, or holding `settings` as its ini file.
     // `paddedTo` makes the ini file that long, the rest a hole of zeros
-    // that takes no disk space.
-    pixolune_process& startAsking(int slmX, const std::optional<std::string>& settings, uintmax_t paddedTo = 0)
+    // that takes no disk space. `desktop`: more variables, "NAME=value".
+    pixolune_process& startAsking(int slmX, const std::optional<std::string>& settings, uintmax_t paddedTo = 0,
+                                  const std::vector<std::string>& desktop = {})
     {
         config = folder / ("config" + std::to_string(starts + 1)) / "xdg";
         ini = config / "Veltrano" / "EDID Device Detection" / "Pixolune.ini";
@@ -185,7 +190,8 @@ protected:
             if (paddedTo)
                 fs::resize_file(ini, paddedTo);
         }
-        environment = {"XDG_CONFIG_HOME=" + config.string()};
+        environment = desktop;
+        environment.push_back("XDG_CONFIG_HOME=" + config.string());
         pixolune_process& run = start({"-port", std::to_string(port)}, false, machine(slmX));
         home = folder / ("home" + std::to_string(starts));
         return run;
@@ -269,6 +275,60 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmBesideTheDesktopAndThePro
         ASSERT_TRUE(sdk->quit());
         EXPECT_EQ(exitCode(), 0);
     }
+}
+
+// A Wayland compositor's socket that takes connections and never answers:
+// a client that tries it waits for good. Closed when the object goes.
+class SilentWaylandSocket {
+public:
+    explicit SilentWaylandSocket(const fs::path& path) : path_(path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.string().size() >= sizeof address.sun_path)
+            return;
+        std::strcpy(address.sun_path, path.c_str());
+        descriptor_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (descriptor_ >= 0 && (::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+                                 ::listen(descriptor_, 16) != 0)) {
+            ::close(descriptor_);
+            descriptor_ = -1;
+        }
+    }
+    SilentWaylandSocket(const SilentWaylandSocket&) = delete;
+    SilentWaylandSocket& operator=(const SilentWaylandSocket&) = delete;
+    ~SilentWaylandSocket()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+
+    bool listening() const { return descriptor_ >= 0; }
+
+private:
+    fs::path path_;
+    int descriptor_ = -1;
+};
+
+// On a Wayland desktop, whose users often ask every program for Qt's Wayland
+// platform, the dialog is an X window on the process's display, beside the
+// SLM window: the toolkits do not try the compositor, and the process serves.
+TEST_F(DeviceSelectionEndToEnd, OnAWaylandDesktopTheDialogIsOnTheProcessXDisplay)
+{
+    const SilentWaylandSocket compositor(folder / "wayland-0");
+    ASSERT_TRUE(compositor.listening());
+    startAsking(1920, std::nullopt, 0,
+                {"WAYLAND_DISPLAY=" + (folder / "wayland-0").string(), "QT_QPA_PLATFORM=wayland"});
+    const std::optional<Rect> dialog = dialogWithARow();
+    ASSERT_TRUE(dialog) << "no dialog with a device row came up";
+    saveShot(capture(*dialog), QStringLiteral("device-selection-on-wayland-desktop"));
+    auto sdk = connect(port);
+    ASSERT_TRUE(sdk);
+    EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
 }
 
 // The names of a process's threads, as ps -L shows them, by thread id.

@@ -57,17 +57,21 @@ std::string absentDisplay()
     }
 }
 
-// Started where Qt could not open its X display (by hand over SSH, as a
+// Started where it could not open its X display (by hand over SSH, as a
 // service, with a typo), the process ends with 1 before Qt, saying which
-// display; it reads the display and the platform as Qt does, so a display
-// named by "-display", or a platform that needs none, starts it as before.
+// display, whatever platform the user's settings ask Qt for: its windows are
+// X windows, so Qt runs on xcb (on a Wayland desktop too, where Qt's Wayland
+// platform is not installed), or on the offscreen platform of the tests,
+// which keeps the process from nothing but the X display it needs.
 TEST_F(EndToEnd, WithoutItsXDisplayTheProcessEndsWith1NamingTheDisplay)
 {
     const std::string absent = absentDisplay();
     const std::string present = std::getenv("DISPLAY");
     const std::string p = std::to_string(port);
+    const std::vector<std::string> onSlm{"-nogui", "-port", p, "-slm", simulated_slm::query};
     const std::string ends = ". The process ends with 1.";
     const std::string offscreenLeaks = OFFSCREEN_LEAK_OPTIONS + fromProgramFolder(OFFSCREEN_LEAK_SUPPRESSIONS).string();
+    const std::string notSet = "Cannot open an X display: DISPLAY is not set" + ends;
     const struct {
         std::vector<std::string> environment;
         bool displayUnset;
@@ -75,24 +79,41 @@ TEST_F(EndToEnd, WithoutItsXDisplayTheProcessEndsWith1NamingTheDisplay)
         int exitCode;
         // Empty: none.
         std::string line;
+        // A client shows a pattern and quits.
+        bool serves = false;
     } cases[] = {
-        {{}, true, {"-port", p}, 1, "Cannot open an X display: DISPLAY is not set" + ends},
+        {{}, true, {"-port", p}, 1, notSet},
         {{"DISPLAY="}, false, {"-port", p}, 1, "Cannot open an X display: DISPLAY is empty" + ends},
         {{"DISPLAY=" + absent}, false, {"-port", p}, 1,
          "Cannot open the X display \"" + absent + "\" named by DISPLAY" + ends},
         {{}, false, {"-port", p, "-display", absent}, 1,
          "Cannot open the X display \"" + absent + "\" named by -display" + ends},
+        {{"QT_QPA_PLATFORM=wayland;xcb"}, true, {"-port", p}, 1, notSet},
+        {{"QT_QPA_PLATFORM=xcb;wayland"}, true, {"-port", p}, 1, notSet},
+        {{"QT_QPA_PLATFORM=offscreen"}, true, onSlm, 1, notSet},
+        {{"QT_QPA_PLATFORM=wayland;offscreen"}, true, onSlm, 1, notSet},
+        {{}, true, {"-platform", "offscreen", "-nogui", "-port", p, "-slm", simulated_slm::query}, 1, notSet},
         // Each ends after Qt has started.
         {{}, true, {"-instance", "-1", "-display", present}, 20, ""},
-        {{"QT_QPA_PLATFORM=offscreen", offscreenLeaks}, true, {"-instance", "-1"}, 20, ""},
-        {{offscreenLeaks}, true, {"-instance", "-1", "-platform", "offscreen"}, 20, ""},
+        {{"QT_QPA_PLATFORM=offscreen", offscreenLeaks}, false, {"-instance", "-1"}, 20, ""},
+        {{offscreenLeaks}, false, {"-instance", "-1", "-platform", "offscreen"}, 20, ""},
+        {{"QT_QPA_PLATFORM=wayland"}, false, onSlm, 0, "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.environment) + (c.displayUnset ? " without DISPLAY " : " ") +
                      ::testing::PrintToString(c.arguments));
         environment = c.environment;
         unset = c.displayUnset ? std::vector<std::string>{"DISPLAY"} : std::vector<std::string>{};
-        pixolune_process& run = start(c.arguments);
+        // There, so that a crash would leave its report.
+        const fs::path dumps = folder / ("home" + std::to_string(starts + 1)) / "Veltrano" / "Crash Dumps";
+        fs::create_directories(dumps);
+        pixolune_process& run = start(c.arguments, true);
+        if (c.serves) {
+            if (auto sdk = configuredClient()) {
+                EXPECT_EQ(showSmallPattern(*sdk), "id 1 shown error 0");
+                EXPECT_TRUE(sdk->quit());
+            }
+        }
         EXPECT_EQ(exitCode(), c.exitCode);
         const std::string log = run.log();
         EXPECT_NE(log.find("Product: Pixolune"), std::string::npos) << log;
@@ -102,7 +123,8 @@ TEST_F(EndToEnd, WithoutItsXDisplayTheProcessEndsWith1NamingTheDisplay)
             EXPECT_EQ(run.output(), c.line + "\n");
             EXPECT_NE(log.find("[ERR] " + c.line + "\n"), std::string::npos) << log;
         }
-        EXPECT_FALSE(fs::exists(run.home() / "Veltrano" / "Crash Dumps"));
+        EXPECT_TRUE(fs::is_empty(dumps));
+        EXPECT_EQ(run.output().find("Application Terminated"), std::string::npos) << run.output();
     }
 }
 

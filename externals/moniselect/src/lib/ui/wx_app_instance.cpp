@@ -2,6 +2,7 @@
 
 #include "bitmap_resources.h"
 #include "form_kit.h"
+#include "platform/gdk_backend.h"
 #include "process_wx_log.h"
 #include "xml_resource_ex.h"
 
@@ -22,6 +23,7 @@ bool CreateWxAppInstance()
     app->SetAppName("Pixolune");
     app->SetVendorName("Veltrano");
     wxApp::SetInstance(app);
+    UseX11GdkBackend();
     int argc = 0;
     static wxChar empty[] = wxT("");
     wxChar* argv[] = {empty, nullptr};
