@@ -1,46 +1,16 @@
 #include "x_windows.h"
 
-#include <bgfx_gl/x11.h>
+#include "x_properties.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <memory>
-#include <set>
 #include <vector>
 
 namespace {
 
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayLink = std::unique_ptr<Display, DisplayCloser>;
-
-// A window that goes meanwhile is an X error, which must not end this process.
-DisplayLink openDisplay(const char* name = nullptr)
-{
-    bgfx_gl::prepareX11();
-    return DisplayLink(XOpenDisplay(name));
-}
-
-// The window's WM_NAME, whatever its text encoding; empty for none.
-std::string titleOf(Display* display, Window window)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 8)
-        title.assign(reinterpret_cast<const char*>(data), count);
-    if (data)
-        XFree(data);
-    return title;
-}
+using namespace x_properties;
 
 // Calls `each` with every viewable child of the root window.
 template <typename Each>
@@ -82,33 +52,6 @@ std::optional<x_windows::place> innerPlace(Display* display, Window window, cons
     if (children)
         XFree(children);
     return found;
-}
-
-// The first `most` items of a property of 32-bit items of that type
-// (AnyPropertyType: any); empty when it has none.
-std::vector<unsigned long> itemsOf(Display* display, Window window, Atom property, Atom type, long most)
-{
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> items;
-    if (XGetWindowProperty(display, window, property, 0, most, False, type, &actualType, &format, &count, &after,
-                           &data) == Success &&
-        data && format == 32) {
-        const auto* words = reinterpret_cast<const unsigned long*>(data);
-        items.assign(words, words + count);
-    }
-    if (data)
-        XFree(data);
-    return items;
-}
-
-// The atoms of a property such as _NET_WM_STATE.
-std::set<Atom> atomsOf(Display* display, Window window, Atom property)
-{
-    const std::vector<unsigned long> items = itemsOf(display, window, property, XA_ATOM, 64);
-    return {items.begin(), items.end()};
 }
 
 } // namespace

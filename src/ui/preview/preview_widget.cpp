@@ -478,9 +478,23 @@ void SLMRendererOpenGLPreviewWidget::showEvent(QShowEvent* event)
     // the hint the window was made with, not the wish.
     QWidget* top = window();
     const QWindow* handle = top->windowHandle();
-    if (!event->spontaneous() && handle && !handle->isVisible())
-        keepNativeWindowAboveWhenMapped(reinterpret_cast<NativeWindowHandle>(top->winId()),
-                                        top->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    if (event->spontaneous() || !handle || handle->isVisible())
+        return;
+    keepNativeWindowAboveWhenMapped(reinterpret_cast<NativeWindowHandle>(top->winId()),
+                                    top->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // A window manager that is still withdrawing the window from a hide just
+    // before deletes that state, as it does for every withdrawn window, and
+    // then maps the window from none. So the wish is asked again once Qt has
+    // mapped the window: the window manager hears that after the map.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget* shown = window();
+            if (shown->isVisible())
+                askToKeepNativeWindowAbove(reinterpret_cast<NativeWindowHandle>(shown->winId()),
+                                           shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        },
+        Qt::QueuedConnection);
 }
 
 void SLMRendererOpenGLPreviewWidget::setNoBorder(bool noborder)

@@ -200,9 +200,21 @@ TEST_F(PreviewEndToEnd, SettingsItHasLeaveTheWindowMappedAndNewOnesAreKept)
         const size_t sent = events.seen().size();
         if (!sdk->send(message))
             return std::nullopt;
+        // A map brings a request for the wish after it.
+        const auto asked = [&] {
+            const std::vector<std::string>& seen = events.seen();
+            bool waiting = false;
+            for (size_t i = sent; i < seen.size(); ++i) {
+                if (seen[i] == "map" || seen[i] == "map above")
+                    waiting = true;
+                else if (seen[i] == "above on" || seen[i] == "above off")
+                    waiting = false;
+            }
+            return !waiting;
+        };
         const auto arrived = [&] {
             return seenSince(sent, "at " + std::to_string(x) + ",100") &&
-                   (!reopened || seenSince(sent, "map") || seenSince(sent, "map above"));
+                   (!reopened || seenSince(sent, "map") || seenSince(sent, "map above")) && asked();
         };
         if (!eventually(arrived, patience, 10ms))
             return std::nullopt;
