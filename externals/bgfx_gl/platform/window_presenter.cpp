@@ -138,6 +138,7 @@ void WindowPresenter::forget(XWindowId window)
     std::unique_lock<std::mutex> lock(mutex_);
     waiting_.erase(window);
     forgotten_.insert(window);
+    wake_.notify_all();
     idle_.wait(lock, [&] { return putting_ != window; });
 }
 
@@ -225,10 +226,13 @@ unsigned long WindowPresenter::backgroundFor(KnownWindow& target, const Picture&
     if (target.background && target.backgroundWidth == picture.width && target.backgroundHeight == picture.height)
         return target.background;
     // The window holds on to the pixmap it shows until it gets the new one.
-    if (target.background)
+    if (target.background) {
         XFreePixmap(display_, target.background);
+        --backgrounds_;
+    }
     target.background =
         XCreatePixmap(display_, picture.window, picture.width, picture.height, unsigned(target.depth));
+    ++backgrounds_;
     target.backgroundWidth = picture.width;
     target.backgroundHeight = picture.height;
     return target.background;
@@ -239,8 +243,10 @@ void WindowPresenter::drop(XWindowId id)
     const auto found = windows_.find(id);
     if (found == windows_.end())
         return;
-    if (found->second.background)
+    if (found->second.background) {
         XFreePixmap(display_, found->second.background);
+        --backgrounds_;
+    }
     windows_.erase(found);
 }
 

@@ -45,6 +45,9 @@ public:
     // waits for it is dropped. A window of that id later is a new window.
     void forget(XWindowId window);
 
+    // Test seam: the background pixmaps the server holds for this presenter.
+    size_t backgrounds() const { return backgrounds_.load(); }
+
 private:
     // What the thread knows of a window: how its pixels are laid out, or
     // that it cannot take pictures (gone, or an X error); and the pixmap of
@@ -75,6 +78,7 @@ private:
     std::vector<std::vector<uint8_t>> spare_;
     bool stop_ = false;
     std::atomic<uint32_t> errors_{0};
+    std::atomic<size_t> backgrounds_{0};
     // The thread's own.
     std::map<XWindowId, KnownWindow> windows_;
     std::vector<char> converted_;
