@@ -1,6 +1,6 @@
 // The presenter that puts the preview's pictures into its window: the
 // pixmap it keeps as a window's background goes back to the server as soon
-// as the window is forgotten, without another picture coming.
+// as the window is forgotten or hidden, without another picture coming.
 
 #include "x11_pixels.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 using bgfx::detail::WindowPresenter;
 
-TEST(WindowPresenterTest, TheBackgroundOfAWindowForgottenIsFreed)
+TEST(WindowPresenterTest, TheBackgroundOfAWindowForgottenOrHiddenIsFreed)
 {
     bgfx_gl::prepareX11();
     Display* display = XOpenDisplay(nullptr);
@@ -25,7 +25,7 @@ TEST(WindowPresenterTest, TheBackgroundOfAWindowForgottenIsFreed)
     const struct {
         const char* how;
         void (WindowPresenter::*goes)(bgfx::detail::XWindowId);
-    } cases[] = {{"forgotten", &WindowPresenter::forget}};
+    } cases[] = {{"forgotten", &WindowPresenter::forget}, {"hidden", &WindowPresenter::hide}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         XSetWindowAttributes attributes{};

@@ -295,6 +295,53 @@ TEST_F(NativeWindowTest, PreviewShowsItsLastPictureWhenMappedAgainAndBlackAtANew
     XDestroyWindow(display, topLevel);
 }
 
+// Hidden by its owner and shown again, with its top-level window as a
+// dialog is closed and opened, the preview is black until its next
+// picture: the one it had may be one that the SLM no longer shows. So too
+// when that picture was still on its way to the window at the hide.
+TEST_F(NativeWindowTest, PreviewHiddenAndShownAgainIsBlackUntilItsNextPicture)
+{
+    const Window topLevel = plainWindow(DefaultRootWindow(display), 0, 0, 200, 150);
+    ASSERT_TRUE(renderWithPreviewIn(topLevel));
+    const bgfx::FrameBufferHandle preview = bgfx::createFrameBuffer(window.handle, 64, 48);
+    ASSERT_TRUE(bgfx::isValid(preview));
+    bgfx::setViewFrameBuffer(18, preview);
+    const auto count = [&](const Rgb& colour) {
+        const std::vector<Rgb> pixels = grabScreen(display, 8, 8, 64, 48);
+        return std::count(pixels.begin(), pixels.end(), colour);
+    };
+    const auto draw = [&](uint32_t rgba) {
+        bgfx::setViewClear(18, BGFX_CLEAR_COLOR, rgba);
+        bgfx::touch(18);
+        bgfx::frame();
+    };
+    const struct {
+        const char* when;
+        bool onTheScreen; // the picture is on the screen before the hide
+        uint32_t rgba;
+        Rgb colour;
+    } cases[] = {{"drawn", true, 0x10FF20FF, {0x10, 0xFF, 0x20}}, {"on its way", false, 0x2040FFFF, {0x20, 0x40, 0xFF}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        draw(c.rgba);
+        if (c.onTheScreen) {
+            ASSERT_TRUE(eventually([&] { return count(c.colour) == 64 * 48; })) << "never drawn";
+        }
+        ASSERT_TRUE(hideNativeWindow(window));
+        XUnmapWindow(display, topLevel);
+        XSync(display, False);
+        ASSERT_TRUE(showNativeWindow(window));
+        XMapWindow(display, topLevel);
+        XSync(display, False);
+        EXPECT_EQ(count(Rgb{}), 64 * 48) << "shown again";
+        draw(0xFF3010FF);
+        EXPECT_TRUE(eventually([&] { return count(Rgb{0xFF, 0x30, 0x10}) == 64 * 48; })) << "next picture";
+    }
+    bgfx::destroy(preview);
+    bgfx::shutdown();
+    XDestroyWindow(display, topLevel);
+}
+
 TEST_F(NativeWindowTest, RefusedRequestsReportFailure)
 {
     const Window gone = plainWindow(DefaultRootWindow(display), 0, 0, 10, 10);
