@@ -63,8 +63,11 @@ bool createNativeWindow(NativeWindow& window, const NativeRect& rect, bool visib
         return false;
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes{};
-    unsigned long mask = CWBackPixel | CWBorderPixel | CWColormap;
+    unsigned long mask = CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity;
     attributes.background_pixel = BlackPixel(display, screen);
+    // Resized, it keeps its picture where the picture still fits until one
+    // of the new size comes.
+    attributes.bit_gravity = NorthWestGravity;
     attributes.border_pixel = 0;
     // The screen's own visual, whatever the parent's: every window then
     // suits the one OpenGL context.
@@ -103,9 +106,9 @@ bool placeNativeWindow(NativeWindow& window, const NativeRect& rect, bool visibl
     bool placed;
     {
         bgfx_gl::XErrorTrap trap(display);
-        // Black until a picture of the new size comes, as at the start: the
-        // last picture, which the OpenGL layer keeps as the background,
-        // would be tiled over a larger window.
+        // The part a larger size adds is black until a picture of that size
+        // comes: the last picture, which the OpenGL layer keeps as the
+        // background, would be tiled over it.
         XSetWindowBackground(display, xid(window.handle), BlackPixel(display, DefaultScreen(display)));
         XMoveResizeWindow(display, xid(window.handle), rect.x, rect.y, static_cast<unsigned>(rect.width),
                           static_cast<unsigned>(rect.height));
