@@ -2,6 +2,8 @@
 
 #include "x_properties.h"
 
+#include <bgfx_gl/x11.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -29,28 +31,38 @@ void forEachShownTopLevel(Display* display, Each each)
         XFree(children);
 }
 
-// The first window of that class among the descendants of `window`.
-std::optional<x_windows::place> innerPlace(Display* display, Window window, const std::string& wmClass)
+// The first window of that class among the descendants of `window`; 0 for none.
+Window innerWindow(Display* display, Window window, const std::string& wmClass)
 {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return std::nullopt;
-    std::optional<x_windows::place> found;
+        return 0;
+    Window found = 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
         XClassHint hint{};
         if (XGetClassHint(display, children[i], &hint)) {
-            XWindowAttributes attributes{};
-            if (hint.res_class && wmClass == hint.res_class && XGetWindowAttributes(display, children[i], &attributes))
-                found = x_windows::place{attributes.x, attributes.y, attributes.width, attributes.height};
+            if (hint.res_class && wmClass == hint.res_class)
+                found = children[i];
             XFree(hint.res_name);
             XFree(hint.res_class);
         }
         if (!found)
-            found = innerPlace(display, children[i], wmClass);
+            found = innerWindow(display, children[i], wmClass);
     }
     if (children)
         XFree(children);
+    return found;
+}
+
+// That window inside a shown top-level window with this title; 0 for none.
+Window innerWindowOf(Display* display, const std::string& title, const std::string& wmClass)
+{
+    Window found = 0;
+    forEachShownTopLevel(display, [&](Window window, const XWindowAttributes&) {
+        if (!found && titleOf(display, window) == title)
+            found = innerWindow(display, window, wmClass);
+    });
     return found;
 }
 
@@ -99,12 +111,20 @@ std::optional<x_windows::place> x_windows::find_inner_place(const std::string& t
     const DisplayLink display = openDisplay();
     if (!display)
         return std::nullopt;
-    std::optional<place> found;
-    forEachShownTopLevel(display.get(), [&](Window window, const XWindowAttributes&) {
-        if (!found && titleOf(display.get(), window) == title)
-            found = innerPlace(display.get(), window, wm_class);
-    });
-    return found;
+    XWindowAttributes attributes{};
+    const Window inner = innerWindowOf(display.get(), title, wm_class);
+    if (!inner || !XGetWindowAttributes(display.get(), inner, &attributes))
+        return std::nullopt;
+    return place{attributes.x, attributes.y, attributes.width, attributes.height};
+}
+
+std::optional<unsigned long> x_windows::find_inner(const std::string& title, const std::string& wm_class)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return std::nullopt;
+    const Window inner = innerWindowOf(display.get(), title, wm_class);
+    return inner ? std::optional<unsigned long>(inner) : std::nullopt;
 }
 
 bool x_windows::kill_client_of(unsigned long window)
@@ -203,6 +223,41 @@ const std::vector<std::string>& window_events::seen()
         }
     }
     return seen_;
+}
+
+window_pixels::window_pixels(unsigned long window) : window_(window)
+{
+    display_ = openDisplay().release();
+}
+
+window_pixels::~window_pixels()
+{
+    if (display_)
+        XCloseDisplay(static_cast<Display*>(display_));
+}
+
+std::vector<uint32_t> window_pixels::read()
+{
+    auto* display = static_cast<Display*>(display_);
+    std::vector<uint32_t> pixels;
+    XWindowAttributes attributes{};
+    if (!display || !XGetWindowAttributes(display, window_, &attributes) || attributes.map_state != IsViewable)
+        return pixels;
+    // Hidden or gone since: an error, caught.
+    bgfx_gl::XErrorTrap trap(display);
+    XImage* image = XGetImage(display, window_, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (!trap.ok() || !image) {
+        if (image)
+            XDestroyImage(image);
+        return pixels;
+    }
+    pixels.reserve(size_t(attributes.width) * size_t(attributes.height));
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+            pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
 }
 
 window_dragger::window_dragger(unsigned long window, std::chrono::milliseconds interval, int step)

@@ -5,11 +5,12 @@
 // edge, the link of a window's client to the X server cut as xkill cuts it,
 // what happens to a top-level window as a window manager hears of it, and a
 // system tray that takes the process's tray icon, so that a test can click
-// it. Each object and call opens an X connection of its own ($DISPLAY
-// unless a call names another server).
+// it; and what a window shows. Each object and call opens an X connection
+// of its own ($DISPLAY unless a call names another server).
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,6 +37,8 @@ std::optional<place> find_place(const std::string& title);
 // A window of the class `wm_class` at any depth inside a shown top-level
 // window with this title, where it lies in its parent; nullopt for none.
 std::optional<place> find_inner_place(const std::string& title, const std::string& wm_class);
+// That window itself; nullopt for none.
+std::optional<unsigned long> find_inner(const std::string& title, const std::string& wm_class);
 // A shown pop-up menu (a top-level window of the type
 // _NET_WM_WINDOW_TYPE_POPUP_MENU); nullopt for none.
 std::optional<place> find_popup_menu();
@@ -44,6 +47,23 @@ std::optional<place> find_popup_menu();
 std::optional<bool> asks_for_frame(unsigned long window);
 
 } // namespace x_windows
+
+// What a window shows, read again and again through a connection of its own.
+class window_pixels {
+public:
+    explicit window_pixels(unsigned long window);
+    window_pixels(const window_pixels&) = delete;
+    window_pixels& operator=(const window_pixels&) = delete;
+    ~window_pixels();
+
+    // Its pixels as 0xRRGGBB, row by row from the top; empty while it is not
+    // shown or when it is gone.
+    std::vector<uint32_t> read();
+
+private:
+    void* display_ = nullptr;
+    unsigned long window_;
+};
 
 // Resizes a window every `interval`, by `step` pixels wider and higher and
 // back again, until it is destroyed.

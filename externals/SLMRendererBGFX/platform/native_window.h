@@ -30,8 +30,11 @@ void* nativeWindowDisplay();
 // that is gone, an empty size).
 bool createNativeWindow(NativeWindow& window, const NativeRect& rect, bool visible, NativeWindowHandle parent);
 // Moves and sizes the window and shows or hides it in one call. A top-level
-// window is raised above the others; a child keeps its stacking place. The
-// window shows black until its next picture.
+// window is raised above the others; a child keeps its stacking place.
+// Resized, a child keeps its picture where it still fits, and the part a
+// larger size adds is black, until its next picture. A child hidden, here
+// or by hideNativeWindow, keeps no picture: shown again it is black until
+// its next picture.
 bool placeNativeWindow(NativeWindow& window, const NativeRect& rect, bool visible);
 bool showNativeWindow(NativeWindow& window);
 bool hideNativeWindow(NativeWindow& window);

@@ -41,6 +41,14 @@ void map(Display* display, const NativeWindow& window)
         XMapRaised(display, xid(window.handle));
 }
 
+// A child (the preview) that its owner hides keeps no picture: shown again,
+// it is black until its next picture, not one of before the hide.
+void tellPictures(const NativeWindow& window, bool shown)
+{
+    if (window.parent)
+        bgfx_gl::setOtherWindowShown(window.handle, shown);
+}
+
 } // namespace
 
 void* nativeWindowDisplay()
@@ -55,8 +63,11 @@ bool createNativeWindow(NativeWindow& window, const NativeRect& rect, bool visib
         return false;
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes{};
-    unsigned long mask = CWBackPixel | CWBorderPixel | CWColormap;
+    unsigned long mask = CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity;
     attributes.background_pixel = BlackPixel(display, screen);
+    // Resized, it keeps its picture where the picture still fits until one
+    // of the new size comes.
+    attributes.bit_gravity = NorthWestGravity;
     attributes.border_pixel = 0;
     // The screen's own visual, whatever the parent's: every window then
     // suits the one OpenGL context.
@@ -92,19 +103,23 @@ bool placeNativeWindow(NativeWindow& window, const NativeRect& rect, bool visibl
     Display* display = windowDisplay();
     if (!display || !window.handle)
         return false;
-    bgfx_gl::XErrorTrap trap(display);
-    // Black until a picture of the new size comes, as at the start: the last
-    // picture, which the OpenGL layer keeps as the background, would be
-    // tiled over a larger window.
-    XSetWindowBackground(display, xid(window.handle), BlackPixel(display, DefaultScreen(display)));
-    XMoveResizeWindow(display, xid(window.handle), rect.x, rect.y, static_cast<unsigned>(rect.width),
-                      static_cast<unsigned>(rect.height));
-    if (visible)
-        map(display, window);
-    else
-        XUnmapWindow(display, xid(window.handle));
-    const bool placed = trap.ok();
+    bool placed;
+    {
+        bgfx_gl::XErrorTrap trap(display);
+        // The part a larger size adds is black until a picture of that size
+        // comes: the last picture, which the OpenGL layer keeps as the
+        // background, would be tiled over it.
+        XSetWindowBackground(display, xid(window.handle), BlackPixel(display, DefaultScreen(display)));
+        XMoveResizeWindow(display, xid(window.handle), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                          static_cast<unsigned>(rect.height));
+        if (visible)
+            map(display, window);
+        else
+            XUnmapWindow(display, xid(window.handle));
+        placed = trap.ok();
+    }
     window.shown = placed && visible;
+    tellPictures(window, window.shown);
     return placed;
 }
 
@@ -113,9 +128,12 @@ bool showNativeWindow(NativeWindow& window)
     Display* display = windowDisplay();
     if (!display || !window.handle)
         return false;
-    bgfx_gl::XErrorTrap trap(display);
-    map(display, window);
-    window.shown = trap.ok();
+    {
+        bgfx_gl::XErrorTrap trap(display);
+        map(display, window);
+        window.shown = trap.ok();
+    }
+    tellPictures(window, window.shown);
     return window.shown;
 }
 
@@ -124,10 +142,15 @@ bool hideNativeWindow(NativeWindow& window)
     Display* display = windowDisplay();
     if (!display || !window.handle)
         return false;
-    bgfx_gl::XErrorTrap trap(display);
-    XUnmapWindow(display, xid(window.handle));
+    bool hidden;
+    {
+        bgfx_gl::XErrorTrap trap(display);
+        XUnmapWindow(display, xid(window.handle));
+        hidden = trap.ok();
+    }
     window.shown = false;
-    return trap.ok();
+    tellPictures(window, false);
+    return hidden;
 }
 
 void destroyNativeWindow(NativeWindow& window)

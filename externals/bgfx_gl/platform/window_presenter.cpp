@@ -2,6 +2,8 @@
 
 #include "x11_error_count.h"
 
+#include <bgfx_gl/x11.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -17,6 +19,10 @@ namespace {
 
 // Buffers kept for the next pictures: one being filled, one waiting, one put.
 constexpr size_t kSpareBuffers = 3;
+
+// The presenter that runs, for the owners of its windows on other threads.
+std::mutex s_runningMutex;
+WindowPresenter* s_running = nullptr;
 
 // The low bit and the width of a mask.
 void maskShape(unsigned long mask, int& shift, int& bits)
@@ -89,12 +95,19 @@ WindowPresenter::WindowPresenter(const std::string& displayName)
         pthread_setname_np(pthread_self(), "presenter");
         run();
     });
+    std::lock_guard<std::mutex> lock(s_runningMutex);
+    s_running = this;
 }
 
 WindowPresenter::~WindowPresenter()
 {
     if (!display_)
         return;
+    {
+        std::lock_guard<std::mutex> lock(s_runningMutex);
+        if (s_running == this)
+            s_running = nullptr;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
@@ -125,27 +138,60 @@ void WindowPresenter::present(Picture picture)
         return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (hidden_.count(picture.window)) {
+            recycle(picture);
+            return;
+        }
         Picture& waiting = waiting_[picture.window];
-        if (!waiting.pixels.empty() && spare_.size() < kSpareBuffers)
-            spare_.push_back(std::move(waiting.pixels));
+        recycle(waiting);
         waiting = std::move(picture);
     }
     wake_.notify_all();
+}
+
+void WindowPresenter::recycle(Picture& picture)
+{
+    if (!picture.pixels.empty() && spare_.size() < kSpareBuffers)
+        spare_.push_back(std::move(picture.pixels));
 }
 
 void WindowPresenter::forget(XWindowId window)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     waiting_.erase(window);
+    hidden_.erase(window);
+    toBare_.erase(window);
     forgotten_.insert(window);
+    wake_.notify_all();
     idle_.wait(lock, [&] { return putting_ != window; });
+}
+
+void WindowPresenter::hide(XWindowId window)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!display_ || !hidden_.insert(window).second)
+        return;
+    const auto waiting = waiting_.find(window);
+    if (waiting != waiting_.end()) {
+        recycle(waiting->second);
+        waiting_.erase(waiting);
+    }
+    toBare_.insert(window);
+    wake_.notify_all();
+    idle_.wait(lock, [&] { return !toBare_.count(window) && putting_ != window; });
+}
+
+void WindowPresenter::show(XWindowId window)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    hidden_.erase(window);
 }
 
 void WindowPresenter::run()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || !waiting_.empty() || !forgotten_.empty(); });
+        wake_.wait(lock, [&] { return stop_ || !waiting_.empty() || !forgotten_.empty() || !toBare_.empty(); });
         if (stop_)
             return;
         if (!forgotten_.empty()) {
@@ -157,6 +203,17 @@ void WindowPresenter::run()
             lock.lock();
             continue;
         }
+        if (!toBare_.empty()) {
+            const XWindowId window = *toBare_.begin();
+            toBare_.erase(toBare_.begin());
+            putting_ = window;
+            lock.unlock();
+            bare(window);
+            lock.lock();
+            putting_ = 0;
+            idle_.notify_all();
+            continue;
+        }
         Picture picture = std::move(waiting_.begin()->second);
         waiting_.erase(waiting_.begin());
         putting_ = picture.window;
@@ -164,8 +221,7 @@ void WindowPresenter::run()
         put(picture);
         lock.lock();
         putting_ = 0;
-        if (spare_.size() < kSpareBuffers)
-            spare_.push_back(std::move(picture.pixels));
+        recycle(picture);
         idle_.notify_all();
     }
 }
@@ -225,10 +281,13 @@ unsigned long WindowPresenter::backgroundFor(KnownWindow& target, const Picture&
     if (target.background && target.backgroundWidth == picture.width && target.backgroundHeight == picture.height)
         return target.background;
     // The window holds on to the pixmap it shows until it gets the new one.
-    if (target.background)
+    if (target.background) {
         XFreePixmap(display_, target.background);
+        --backgrounds_;
+    }
     target.background =
         XCreatePixmap(display_, picture.window, picture.width, picture.height, unsigned(target.depth));
+    ++backgrounds_;
     target.backgroundWidth = picture.width;
     target.backgroundHeight = picture.height;
     return target.background;
@@ -239,9 +298,31 @@ void WindowPresenter::drop(XWindowId id)
     const auto found = windows_.find(id);
     if (found == windows_.end())
         return;
-    if (found->second.background)
+    if (found->second.background) {
         XFreePixmap(display_, found->second.background);
+        --backgrounds_;
+    }
     windows_.erase(found);
 }
 
+void WindowPresenter::bare(XWindowId id)
+{
+    XSetWindowBackground(display_, id, BlackPixel(display_, DefaultScreen(display_)));
+    drop(id);
+    // Done before the owner maps the window again through its own connection.
+    XSync(display_, False);
+}
+
 } // namespace bgfx::detail
+
+void bgfx_gl::setOtherWindowShown(void* window, bool shown)
+{
+    const auto id = static_cast<bgfx::detail::XWindowId>(reinterpret_cast<uintptr_t>(window));
+    std::lock_guard<std::mutex> lock(bgfx::detail::s_runningMutex);
+    if (!bgfx::detail::s_running)
+        return;
+    if (shown)
+        bgfx::detail::s_running->show(id);
+    else
+        bgfx::detail::s_running->hide(id);
+}

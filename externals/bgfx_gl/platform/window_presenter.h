@@ -4,7 +4,8 @@
 // that draws never waits for the X server on their account. A window's
 // newest picture replaces one that has not been put yet. The last picture
 // put stays with the server as the window's background: a window mapped
-// again, or uncovered, shows it at once rather than black until the next.
+// again with its parent, or uncovered, shows it at once rather than black
+// until the next. A window that its owner hides keeps none.
 
 #include <atomic>
 #include <condition_variable>
@@ -44,6 +45,15 @@ public:
     // Returns once nothing is put into the window any more; a picture that
     // waits for it is dropped. A window of that id later is a new window.
     void forget(XWindowId window);
+    // Hidden by its owner: returns once the window keeps no picture (its
+    // background is black) and a picture that waits for it is dropped, and
+    // so are those presented until it is shown again. Shown again, it
+    // starts black rather than with a picture of before the hide.
+    void hide(XWindowId window);
+    void show(XWindowId window);
+
+    // Test seam: the background pixmaps the server holds for this presenter.
+    size_t backgrounds() const { return backgrounds_.load(); }
 
 private:
     // What the thread knows of a window: how its pixels are laid out, or
@@ -58,12 +68,16 @@ private:
     };
 
     void run();
+    // Gives the picture's memory back for the next pictures.
+    void recycle(Picture& picture);
     void put(Picture& picture);
     KnownWindow& known(XWindowId id);
     // A pixmap for the window's background of the picture's size.
     unsigned long backgroundFor(KnownWindow& target, const Picture& picture);
     // Forgets a window, and frees its background pixmap.
     void drop(XWindowId id);
+    // Blackens the window's background and drops it.
+    void bare(XWindowId id);
 
     _XDisplay* display_ = nullptr;
     std::mutex mutex_;
@@ -72,9 +86,12 @@ private:
     std::map<XWindowId, Picture> waiting_;
     XWindowId putting_ = 0;
     std::set<XWindowId> forgotten_;
+    std::set<XWindowId> hidden_;
+    std::set<XWindowId> toBare_;
     std::vector<std::vector<uint8_t>> spare_;
     bool stop_ = false;
     std::atomic<uint32_t> errors_{0};
+    std::atomic<size_t> backgrounds_{0};
     // The thread's own.
     std::map<XWindowId, KnownWindow> windows_;
     std::vector<char> converted_;

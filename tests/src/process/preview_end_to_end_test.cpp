@@ -259,4 +259,74 @@ TEST_F(PreviewEndToEnd, SettingsItHasLeaveTheWindowMappedAndNewOnesAreKept)
     EXPECT_EQ(process->wait_exit(patience), std::optional<int>(0));
 }
 
+// Shown again after the SLM's picture changed while it was hidden, the
+// preview shows black until the new picture comes, never the one of before
+// the hide; mapped again for a frame change, it shows the picture it has at
+// once. Its window is read as fast as it can be, from the show until the
+// new picture is there.
+TEST_F(PreviewEndToEnd, ShownAgainItNeverShowsThePictureOfBeforeItsHide)
+{
+    auto sdk = startAndConnect();
+    ASSERT_TRUE(sdk);
+    const int width = simulated_slm::width, height = simulated_slm::height;
+    ASSERT_TRUE(sdk->show_preview_at(100, 100, 640, 400));
+    ASSERT_TRUE(sdk->set_canvases({QUORVEL::Canvas{0, 0, 0, int16_t(width), int16_t(height)}}));
+    std::optional<unsigned long> window, inner;
+    ASSERT_TRUE(eventually(
+        [&] {
+            return (window = x_windows::find("SLM Preview")) && (inner = x_windows::find_inner("SLM Preview", "bgfx"));
+        },
+        patience, 20ms))
+        << "no preview window";
+    window_pixels preview(*inner);
+    const auto pixelsOf = [](const std::vector<uint32_t>& pixels, uint8_t grey) {
+        return std::count(pixels.begin(), pixels.end(), uint32_t(grey) * 0x010101u);
+    };
+    // Shown on the SLM: the process answers once it is on the screen.
+    uint32_t id = 0;
+    const auto showOnTheSlm = [&](uint8_t grey) {
+        ++id;
+        return sdk->load_from_memory(id, SLMData::Grayscale8, width, height, width,
+                                     std::vector<uint8_t>(size_t(width) * size_t(height), grey)) &&
+               describe_shown(sdk->show(id)) == "id " + std::to_string(id) + " shown error 0";
+    };
+    ASSERT_TRUE(showOnTheSlm(kGreys[0]));
+    std::vector<uint32_t> seen;
+    ASSERT_TRUE(eventually([&] { return pixelsOf(seen = preview.read(), kGreys[0]) > 0; }, patience, 10ms));
+
+    uint8_t before = kGreys[0];
+    for (const uint8_t grey : {kGreys[1], kGreys[2], kGreys[3]}) {
+        SCOPED_TRACE("grey " + std::to_string(grey) + " after " + std::to_string(before));
+        ASSERT_TRUE(sdk->show_preview(false));
+        ASSERT_TRUE(eventually([&] { return preview.read().empty(); }, patience)) << "never hidden";
+        ASSERT_TRUE(showOnTheSlm(grey));
+        ASSERT_TRUE(sdk->show_preview(true));
+        long stale = 0;
+        ASSERT_TRUE(eventually(
+            [&] {
+                seen = preview.read();
+                stale += pixelsOf(seen, before);
+                return pixelsOf(seen, grey) > 0;
+            },
+            patience, 0ms))
+            << "the new picture never came";
+        EXPECT_EQ(stale, 0) << "pixels of the picture before the hide";
+        before = grey;
+    }
+
+    // A frame: the window is mapped again, with the picture it had.
+    const long shown = pixelsOf(seen, before);
+    message_preview_window_v1 framed;
+    framed.parts = message_preview_window_v1::settings_part;
+    framed.settings = 0x2;
+    framed.zoom = 0.0f;
+    ASSERT_TRUE(sdk->send(framed));
+    ASSERT_TRUE(eventually([&] { return x_windows::asks_for_frame(*window) == true; }, patience, 10ms));
+    ASSERT_TRUE(eventually([&] { return !(seen = preview.read()).empty(); }, patience, 0ms));
+    EXPECT_EQ(pixelsOf(seen, before), shown) << "mapped again without its picture";
+
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(process->wait_exit(patience), std::optional<int>(0));
+}
+
 } // namespace

@@ -14,6 +14,14 @@ namespace bgfx_gl {
 // to it. The errors are written through `log`. Later calls do nothing.
 void prepareX11(LogFunction log = nullptr);
 
+// Windows other than the main one (the preview) keep the picture put last
+// as their background, so that one mapped again with its parent shows it
+// at once. Their owner says when it hides such a window itself and when it
+// shows it again: a hidden window keeps no picture and takes none, so that
+// shown again it is black until its next picture rather than showing one
+// from before the hide. Any thread; returns once the window keeps none.
+void setOtherWindowShown(void* window, bool shown);
+
 // Catches the X errors of the requests made on one connection while it
 // lives. Errors of other connections meanwhile go to the handler installed
 // before. Traps are serialised process-wide and must not nest.

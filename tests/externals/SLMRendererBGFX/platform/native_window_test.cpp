@@ -242,16 +242,24 @@ TEST_F(NativeWindowTest, ChildOfADeeperParentTakesSwapChains)
 
 // The preview's top-level window is unmapped and mapped again when its flags
 // change: the preview window then shows its last picture at once, before any
-// other frame. Placed at a new size it shows black until a picture of that
-// size comes, not the old one repeated over it.
-TEST_F(NativeWindowTest, PreviewShowsItsLastPictureWhenMappedAgainAndBlackAtANewSize)
+// other frame. Resized from outside, as a window manager resizes the
+// top-level window and the process then places the preview, it keeps its
+// last picture where the picture still fits, and the part a larger size
+// adds is black, not the old picture repeated, until a picture of the new
+// size comes.
+TEST_F(NativeWindowTest, PreviewKeepsItsLastPictureWhenMappedAgainOrResized)
 {
     const Window topLevel = plainWindow(DefaultRootWindow(display), 0, 0, 200, 150);
     ASSERT_TRUE(renderWithPreviewIn(topLevel));
-    // The preview's pixels on the screen that are not `colour`.
-    const auto notOf = [&](const Rgb& colour, int width, int height) {
+    // The preview's pixels on the screen, within `kept` of `colour` and
+    // black beyond, that are not so.
+    const auto notAsKept = [&](const Rgb& colour, int keptWidth, int keptHeight, int width, int height) {
         const std::vector<Rgb> pixels = grabScreen(display, 8, 8, width, height);
-        return std::count_if(pixels.begin(), pixels.end(), [&](const Rgb& each) { return each != colour; });
+        long wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                wrong += pixels[size_t(y * width + x)] != (x < keptWidth && y < keptHeight ? colour : Rgb{});
+        return wrong;
     };
     const auto remap = [&] {
         XUnmapWindow(display, topLevel);
@@ -264,15 +272,22 @@ TEST_F(NativeWindowTest, PreviewShowsItsLastPictureWhenMappedAgainAndBlackAtANew
         Rgb colour;
     } pictures[] = {{64, 48, 0x10FF20FF, {0x10, 0xFF, 0x20}},
                     {96, 64, 0x2040FFFF, {0x20, 0x40, 0xFF}},
-                    {96, 64, 0xFF3010FF, {0xFF, 0x30, 0x10}}};
+                    {96, 64, 0xFF3010FF, {0xFF, 0x30, 0x10}},
+                    {80, 40, 0x10FF20FF, {0x10, 0xFF, 0x20}}};
     bgfx::FrameBufferHandle preview = BGFX_INVALID_HANDLE;
     int width = 0, height = 0;
+    Rgb shown;
     for (const auto& picture : pictures) {
         SCOPED_TRACE(std::to_string(picture.width) + "x" + std::to_string(picture.height));
         if (width) {
+            XResizeWindow(display, topLevel, unsigned(picture.width + 16), unsigned(picture.height + 16));
+            XSync(display, False);
             ASSERT_TRUE(placeNativeWindow(window, {8, 8, picture.width, picture.height}, true));
+            EXPECT_EQ(notAsKept(shown, std::min(width, picture.width), std::min(height, picture.height),
+                                picture.width, picture.height),
+                      0)
+                << "placed";
             if (picture.width != width || picture.height != height) {
-                EXPECT_EQ(notOf(Rgb{}, picture.width, picture.height), 0) << "not black at the new size";
                 bgfx::destroy(preview);
                 preview = BGFX_INVALID_HANDLE;
             }
@@ -286,9 +301,57 @@ TEST_F(NativeWindowTest, PreviewShowsItsLastPictureWhenMappedAgainAndBlackAtANew
         bgfx::setViewClear(18, BGFX_CLEAR_COLOR, picture.rgba);
         bgfx::touch(18);
         bgfx::frame();
-        ASSERT_TRUE(eventually([&] { return notOf(picture.colour, width, height) == 0; })) << "never drawn";
+        shown = picture.colour;
+        ASSERT_TRUE(eventually([&] { return notAsKept(shown, width, height, width, height) == 0; })) << "never drawn";
         remap();
-        EXPECT_EQ(notOf(picture.colour, width, height), 0) << "mapped again";
+        EXPECT_EQ(notAsKept(shown, width, height, width, height), 0) << "mapped again";
+    }
+    bgfx::destroy(preview);
+    bgfx::shutdown();
+    XDestroyWindow(display, topLevel);
+}
+
+// Hidden by its owner and shown again, with its top-level window as a
+// dialog is closed and opened, the preview is black until its next
+// picture: the one it had may be one that the SLM no longer shows. So too
+// when that picture was still on its way to the window at the hide.
+TEST_F(NativeWindowTest, PreviewHiddenAndShownAgainIsBlackUntilItsNextPicture)
+{
+    const Window topLevel = plainWindow(DefaultRootWindow(display), 0, 0, 200, 150);
+    ASSERT_TRUE(renderWithPreviewIn(topLevel));
+    const bgfx::FrameBufferHandle preview = bgfx::createFrameBuffer(window.handle, 64, 48);
+    ASSERT_TRUE(bgfx::isValid(preview));
+    bgfx::setViewFrameBuffer(18, preview);
+    const auto count = [&](const Rgb& colour) {
+        const std::vector<Rgb> pixels = grabScreen(display, 8, 8, 64, 48);
+        return std::count(pixels.begin(), pixels.end(), colour);
+    };
+    const auto draw = [&](uint32_t rgba) {
+        bgfx::setViewClear(18, BGFX_CLEAR_COLOR, rgba);
+        bgfx::touch(18);
+        bgfx::frame();
+    };
+    const struct {
+        const char* when;
+        bool onTheScreen; // the picture is on the screen before the hide
+        uint32_t rgba;
+        Rgb colour;
+    } cases[] = {{"drawn", true, 0x10FF20FF, {0x10, 0xFF, 0x20}}, {"on its way", false, 0x2040FFFF, {0x20, 0x40, 0xFF}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        draw(c.rgba);
+        if (c.onTheScreen) {
+            ASSERT_TRUE(eventually([&] { return count(c.colour) == 64 * 48; })) << "never drawn";
+        }
+        ASSERT_TRUE(hideNativeWindow(window));
+        XUnmapWindow(display, topLevel);
+        XSync(display, False);
+        ASSERT_TRUE(showNativeWindow(window));
+        XMapWindow(display, topLevel);
+        XSync(display, False);
+        EXPECT_EQ(count(Rgb{}), 64 * 48) << "shown again";
+        draw(0xFF3010FF);
+        EXPECT_TRUE(eventually([&] { return count(Rgb{0xFF, 0x30, 0x10}) == 64 * 48; })) << "next picture";
     }
     bgfx::destroy(preview);
     bgfx::shutdown();
