@@ -3,5 +3,6 @@
 // The device selection's windows are the process's, and those are X windows
 // on the process's X display (DISPLAY), beside its SLM window.
 
-// Call before GTK starts: GDK then opens the X display alone.
+// Call before GTK starts (once is enough; later calls do nothing): GDK then
+// opens the X display alone.
 void UseX11GdkBackend();
