@@ -9,9 +9,9 @@
 
 #include "support/eventually.h"
 #include "support/file_text.h"
+#include "support/ui_shot_file.h"
 #include "support/window_manager.h"
 
-#include <QDir>
 #include <QImage>
 
 #include <algorithm>
@@ -144,9 +144,8 @@ TEST_F(PreviewUnderWindowManager, TheOnTopWishHoldsThroughFrameChangesAndHidesAn
     const int height = terminalPlace.y + terminalPlace.height + 100;
     std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
     ASSERT_TRUE(captureDesktop(0, 0, width, height, false, rgb.data()));
-    QDir().mkpath(PIXOLUNE_UI_SHOTS_DIR);
     EXPECT_TRUE(QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888)
-                    .save(QStringLiteral(PIXOLUNE_UI_SHOTS_DIR "/preview-above-under-window-manager.png")));
+                    .save(uiShotFile(QStringLiteral("preview-above-under-window-manager"))));
 
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
