@@ -9,10 +9,9 @@
 
 #include "support/eventually.h"
 #include "support/file_text.h"
+#include "support/screen_picture.h"
 #include "support/ui_shot_file.h"
 #include "support/window_manager.h"
-
-#include <QImage>
 
 #include <algorithm>
 #include <sstream>
@@ -142,10 +141,9 @@ TEST_F(PreviewUnderWindowManager, TheOnTopWishHoldsThroughFrameChangesAndHidesAn
     // The desktop as the user sees it: the preview over the terminal it was activated after.
     const int width = terminalPlace.x + terminalPlace.width + 100;
     const int height = terminalPlace.y + terminalPlace.height + 100;
-    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
-    ASSERT_TRUE(captureDesktop(0, 0, width, height, false, rgb.data()));
-    EXPECT_TRUE(QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888)
-                    .save(uiShotFile(QStringLiteral("preview-above-under-window-manager"))));
+    const QImage desktop = screenPicture(0, 0, width, height);
+    ASSERT_FALSE(desktop.isNull());
+    EXPECT_TRUE(desktop.save(uiShotFile(QStringLiteral("preview-above-under-window-manager"))));
 
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
