@@ -1,5 +1,6 @@
 #include "window_manager.h"
 
+#include "end_child.h"
 #include "eventually.h"
 #include "x_properties.h"
 
@@ -7,7 +8,6 @@
 #include <X11/Xutil.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,13 +69,8 @@ window_manager::window_manager(const std::filesystem::path& log, std::chrono::mi
 
 window_manager::~window_manager()
 {
-    if (pid_ <= 0)
-        return;
-    ::kill(pid_, SIGTERM);
-    if (!eventually([this] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; }, 10s, 10ms)) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0)
+        endChild(pid_);
 }
 
 std::optional<unsigned long> managed_windows::find(const std::string& title)

@@ -1,14 +1,13 @@
 #include "x_server.h"
 
+#include "end_child.h"
+
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -35,18 +34,6 @@ std::string displayNumber(int descriptor, std::chrono::milliseconds patience)
         read.append(chunk, size_t(got));
     }
     return read.substr(0, read.find('\n'));
-}
-
-// Reaps `pid` within `patience`; false when it still runs.
-bool reaped(pid_t pid, std::chrono::milliseconds patience)
-{
-    const auto deadline = steady::now() + patience;
-    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (steady::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 } // namespace
@@ -83,11 +70,6 @@ x_server::x_server(int width, int height)
 
 x_server::~x_server()
 {
-    if (pid_ <= 0)
-        return;
-    ::kill(pid_, SIGTERM);
-    if (!reaped(pid_, std::chrono::seconds(10))) {
-        ::kill(pid_, SIGKILL);
-        reaped(pid_, std::chrono::seconds(10));
-    }
+    if (pid_ > 0)
+        endChild(pid_);
 }
