@@ -24,15 +24,31 @@ endfunction()
 # (of the source or build tree) relative to the folder of the program, which
 # support/program_folder.h resolves at run time. An absolute path would differ
 # in every clone, and the compiler cache would not serve the objects that
-# carry it to a fresh one.
+# carry it to a fresh one. The program's folder is known at run time only with
+# symbolic links resolved (/proc/self/exe), so both ends are taken that way
+# here too: a source or build tree reached through a link would otherwise
+# give a path that leads elsewhere.
+file(REAL_PATH ${CMAKE_SOURCE_DIR} PIXOLUNE_REAL_SOURCE_DIR)
+file(REAL_PATH ${CMAKE_BINARY_DIR} PIXOLUNE_REAL_BINARY_DIR)
+
+# The generator expression of `path` with the source or build tree it lies in
+# replaced by that tree's real folder.
+function(pixolune_real_path out path)
+  set(in_source "$<PATH:ABSOLUTE_PATH,NORMALIZE,$<PATH:RELATIVE_PATH,${path},${CMAKE_SOURCE_DIR}>,${PIXOLUNE_REAL_SOURCE_DIR}>")
+  set(in_build "$<PATH:ABSOLUTE_PATH,NORMALIZE,$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>,${PIXOLUNE_REAL_BINARY_DIR}>")
+  # The build tree may lie inside the source tree: it is asked first.
+  set(${out} "$<IF:$<PATH:IS_PREFIX,NORMALIZE,${CMAKE_BINARY_DIR},${path}>,${in_build},$<IF:$<PATH:IS_PREFIX,NORMALIZE,${CMAKE_SOURCE_DIR},${path}>,${in_source},${path}>>" PARENT_SCOPE)
+endfunction()
+
 function(pixolune_relative_path target name path)
   cmake_parse_arguments(ARG "INTERFACE" "" "" ${ARGN})
   set(scope PRIVATE)
   if(ARG_INTERFACE)
     set(scope INTERFACE)
   endif()
-  target_compile_definitions(${target} ${scope}
-    ${name}="$<PATH:RELATIVE_PATH,${path},$<TARGET_FILE_DIR:$<TARGET_PROPERTY:NAME>>>")
+  pixolune_real_path(real_path "${path}")
+  pixolune_real_path(real_folder "$<TARGET_FILE_DIR:$<TARGET_PROPERTY:NAME>>")
+  target_compile_definitions(${target} ${scope} ${name}="$<PATH:RELATIVE_PATH,${real_path},${real_folder}>")
 endfunction()
 
 # A header of another library is included by its path from one of these

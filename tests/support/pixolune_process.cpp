@@ -24,6 +24,11 @@ using steady = std::chrono::steady_clock;
 std::vector<std::string> child_environment(const pixolune_process::setup& how)
 {
     std::vector<std::string> overrides{"HOME=" + how.home.string()};
+#ifdef PIXOLUNE_PROCESS_PRELOAD
+    // Sanitizer builds keep a library loaded until the leak check at exit
+    // (tests/support/CMakeLists.txt says which and why).
+    overrides.push_back("LD_PRELOAD=" PIXOLUNE_PROCESS_PRELOAD);
+#endif
     if (!how.simulated_displays.empty())
         overrides.push_back("PIXOLUNE_SIM_DISPLAYS=" + how.simulated_displays.string());
     overrides.insert(overrides.end(), how.environment.begin(), how.environment.end());

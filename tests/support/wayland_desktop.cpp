@@ -96,6 +96,5 @@ wayland_desktop::wayland_desktop(int outputs, int width, int height, const std::
 
 wayland_desktop::~wayland_desktop()
 {
-    if (pid_ > 0)
-        endChild(pid_);
+    endChild(pid_);
 }

@@ -69,8 +69,7 @@ window_manager::window_manager(const std::filesystem::path& log, std::chrono::mi
 
 window_manager::~window_manager()
 {
-    if (pid_ > 0)
-        endChild(pid_);
+    endChild(pid_);
 }
 
 std::optional<unsigned long> managed_windows::find(const std::string& title)

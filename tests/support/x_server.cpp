@@ -70,6 +70,5 @@ x_server::x_server(int width, int height)
 
 x_server::~x_server()
 {
-    if (pid_ > 0)
-        endChild(pid_);
+    endChild(pid_);
 }

@@ -113,11 +113,6 @@ protected:
         how.arguments = std::move(arguments);
         how.environment = environment;
         how.unset = unset;
-#ifdef PIXOLUNE_PROCESS_PRELOAD
-        // Sanitizer builds keep a library loaded until the leak check at
-        // exit (tests/src/process/CMakeLists.txt says which and why).
-        how.environment.push_back("LD_PRELOAD=" PIXOLUNE_PROCESS_PRELOAD);
-#endif
         if (simulated)
             how.simulated_displays = simulated_slm::write(folder);
         if (!description.empty()) {
