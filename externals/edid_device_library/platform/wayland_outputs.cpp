@@ -72,12 +72,13 @@ const wl_output_listener outputListener = {
         facts.model = wide(model);
         facts.transform = transform;
     },
-    [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t refresh) {
         if (!(flags & WL_OUTPUT_MODE_CURRENT))
             return;
         WaylandOutput& facts = static_cast<OutputReading*>(data)->facts;
         facts.modeWidth = width;
         facts.modeHeight = height;
+        facts.refreshMillihertz = refresh;
     },
     [](void*, wl_output*) {},
     [](void* data, wl_output*, int32_t factor) { static_cast<OutputReading*>(data)->facts.scale = factor; },

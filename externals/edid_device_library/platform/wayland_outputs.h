@@ -25,6 +25,7 @@ struct WaylandOutput {
     int32_t height = 0;
     int32_t modeWidth = 0; // the current mode, in the monitor's pixels
     int32_t modeHeight = 0;
+    int32_t refreshMillihertz = 0; // the current mode's rate; 0 when not said
     int32_t scale = 1;     // wl_output's whole-number scale
     int32_t transform = 0; // wl_output's transform; odd ones turn by a quarter
 };

@@ -184,6 +184,15 @@ DisplayState combineDisplays(const SysfsDisplays& kernel, const std::optional<Xr
         }
         state.sources.push_back(std::move(source));
     }
+    // Xwayland's modes are made up from the compositor's rate (59.96 Hz for
+    // 60): the monitor runs at the compositor's.
+    for (const WaylandTie& tie : ties) {
+        for (SourceState& source : state.sources) {
+            if (tie.output.refreshMillihertz > 0 && !tie.xOutput.empty() &&
+                std::find(source.outputs.begin(), source.outputs.end(), tie.xOutput) != source.outputs.end())
+                source.mode.refreshRate = float(tie.output.refreshMillihertz) / 1000.0f;
+        }
+    }
     state.primaryOutput = outputNameOf(*x, x->primary);
     return state;
 }

@@ -113,6 +113,7 @@ TEST_F(WaylandDesktop, TheCompositorsOutputsAreReadWithTheirPlaces)
         EXPECT_EQ(o.height, 1080);
         EXPECT_EQ(o.modeWidth, 1920);
         EXPECT_EQ(o.modeHeight, 1080);
+        EXPECT_EQ(o.refreshMillihertz, 60000);
         EXPECT_EQ(o.scale, 1);
         EXPECT_FALSE(isScaled(o));
     }
@@ -138,6 +139,7 @@ TEST_F(WaylandDesktop, TheSlmIsFoundOnItsXwaylandOutputAndModesAreLeftToTheDeskt
     EXPECT_EQ(slm.info.y, right->y);
     EXPECT_EQ(int(slm.info.width), right->width);
     EXPECT_EQ(int(slm.info.height), right->height);
+    EXPECT_EQ(slm.info.refreshRate, 60.0f) << "the compositor's rate, not that of Xwayland's made-up mode";
     EXPECT_EQ(slm.info.currentMode, 0);
     EXPECT_EQ(detect(true), 2) << "the desk monitor too";
 

@@ -49,7 +49,7 @@ XrandrScreen xwayland()
 WaylandOutput output(const wchar_t* name, const wchar_t* make, const wchar_t* model, int32_t x, int32_t modeWidth = 1920,
                      int32_t scale = 1)
 {
-    return WaylandOutput{name, make, model, x, 0, 1920, 1080, modeWidth, modeWidth * 1080 / 1920, scale, 0};
+    return WaylandOutput{name, make, model, x, 0, 1920, 1080, modeWidth, modeWidth * 1080 / 1920, 60000, scale, 0};
 }
 
 struct Expected {
@@ -133,7 +133,7 @@ TEST(WaylandTies, ScaledOutputs)
         {"fractional 1.5 (KWin, mutter: scale 2 with a logical size of its own)",
          output(L"HDMI-A-1", L"QVR", L"QV TARVO-2.1", 0, 2880, 2), true},
         {"fractional 1.5 reported with scale 1", output(L"HDMI-A-1", L"QVR", L"QV TARVO-2.1", 0, 2880, 1), true},
-        {"turned by a quarter", WaylandOutput{L"HDMI-A-1", L"QVR", L"", 0, 0, 1080, 1920, 1920, 1080, 1, 1}, false},
+        {"turned by a quarter", WaylandOutput{L"HDMI-A-1", L"QVR", L"", 0, 0, 1080, 1920, 1920, 1080, 60000, 1, 1}, false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(isScaled(row.output), row.scaled) << row.what;
