@@ -31,12 +31,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<uint8_t> edidOf(const char* id, uint16_t product, const char* name, uint32_t serial)
-{
-    const auto block = EdidBuildBlock(edidSpec(id, product, std::string(name), serial));
-    return std::vector<uint8_t>(block.begin(), block.end());
-}
-
 bool mentions(const std::vector<std::string>& lines, const std::string& text)
 {
     return std::any_of(lines.begin(), lines.end(),
@@ -65,8 +59,8 @@ protected:
         ::setenv(waylandOutputNamesVariable, "screen0=DP-1;screen1=HDMI-A-1", 1);
         tree.pciDevice("0000:01:00.0", {{"class", "0x030000"}, {"vendor", "0x10de"}, {"device", "0x2504"}});
         tree.card("card0", "0000:01:00.0");
-        tree.connector("card0-DP-1", "connected", edidOf("DEL", 0x4123, "DELL U2720Q", 7));
-        tree.connector("card0-HDMI-A-1", "connected", edidOf("QVR", 0x8132, "QV TARVO-2.1", 123));
+        tree.connector("card0-DP-1", "connected", edidBytes(edidSpec("DEL", 0x4123, "DELL U2720Q", 7)));
+        tree.connector("card0-HDMI-A-1", "connected", edidBytes(edidSpec("QVR", 0x8132, "QV TARVO-2.1", 123)));
         tree.connector("card0-DP-2", "disconnected", {});
     }
     void TearDown() override

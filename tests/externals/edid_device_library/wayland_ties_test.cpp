@@ -16,8 +16,7 @@ namespace {
 
 std::vector<uint8_t> edidOf(const char* id, uint16_t product, std::optional<std::string> name)
 {
-    const auto block = EdidBuildBlock(edidSpec(id, product, std::move(name)));
-    return std::vector<uint8_t>(block.begin(), block.end());
+    return edidBytes(edidSpec(id, product, std::move(name)));
 }
 
 // An SLM on HDMI, two monitors alike on DisplayPort, a monitor without a

@@ -6,7 +6,7 @@
 
 #include "end_to_end_fixture.h"
 
-#include "edid_device_library/edid_builder.h"
+#include "externals/edid_device_library/edid_fixtures.h"
 #include "externals/edid_device_library/kernel_tree.h"
 #include "support/wayland_desktop.h"
 #include "support/x_windows.h"
@@ -16,17 +16,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-std::vector<uint8_t> edidOf(const char* id, uint16_t product, const char* name, uint32_t serial)
-{
-    EdidBlockSpec spec;
-    spec.manufacturerId = id;
-    spec.productCode = product;
-    spec.serialNumber = serial;
-    spec.monitorName = name;
-    const auto block = EdidBuildBlock(spec);
-    return std::vector<uint8_t>(block.begin(), block.end());
-}
 
 class WaylandEndToEnd : public EndToEnd {
 protected:
@@ -46,8 +35,8 @@ protected:
         kernel = std::make_unique<KernelTree>(folder / "kernel");
         kernel->pciDevice("0000:01:00.0", {{"class", "0x030000"}, {"vendor", "0x10de"}, {"device", "0x2504"}});
         kernel->card("card0", "0000:01:00.0");
-        kernel->connector("card0-DP-1", "connected", edidOf("DEL", 0x4123, "DELL U2720Q", 7));
-        kernel->connector("card0-HDMI-A-1", "connected", edidOf("QVR", 0x8132, "QV TARVO-2.1", 123));
+        kernel->connector("card0-DP-1", "connected", edidBytes(edidSpec("DEL", 0x4123, "DELL U2720Q", 7)));
+        kernel->connector("card0-HDMI-A-1", "connected", edidBytes(edidSpec("QVR", 0x8132, "QV TARVO-2.1", 123)));
         environment = {"DISPLAY=" + desktop->x_display(), "WAYLAND_DISPLAY=" + desktop->wayland_display(),
                        "PIXOLUNE_SYSFS_ROOT=" + kernel->root.string(), names};
         unset = {"PIXOLUNE_SIM_DISPLAYS"};

@@ -202,12 +202,8 @@ TEST_F(ApplyMode, OnAWaylandDesktopTheModeIsLeftToTheDesktopsSettings)
     ::setenv("WAYLAND_DISPLAY", desktop.wayland_display().c_str(), 1);
     ::setenv(edid::platform::waylandOutputNamesVariable, "screen0=DP-1;screen1=HDMI-A-1", 1);
     const KernelTree kernel(folder / "kernel");
-    const auto edid = [](const char* id, uint16_t product, const char* name) {
-        const auto block = EdidBuildBlock(edidSpec(id, product, std::string(name)));
-        return std::vector<uint8_t>(block.begin(), block.end());
-    };
-    kernel.connector("card0-DP-1", "connected", edid("DEL", 0x4123, "DELL U2720Q"));
-    kernel.connector("card0-HDMI-A-1", "connected", edid("QVR", 0x5580, "RT5580"));
+    kernel.connector("card0-DP-1", "connected", edidBytes(edidSpec("DEL", 0x4123, "DELL U2720Q")));
+    kernel.connector("card0-HDMI-A-1", "connected", edidBytes(edidSpec("QVR", 0x5580, "RT5580")));
     edid::platform::setActiveDisplaySystem(
         std::make_shared<edid::platform::XrandrDisplaySystem>(kernel.root, true, desktop.x_display()));
     ASSERT_EQ(DeviceDetectionStart(&handle, 0, 0), 1);
