@@ -8,7 +8,9 @@
 //   pixolune-list-devices [--all] [--debug] [--query "name:tarvo;serial:1234;index:0"]
 //
 // --all keeps monitors that are no device of the maker; --debug adds the
-// devices' output and adapter names. Exit code 1 when the query picks none,
+// devices' output and adapter names, and on a Wayland desktop the
+// compositor's outputs with the kernel connector and Xwayland output of each
+// (printed without --debug too where a monitor there cannot be listed). Exit code 1 when the query picks none,
 // 2 for a wrong command line, 3 when the simulation file cannot be read.
 
 #include "adapter_lines.h"
@@ -17,6 +19,7 @@
 #include "edid_device_library/device_detection.h"
 #include "edid_device_library/platform/active_display_system.h"
 #include "edid_device_library/platform/simulated_display_system.h"
+#include "edid_device_library/platform/xrandr_display_system.h"
 #include "process/support/log.h"
 #include "process/support/text_encoding.h"
 
@@ -69,6 +72,22 @@ bool simulationRead()
     return false;
 }
 
+void printWaylandReport()
+{
+    const auto real =
+        std::dynamic_pointer_cast<edid::platform::XrandrDisplaySystem>(edid::platform::activeDisplaySystem());
+    if (!real)
+        return;
+    const edid::platform::WaylandReport report = real->waylandReport();
+    if (!debug_logging && report.warnings.empty())
+        return;
+    std::printf("\n");
+    for (const std::string& line : report.lines)
+        std::printf("%s\n", line.c_str());
+    for (const std::string& warning : report.warnings)
+        std::printf("Warning: %s\n", warning.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,8 +124,10 @@ int main(int argc, char** argv)
             std::printf("\nDevice %d\n", int(i));
             print(handle, DeviceDetectionGetDeviceInfo(&handle, i));
         }
-        printAdapters();
     }
+    printWaylandReport();
+    if (!query)
+        printAdapters();
     DeviceDetectionRelease(&handle, 1);
     return result;
 }

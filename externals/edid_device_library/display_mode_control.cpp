@@ -125,3 +125,8 @@ bool DeviceReapplyMode(DetectedDevice* device)
         return false;
     return activeDisplaySystem()->reapplyCurrentMode(device->gpuName);
 }
+
+bool DeviceModesSetByDesktop()
+{
+    return activeDisplaySystem()->modesSetByDesktop();
+}

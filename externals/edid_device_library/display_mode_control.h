@@ -53,3 +53,8 @@ bool DeviceSetTopology(DetectedDevice* device);
 // Applies the output's current mode again; false when it has none or the
 // change fails.
 bool DeviceReapplyMode(DetectedDevice* device);
+
+// True on a desktop whose own display settings set the modes (a Wayland
+// desktop, whose Xwayland only emulates them): no mode or path change is
+// made there, and DeviceSetMode's changes fail.
+bool DeviceModesSetByDesktop();

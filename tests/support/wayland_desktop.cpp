@@ -34,26 +34,6 @@ std::string xwaylandDisplay(const std::filesystem::path& log)
     return {};
 }
 
-// Outputs of the X server with a mode set (Xwayland makes one per output
-// the compositor announces).
-int activeOutputs(const std::string& display)
-{
-    const x_properties::DisplayLink link = x_properties::openDisplay(display.c_str());
-    if (!link)
-        return 0;
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(link.get(), DefaultRootWindow(link.get()));
-    if (!resources)
-        return 0;
-    int active = 0;
-    for (int i = 0; i < resources->noutput; ++i)
-        if (XRROutputInfo* output = XRRGetOutputInfo(link.get(), resources, resources->outputs[i])) {
-            active += output->crtc != 0;
-            XRRFreeOutputInfo(output);
-        }
-    XRRFreeScreenResources(resources);
-    return active;
-}
-
 } // namespace
 
 wayland_desktop::wayland_desktop(int outputs, int width, int height, const std::filesystem::path& log,
@@ -87,11 +67,34 @@ wayland_desktop::wayland_desktop(int outputs, int width, int height, const std::
     const auto serving = [&] {
         if (x_display_.empty())
             x_display_ = xwaylandDisplay(log);
-        return !x_display_.empty() && activeOutputs(x_display_) == outputs;
+        return !x_display_.empty() && int(x_outputs(x_display_).size()) == outputs;
     };
     ready_ = eventually([&] { return ended() || serving(); }, patience, 20ms) && !gone;
     if (gone)
         pid_ = -1;
+}
+
+std::vector<wayland_desktop::x_output> wayland_desktop::x_outputs(const std::string& display)
+{
+    std::vector<x_output> lit;
+    const x_properties::DisplayLink link = x_properties::openDisplay(display.c_str());
+    if (!link)
+        return lit;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(link.get(), DefaultRootWindow(link.get()));
+    if (!resources)
+        return lit;
+    for (int i = 0; i < resources->noutput; ++i) {
+        XRROutputInfo* output = XRRGetOutputInfo(link.get(), resources, resources->outputs[i]);
+        if (!output)
+            continue;
+        if (XRRCrtcInfo* crtc = output->crtc ? XRRGetCrtcInfo(link.get(), resources, output->crtc) : nullptr) {
+            lit.push_back(x_output{output->name, crtc->x, crtc->y, int(crtc->width), int(crtc->height)});
+            XRRFreeCrtcInfo(crtc);
+        }
+        XRRFreeOutputInfo(output);
+    }
+    XRRFreeScreenResources(resources);
+    return lit;
 }
 
 wayland_desktop::~wayland_desktop()

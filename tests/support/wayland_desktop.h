@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class wayland_desktop {
 public:
@@ -27,6 +28,15 @@ public:
     const std::string& wayland_display() const { return wayland_display_; }
     // Its Xwayland as DISPLAY names it, ":N"; empty when it did not start.
     const std::string& x_display() const { return x_display_; }
+
+    // An Xwayland RandR output with a mode set, and its rectangle.
+    struct x_output {
+        std::string name;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // Those of the Xwayland server `display` names, in its order; empty when
+    // it cannot be reached.
+    static std::vector<x_output> x_outputs(const std::string& display);
 
 private:
     pid_t pid_ = -1;

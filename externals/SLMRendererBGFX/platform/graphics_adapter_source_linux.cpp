@@ -23,7 +23,7 @@ using edid::platform::Adapter;
 namespace {
 
 std::mutex rootMutex;
-fs::path adapterRoot = "/";
+fs::path adapterRoot = edid::platform::kernelDisplaysRoot();
 
 // "535.129.03" -> 535, 129, 3; nullopt unless it starts with "digits.digits".
 std::optional<std::vector<uint32_t>> versionNumbers(std::string_view text)

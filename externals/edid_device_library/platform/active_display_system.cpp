@@ -21,12 +21,20 @@ std::shared_ptr<DisplaySystem> chooseDisplaySystem()
         if (file && *file)
             active = SimulatedDisplaySystem::fromFile(file);
         else
-            active = std::make_shared<XrandrDisplaySystem>();
+            active = std::make_shared<XrandrDisplaySystem>(kernelDisplaysRoot());
     }
     return active;
 }
 
 } // namespace
+
+std::filesystem::path kernelDisplaysRoot()
+{
+    // Test seam: PIXOLUNE_SYSFS_ROOT names a folder that stands for "/",
+    // holding a kernel's connectors, EDIDs and adapters made by a test.
+    const char* root = std::getenv(kernelRootVariable);
+    return root && *root ? root : "/";
+}
 
 std::shared_ptr<DisplaySystem> activeDisplaySystem()
 {

@@ -6,11 +6,17 @@
 #include "display_system.h"
 #include "gpu_vendor_driver.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace edid::platform {
 
 constexpr const char* simulatedDisplaysVariable = "PIXOLUNE_SIM_DISPLAYS";
+constexpr const char* kernelRootVariable = "PIXOLUNE_SYSFS_ROOT";
+
+// The folder below which the machine's display system and the adapter list
+// read the kernel's sys/ and proc/ files: "/".
+std::filesystem::path kernelDisplaysRoot();
 
 // Chosen on the first call and kept.
 std::shared_ptr<DisplaySystem> activeDisplaySystem();

@@ -106,6 +106,10 @@ public:
     // output); false, with nothing changed, when a path is unknown or the
     // change fails.
     virtual bool applyPaths(const std::vector<DisplayPath>& paths) = 0;
+    // True where the desktop's own display settings set the modes (a Wayland
+    // compositor, whose Xwayland only emulates them): setMode and applyPaths
+    // change nothing there and return false.
+    virtual bool modesSetByDesktop() { return false; }
 };
 
 // "1920x1080@59.94"

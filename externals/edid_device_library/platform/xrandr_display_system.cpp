@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace edid::platform {
 namespace {
@@ -16,8 +17,15 @@ std::wstring sourceName(size_t index)
     return L"CRTC-" + std::to_wstring(index);
 }
 
-const SysfsConnector* kernelConnectorOf(const SysfsDisplays& kernel, const XrandrOutput& output)
+const SysfsConnector* kernelConnectorOf(const SysfsDisplays& kernel, const XrandrOutput& output,
+                                        const std::vector<WaylandTie>& ties)
 {
+    for (const WaylandTie& tie : ties) {
+        for (const SysfsConnector& c : kernel.connectors) {
+            if (tie.xOutput == output.name && tie.connector == c.name)
+                return &c;
+        }
+    }
     for (const SysfsConnector& c : kernel.connectors) {
         if (!output.edid.empty() && c.edid == output.edid)
             return &c;
@@ -46,9 +54,10 @@ OutputState outputFromKernel(const SysfsConnector& c)
     return output;
 }
 
-OutputState outputFromX(const SysfsDisplays& kernel, const XrandrScreen& x, const XrandrOutput& o)
+OutputState outputFromX(const SysfsDisplays& kernel, const XrandrScreen& x, const XrandrOutput& o,
+                        const std::vector<WaylandTie>& ties)
 {
-    const SysfsConnector* match = kernelConnectorOf(kernel, o);
+    const SysfsConnector* match = kernelConnectorOf(kernel, o, ties);
     OutputState output;
     output.name = o.name;
     if (match)
@@ -108,9 +117,41 @@ bool rotatedQuarter(uint16_t rotation)
     return rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
 }
 
+// A local compositor answers in well under a millisecond; one that takes
+// longer than this is stuck, and the detection goes on without it.
+constexpr std::chrono::milliseconds waylandPatience{1000};
+
+// Xwayland's outputs and their places: Xwayland changes them whenever the
+// compositor's outputs change.
+std::wstring xwaylandLayout(const XrandrScreen& x)
+{
+    std::wstring layout;
+    for (const XrandrOutput& o : x.outputs)
+        layout += o.name + L":" + std::to_wstring(o.crtc) + L";";
+    for (const XrandrCrtc& c : x.crtcs) {
+        for (const int64_t value : {int64_t(c.id), int64_t(c.x), int64_t(c.y), int64_t(c.width), int64_t(c.height),
+                                    int64_t(c.mode)})
+            layout += std::to_wstring(value) + L",";
+    }
+    return layout;
+}
+
+void logWaylandReport(const WaylandReport& report)
+{
+    for (const std::string& line : report.lines) {
+        if (report.warnings.empty())
+            log_debug(log_level::information, line);
+        else
+            log_entry(log_level::information).append(line);
+    }
+    for (const std::string& warning : report.warnings)
+        log_entry(log_level::warning).append(warning);
+}
+
 } // namespace
 
-DisplayState combineDisplays(const SysfsDisplays& kernel, const std::optional<XrandrScreen>& x)
+DisplayState combineDisplays(const SysfsDisplays& kernel, const std::optional<XrandrScreen>& x,
+                             const std::vector<WaylandTie>& ties)
 {
     DisplayState state;
     state.adapters = kernel.adapters;
@@ -120,7 +161,7 @@ DisplayState combineDisplays(const SysfsDisplays& kernel, const std::optional<Xr
         return state;
     }
     for (const XrandrOutput& o : x->outputs)
-        state.outputs.push_back(outputFromX(kernel, *x, o));
+        state.outputs.push_back(outputFromX(kernel, *x, o, ties));
     for (size_t i = 0; i < x->crtcs.size(); ++i) {
         const XrandrCrtc& crtc = x->crtcs[i];
         SourceState source;
@@ -142,6 +183,15 @@ DisplayState combineDisplays(const SysfsDisplays& kernel, const std::optional<Xr
             source.height = crtc.height;
         }
         state.sources.push_back(std::move(source));
+    }
+    // Xwayland's modes are made up from the compositor's rate (59.96 Hz for
+    // 60): the monitor runs at the compositor's.
+    for (const WaylandTie& tie : ties) {
+        for (SourceState& source : state.sources) {
+            if (tie.output.refreshMillihertz > 0 && !tie.xOutput.empty() &&
+                std::find(source.outputs.begin(), source.outputs.end(), tie.xOutput) != source.outputs.end())
+                source.mode.refreshRate = float(tie.output.refreshMillihertz) / 1000.0f;
+        }
     }
     state.primaryOutput = outputNameOf(*x, x->primary);
     return state;
@@ -185,6 +235,10 @@ std::optional<std::vector<CrtcChange>> crtcChanges(const XrandrScreen& x, const 
 // One connection to the X server, opened again after it broke.
 class XrandrDisplaySystem::Connection {
 public:
+    explicit Connection(std::string display)
+        : display_(std::move(display))
+    {
+    }
     ~Connection() { close(); }
 
     xcb_connection_t* get()
@@ -192,7 +246,7 @@ public:
         if (connection_ && xcb_connection_has_error(connection_))
             close();
         if (!connection_) {
-            connection_ = xcb_connect(nullptr, &screen_);
+            connection_ = xcb_connect(display_.empty() ? nullptr : display_.c_str(), &screen_);
             if (xcb_connection_has_error(connection_)) {
                 close();
                 if (debug_logging && !reported_)
@@ -213,14 +267,15 @@ private:
         connection_ = nullptr;
     }
 
+    std::string display_;
     xcb_connection_t* connection_ = nullptr;
     int screen_ = 0;
     bool reported_ = false;
 };
 
-XrandrDisplaySystem::XrandrDisplaySystem(std::filesystem::path root, bool useX)
+XrandrDisplaySystem::XrandrDisplaySystem(std::filesystem::path root, bool useX, std::string xDisplay)
     : root_(std::move(root))
-    , connection_(useX ? std::make_unique<Connection>() : nullptr)
+    , connection_(useX ? std::make_unique<Connection>(std::move(xDisplay)) : nullptr)
 {
 }
 
@@ -233,13 +288,54 @@ DisplayState XrandrDisplaySystem::readState()
         if (xcb_connection_t* c = connection_->get())
             screen_ = readXrandrScreen(c, connection_->screen());
     }
-    return combineDisplays(readSysfsDisplays(root_), screen_);
+    const SysfsDisplays kernel = readSysfsDisplays(root_);
+    xwayland_ = screen_ && screen_->xwayland;
+    if (!xwayland_) {
+        noteWaylandReport({});
+        return combineDisplays(kernel, screen_);
+    }
+    return combineDisplays(kernel, screen_, waylandTies(kernel));
+}
+
+std::vector<WaylandTie> XrandrDisplaySystem::waylandTies(const SysfsDisplays& kernel)
+{
+    const std::wstring layout = xwaylandLayout(*screen_);
+    if (layout != waylandReadFor_) {
+        wayland_ = readWaylandOutputs(waylandPatience);
+        waylandReadFor_ = layout;
+    }
+    std::vector<WaylandTie> ties = tieWaylandOutputs(wayland_.outputs, kernel.connectors, *screen_);
+    noteWaylandReport(reportWaylandTies(wayland_, ties, kernel.connectors));
+    return ties;
+}
+
+void XrandrDisplaySystem::noteWaylandReport(WaylandReport report)
+{
+    std::lock_guard<std::mutex> lock(reportMutex_);
+    if (report.lines == report_.lines && report.warnings == report_.warnings)
+        return;
+    logWaylandReport(report);
+    report_ = std::move(report);
+}
+
+WaylandReport XrandrDisplaySystem::waylandReport()
+{
+    std::lock_guard<std::mutex> lock(reportMutex_);
+    return report_;
+}
+
+bool XrandrDisplaySystem::modesSetByDesktop()
+{
+    quietState();
+    return xwayland_;
 }
 
 bool XrandrDisplaySystem::writeState(const DisplayState& current, const DisplayState& next)
 {
     xcb_connection_t* c = connection_ ? connection_->get() : nullptr;
-    if (!c || !screen_)
+    // Xwayland only pretends a mode change to its clients (the compositor
+    // scales their windows): the monitor keeps its mode.
+    if (!c || !screen_ || screen_->xwayland)
         return false;
     const std::optional<std::vector<CrtcChange>> changes = crtcChanges(*screen_, current, next);
     if (!changes)

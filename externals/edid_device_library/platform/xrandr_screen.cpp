@@ -5,6 +5,7 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -58,6 +59,31 @@ std::optional<XrandrOutput> outputOf(xcb_connection_t* connection, xcb_randr_out
     output.modes.assign(modes, modes + xcb_randr_get_output_info_modes_length(info.get()));
     output.edid = edidOf(connection, id, edidAtom);
     return output;
+}
+
+bool hasProperty(xcb_connection_t* connection, xcb_randr_output_t output, xcb_atom_t property)
+{
+    Reply<xcb_randr_get_output_property_reply_t> reply(xcb_randr_get_output_property_reply(
+        connection, xcb_randr_get_output_property(connection, output, property, XCB_ATOM_ANY, 0, 1, 0, 0), nullptr));
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
+// Xwayland says so through an extension of its own (from version 23), and
+// marks its outputs with the "RANDR Emulation" property before that.
+bool isXwayland(xcb_connection_t* connection, const XrandrScreen& screen)
+{
+    static const char extension[] = "XWAYLAND";
+    static const char emulation[] = "RANDR Emulation";
+    const auto extensionCookie = xcb_query_extension(connection, sizeof extension - 1, extension);
+    const auto atomCookie = xcb_intern_atom(connection, 1, sizeof emulation - 1, emulation);
+    Reply<xcb_query_extension_reply_t> present(xcb_query_extension_reply(connection, extensionCookie, nullptr));
+    Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(connection, atomCookie, nullptr));
+    if (present && present->present)
+        return true;
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    return std::any_of(screen.outputs.begin(), screen.outputs.end(),
+                       [&](const XrandrOutput& output) { return hasProperty(connection, output.id, atom->atom); });
 }
 
 std::optional<XrandrCrtc> crtcOf(xcb_connection_t* connection, xcb_randr_crtc_t id, xcb_timestamp_t timestamp)
@@ -164,6 +190,7 @@ std::optional<XrandrScreen> readXrandrScreen(xcb_connection_t* connection, int s
             return std::nullopt;
         screen.crtcs.push_back(std::move(*crtc));
     }
+    screen.xwayland = isXwayland(connection, screen);
     return screen;
 }
 

@@ -48,6 +48,9 @@ struct XrandrScreen {
     uint32_t maximumWidth = 0;
     uint32_t maximumHeight = 0;
     uint32_t primary = 0; // output id; 0: none
+    // The server is Xwayland, a Wayland compositor's X server: its RandR
+    // modes are emulated, its outputs carry no EDID.
+    bool xwayland = false;
     std::vector<XrandrMode> modes;
     std::vector<XrandrOutput> outputs;
     std::vector<XrandrCrtc> crtcs;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 inline EdidBlockSpec edidSpec(const std::string& id, uint16_t product, std::optional<std::string> name,
                               uint32_t serial = 0)
@@ -17,6 +18,13 @@ inline EdidBlockSpec edidSpec(const std::string& id, uint16_t product, std::opti
     spec.serialNumber = serial;
     spec.monitorName = std::move(name);
     return spec;
+}
+
+// The bytes of the EDID base block of `spec`.
+inline std::vector<uint8_t> edidBytes(const EdidBlockSpec& spec)
+{
+    const auto block = EdidBuildBlock(spec);
+    return std::vector<uint8_t>(block.begin(), block.end());
 }
 
 // A device outside any list, with the EDID of `spec`.

@@ -1,6 +1,7 @@
 #include "device_detection.h"
 #include "edid_builder.h"
 #include "edid_fixtures.h"
+#include "kernel_tree.h"
 #include "platform/active_display_system.h"
 #include "platform/linux_gpu_vendor_driver.h"
 #include "platform/xrandr_display_system.h"
@@ -10,7 +11,6 @@
 #include <xcb/randr.h>
 
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 using namespace edid::platform;
@@ -32,53 +32,31 @@ class SysfsTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("sysfs_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        pciDevice("0000:01:00.0", {{"class", "0x030000"}, {"vendor", "0x10de"}, {"device", "0x2504"},
+        tree.pciDevice("0000:01:00.0", {{"class", "0x030000"}, {"vendor", "0x10de"}, {"device", "0x2504"},
                                    {"subsystem_vendor", "0x1043"}, {"subsystem_device", "0x87c1"}, {"revision", "0xa1"}});
-        pciDevice("0000:00:02.0", {{"class", "0x030000"}, {"vendor", "0x8086"}, {"device", "0x9bc8"},
+        tree.pciDevice("0000:00:02.0", {{"class", "0x030000"}, {"vendor", "0x8086"}, {"device", "0x9bc8"},
                                    {"subsystem_vendor", "0x1028"}, {"subsystem_device", "0x09be"}, {"revision", "0x02"}});
-        pciDevice("0000:03:00.0", {{"class", "0x030200"}, {"vendor", "0x1002"}, {"device", "0x73bf"},
+        tree.pciDevice("0000:03:00.0", {{"class", "0x030200"}, {"vendor", "0x1002"}, {"device", "0x73bf"},
                                    {"mem_info_vram_total", "17163091968"}});
-        pciDevice("0000:00:1f.3", {{"class", "0x040300"}, {"vendor", "0x8086"}, {"device", "0xa348"}});
-        file("proc/driver/nvidia/gpus/0000:01:00.0/information", "Model: \t\t NVIDIA GeForce RTX 3060\nIRQ: 130\n");
+        tree.pciDevice("0000:00:1f.3", {{"class", "0x040300"}, {"vendor", "0x8086"}, {"device", "0xa348"}});
+        tree.file("proc/driver/nvidia/gpus/0000:01:00.0/information", "Model: \t\t NVIDIA GeForce RTX 3060\nIRQ: 130\n");
 
-        card("card0", "0000:01:00.0");
-        card("card1", "0000:00:02.0");
+        tree.card("card0", "0000:01:00.0");
+        tree.card("card1", "0000:00:02.0");
         fs::create_directories(root / "sys/class/drm/card2");
         hdmiEdid = edidOf("QVR", 0x8132, "QV TARVO-2.1", 256);
         panelEdid = edidOf("BOE", 0x0771, "");
-        connector("card0-HDMI-A-1", "connected", hdmiEdid);
-        connector("card0-DP-1", "disconnected", {});
-        connector("card1-eDP-1", "connected", panelEdid);
-        connector("card2-VGA-1", "connected", {});
-        file("sys/class/drm/renderD128/dev", "226:128\n");
-        file("sys/class/drm/version", "drm 1.1.0 20060810\n");
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    void file(const std::string& relative, const std::string& bytes)
-    {
-        fs::create_directories((root / relative).parent_path());
-        std::ofstream(root / relative, std::ios::binary) << bytes;
-    }
-    void pciDevice(const std::string& slot, std::initializer_list<std::pair<std::string, std::string>> attributes)
-    {
-        for (const auto& [name, value] : attributes)
-            file("sys/bus/pci/devices/" + slot + "/" + name, value + "\n");
-    }
-    void card(const std::string& name, const std::string& slot)
-    {
-        fs::create_directories(root / "sys/class/drm" / name);
-        fs::create_directory_symlink("../../../bus/pci/devices/" + slot, root / "sys/class/drm" / name / "device");
-    }
-    void connector(const std::string& name, const std::string& status, const std::vector<uint8_t>& edid)
-    {
-        file("sys/class/drm/" + name + "/status", status + "\n");
-        file("sys/class/drm/" + name + "/edid", std::string(edid.begin(), edid.end()));
+        tree.connector("card0-HDMI-A-1", "connected", hdmiEdid);
+        tree.connector("card0-DP-1", "disconnected", {});
+        tree.connector("card1-eDP-1", "connected", panelEdid);
+        tree.connector("card2-VGA-1", "connected", {});
+        tree.file("sys/class/drm/renderD128/dev", "226:128\n");
+        tree.file("sys/class/drm/version", "drm 1.1.0 20060810\n");
     }
 
-    fs::path root;
+    KernelTree tree{fs::temp_directory_path() / ("sysfs_" + std::to_string(::getpid()) + "_" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name())};
+    const fs::path& root = tree.root;
     std::vector<uint8_t> hdmiEdid;
     std::vector<uint8_t> panelEdid;
 };

@@ -113,6 +113,7 @@ protected:
         how.arguments = std::move(arguments);
         how.environment = environment;
         how.unset = unset;
+        how.debug_logging = debugLogging;
         if (simulated)
             how.simulated_displays = simulated_slm::write(folder);
         if (!description.empty()) {
@@ -190,6 +191,8 @@ protected:
     std::vector<std::string> environment;
     // Variables taken out of the process's environment, by name.
     std::vector<std::string> unset;
+    // Whether the process writes its debug lines too.
+    bool debugLogging = true;
     int starts = 0;
     uint16_t port = unused_loopback_port();
     std::unique_ptr<pixolune_process> process;

@@ -220,8 +220,12 @@ void AdjustDeviceConfig::UpdateFooter()
     const bool modeChangeable = m_modeState == ModeStateUsable || m_modeState == ModeStateNeedsCustomTiming ||
                                 m_modeState == ModeStateLimitedRange;
     const bool screenAllowsMode = m_screenState != ScreenStateScaled && m_screenState != ScreenStateMosaic;
+    const bool refusedByDesktop = m_modesSetByDesktop && ModeFailed(m_selectedMode);
+    const char* const desktopHint = "On a Wayland desktop, change the mode in the desktop's display settings.";
     if (modeChangeable && connectionCarries && screenAllowsMode) {
-        m_statusLabel->Hide();
+        if (refusedByDesktop)
+            m_statusLabel->SetLabelText(FormText(desktopHint));
+        m_statusLabel->Show(refusedByDesktop);
         if (m_selectedMode == m_entry->GetCurrentModeIndex()) {
             m_changeModeButton->Show(needsRepair);
             SetLabelOf(m_changeModeLabel, "Repair Mode");
@@ -237,7 +241,9 @@ void AdjustDeviceConfig::UpdateFooter()
     m_changeModeButton->Show(m_screenState == ScreenStateMirrored);
     SetLabelOf(m_cancelLabel, "Cancel");
     const char* hint = "";
-    if (m_screenState == ScreenStateMirrored)
+    if (refusedByDesktop)
+        hint = desktopHint;
+    else if (m_screenState == ScreenStateMirrored)
         hint = "Change the mode to remove the mirroring.";
     else if (m_modeState == ModeStateUnsupported || m_modeState == ModeStateQuadroMosaic)
         hint = "Please resolve the issue with your graphics card.";
@@ -257,12 +263,16 @@ void AdjustDeviceConfig::OnChangeModeClick(wxMouseEvent&)
     m_subWindow->HideHelp();
     m_form->m_busy = true;
     m_busyIndicator->Show();
+    // Xwayland only pretends mode changes: on a Wayland desktop the desktop's
+    // own display settings change modes, and nothing is tried here.
+    m_modesSetByDesktop = DeviceModesSetByDesktop();
     const ModeSetResult result =
-        DeviceSetMode(&m_entry->m_device, m_selectedMode, ModeSetHowSet, m_permanentChanges ? 0x01 : 0);
+        m_modesSetByDesktop ? ModeSetFailed
+                            : DeviceSetMode(&m_entry->m_device, m_selectedMode, ModeSetHowSet, m_permanentChanges ? 0x01 : 0);
     if (result == ModeSetDone) {
         UpdateChecks(m_selectedMode);
         m_modeApplied = true;
-    } else if (m_screenState != ScreenStateMirrored && result != ModeSetSizeNotOffered) {
+    } else if (m_modesSetByDesktop || (m_screenState != ScreenStateMirrored && result != ModeSetSizeNotOffered)) {
         if (!ModeFailed(m_selectedMode))
             m_entry->m_failedModes.push_back(m_selectedMode);
         m_busyIndicator->Hide();

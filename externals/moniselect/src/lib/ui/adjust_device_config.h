@@ -54,6 +54,9 @@ public:
     // persist: changes last as long as the display server keeps them.
     bool m_permanentChanges = false;
     bool m_modeApplied = false;
+    // The last change was refused because the desktop sets the modes (a
+    // Wayland desktop): the footer says where modes are changed there.
+    bool m_modesSetByDesktop = false;
 
     using AdjustDeviceConfigBase::m_busyIndicator;
     using AdjustDeviceConfigBase::m_cancelButton;

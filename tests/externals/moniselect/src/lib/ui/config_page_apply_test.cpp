@@ -1,9 +1,15 @@
-// Applying a mode from the configuration page on simulated machines, by
-// presses on the side bar and the footer: what reaches the display system,
-// in which order, and what the page shows afterwards.
+// Applying a mode from the configuration page on simulated machines and on
+// a real Wayland desktop, by presses on the side bar and the footer: what
+// reaches the display system, in which order, and what the page shows
+// afterwards.
 
 #include "config_page_fixture.h"
+#include "externals/edid_device_library/edid_fixtures.h"
 #include "externals/edid_device_library/gated_displays.h"
+#include "externals/edid_device_library/kernel_tree.h"
+#include "platform/xrandr_display_system.h"
+#include "process/support/text_encoding.h"
+#include "support/wayland_desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +189,52 @@ TEST_F(ApplyMode, CancelLeavesThePageAndClosesTheHelp)
     EXPECT_FALSE(window->m_sideFrame->IsShown());
     EXPECT_EQ(page->m_entry, nullptr);
     EXPECT_TRUE(page->CanClose());
+}
+
+// On a Wayland desktop (weston with Xwayland) Xwayland would take a mode
+// change and only pretend it: the page changes nothing and says where modes
+// are changed there. An RT5580 on the right output, whose 1024x768 mode is
+// among Xwayland's.
+TEST_F(ApplyMode, OnAWaylandDesktopTheModeIsLeftToTheDesktopsSettings)
+{
+    wayland_desktop desktop(2, 1920, 1080, folder / "weston.log", std::chrono::seconds(60));
+    ASSERT_TRUE(desktop.ready()) << "weston with Xwayland did not start";
+    ::setenv("WAYLAND_DISPLAY", desktop.wayland_display().c_str(), 1);
+    ::setenv(edid::platform::waylandOutputNamesVariable, "screen0=DP-1;screen1=HDMI-A-1", 1);
+    const KernelTree kernel(folder / "kernel");
+    kernel.connector("card0-DP-1", "connected", edidBytes(edidSpec("DEL", 0x4123, "DELL U2720Q")));
+    kernel.connector("card0-HDMI-A-1", "connected", edidBytes(edidSpec("QVR", 0x5580, "RT5580")));
+    edid::platform::setActiveDisplaySystem(
+        std::make_shared<edid::platform::XrandrDisplaySystem>(kernel.root, true, desktop.x_display()));
+    ASSERT_EQ(DeviceDetectionStart(&handle, 0, 0), 1);
+    wayland_desktop::x_output right;
+    for (const wayland_desktop::x_output& output : wayland_desktop::x_outputs(desktop.x_display()))
+        if (output.x == 1920)
+            right = output;
+    OpenRow(utf8_to_wide_lossy(right.name));
+    // weston's outputs are windows on the test's X server: the page goes
+    // above them, for the presses to reach it.
+    frame->Raise();
+    Relayout();
+    ASSERT_EQ(page->m_changeModeLabel->GetLabelText(), "Change Mode");
+
+    Apply();
+    EXPECT_FALSE(page->m_modeApplied);
+    EXPECT_FALSE(page->m_busyIndicator->IsShown());
+    EXPECT_EQ(row->m_failedModes, std::vector<int32_t>{0});
+    EXPECT_TRUE(page->m_statusLabel->IsShown());
+    EXPECT_EQ(page->m_statusLabel->GetLabelText(),
+              "On a Wayland desktop, change the mode in the desktop's display settings.");
+    EXPECT_FALSE(page->m_changeModeButton->IsShown());
+    saveSettledUiShot(*frame, "config-page-wayland-mode");
+    for (const wayland_desktop::x_output& output : wayland_desktop::x_outputs(desktop.x_display()))
+        EXPECT_EQ(output.width, 1920) << output.name << ": Xwayland's mode stays";
+    page->ReportApplyFailure();
+    EXPECT_EQ(page->m_statusLabel->GetLabelText(),
+              "On a Wayland desktop, change the mode in the desktop's display settings.");
+
+    ::unsetenv(edid::platform::waylandOutputNamesVariable);
+    ::unsetenv("WAYLAND_DISPLAY");
 }
 
 } // namespace

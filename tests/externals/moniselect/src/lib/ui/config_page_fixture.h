@@ -76,6 +76,12 @@ protected:
     void Open(const std::string& description, const std::wstring& output)
     {
         detect(description);
+        OpenRow(output);
+        calls();
+    }
+    // Opens the page for the device on `output` of the handle's list.
+    void OpenRow(const std::wstring& output)
+    {
         // A new row, as for a newly detected device. It stays hidden: only
         // its place counts (whether the dialog lies on the device's screen).
         if (row)
@@ -91,7 +97,6 @@ protected:
         window->m_subtitleLabel->SetLabel(row->m_device.displayName);
         page->SetDevice(row);
         Relayout();
-        calls();
     }
     void Relayout()
     {
