@@ -1,3 +1,6 @@
+// Before any Qt header: the log entry has a member that Qt's "emit" keyword would hide.
+#include "support/captured_log.h"
+
 #include "preview_test_support.h"
 
 #include "preview/preview_surface.h"
@@ -442,6 +445,32 @@ TEST_F(PreviewWidgetTest, ScreenshotIsSavedPixelExactUnderTheDevicesNameAndDate)
     widget.seams.saveFileName = [](const QString&, const QString&, const QString&) { return QString(); };
     ui().saveButton->click();
     EXPECT_TRUE(calls("grabData").empty()) << "a cancelled dialog";
+}
+
+// Where the desktop cannot be read at all (here: no X display), the capture
+// view shows no picture and says why over it, and the log hears of it once,
+// not at every capture.
+TEST_F(PreviewWidgetTest, ACaptureThatReadsNothingSaysWhyOnce)
+{
+    captured_log log("preview_capture");
+    bind();
+    SLMRendererScreenshotWidget* view = widget.screenshotWidget;
+    view->resize(320, 200);
+    ui().modeComboBox->setCurrentIndex(1);
+    const QString why = QStringLiteral("The SLM screen cannot be captured: there is no X display.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->note() == why && log.count("there is no X display") == 1; }, 10000));
+    const QImage shown = view->grab().toImage();
+    QTest::qWait(350);
+    EXPECT_TRUE(view->capture().isNull());
+    EXPECT_EQ(log.count("Capture SLM Screen: the SLM screen cannot be captured: there is no X display."), 1u)
+        << log.text();
+    // The note is on the view: white letters on a dark band at its top.
+    bool letters = false;
+    for (int x = 0; x < shown.width() && !letters; ++x)
+        for (int y = 0; y < 40 && !letters; ++y)
+            letters = qGray(shown.pixel(x, y)) > 200;
+    EXPECT_TRUE(letters);
+    EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() - 10), qRgb(0, 0, 0));
 }
 
 TEST_F(PreviewWidgetTest, LoadShowsTheFileOnCanvasZero)
