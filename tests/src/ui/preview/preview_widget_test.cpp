@@ -10,6 +10,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QPushButton>
 #include <QImage>
@@ -447,8 +449,52 @@ TEST_F(PreviewWidgetTest, ScreenshotIsSavedPixelExactUnderTheDevicesNameAndDate)
     EXPECT_TRUE(calls("grabData").empty()) << "a cancelled dialog";
 }
 
+// A screenshot that is not saved leaves no file and is told to the user (a
+// message box, which a test's run writes into the log) and to the log, with
+// why: the capture failed, or the file could not be written.
+TEST_F(PreviewWidgetTest, AScreenshotNotSavedIsToldWithWhy)
+{
+    renderer.open(1920, 0, 5, 3, 5, 3, true);
+    renderer.desktopWidth = 5;
+    renderer.desktopHeight = 3;
+    bind();
+    QTemporaryDir folder;
+    QFile(folder.filePath("plain")).open(QIODevice::WriteOnly);
+    const struct {
+        const char* name;
+        QString file;
+        bool captured;
+        // The start of why, as the user reads it.
+        const char* why;
+    } cases[] = {
+        {"the capture fails", folder.filePath("shot.png"), false, "the SLM screen could not be captured from the desktop"},
+        // sysfs takes no new files, not even from root.
+        {"a folder that cannot be written", QStringLiteral("/sys/shot.png"), true, "Permission denied"},
+        {"a folder that is not there", folder.filePath("gone/shot.png"), true, ""},
+        {"a file where the folder should be", folder.filePath("plain/shot.png"), true, ""},
+        {"a file name without an image format", folder.filePath("shot.nothing"), true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        captured_log log("preview_save");
+        // One byte more than the SLM screen holds fails the grab.
+        renderer.desktopPixels.assign(c.captured ? 45 : 46, 7);
+        widget.seams.saveFileName = [&](const QString&, const QString&, const QString&) { return c.file; };
+        ui().saveButton->click();
+        EXPECT_FALSE(QFile::exists(c.file));
+        const std::string file = c.file.toStdString();
+        EXPECT_EQ(log.count("Screenshot not saved to \"" + file + "\": " + c.why), 1u) << log.text();
+        EXPECT_EQ(log.count("Message box \"Save Image Data\": The screenshot was not saved to \"" + file +
+                            "\": " + c.why),
+                  1u)
+            << log.text();
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"plain"})
+        << "a half-written file left behind";
+}
+
 // Where the desktop cannot be read at all (here: no X display), the capture
-// view shows no picture and says why over it, and the log hears of it once,
+// view shows no picture and says why above it, and the log hears of it once,
 // not at every capture.
 TEST_F(PreviewWidgetTest, ACaptureThatReadsNothingSaysWhyOnce)
 {
