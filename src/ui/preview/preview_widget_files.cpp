@@ -27,20 +27,27 @@ namespace {
 // of a software renderer on a loaded machine.
 constexpr std::chrono::milliseconds kPresentBound{2000};
 
-// Written whole or not at all: a file that was there stays as it was when the
-// write fails. The image format is the file name's extension. Empty when
-// written, else why not.
+// Written into a new file that takes the name once it is whole: a file that
+// was there stays as it was when the write fails. The image format is the
+// file name's extension. Empty when written, else why not.
 QString writeImage(const QImage& image, const QString& file)
 {
     QSaveFile out(file);
-    // A file that may be replaced in a folder that takes no new files.
+    // In a folder that takes no new files, a file there that may be written
+    // is written in place, as it always could be.
     out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly))
         return out.errorString();
     QImageWriter writer(&out, QFileInfo(file).suffix().toLatin1());
     if (!writer.write(image)) {
+        // A write the file refused: the writer and the file say only "Unknown
+        // error", and flushing what the file holds back names the cause.
+        const bool refused = out.error() != QFileDevice::NoError;
+        if (refused)
+            out.flush();
+        const QString why = refused ? out.errorString() : writer.errorString();
         out.cancelWriting();
-        return writer.errorString();
+        return why;
     }
     if (!out.commit())
         return out.errorString();

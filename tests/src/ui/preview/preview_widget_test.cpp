@@ -23,7 +23,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -491,6 +494,46 @@ TEST_F(PreviewWidgetTest, AScreenshotNotSavedIsToldWithWhy)
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"plain"})
         << "a half-written file left behind";
+}
+
+// A write that fails half way (here: past the largest file the process may
+// write) leaves the screenshot that was there as it was, and is told.
+TEST_F(PreviewWidgetTest, AWriteThatFailsHalfWayLeavesTheFileThatWasThere)
+{
+    constexpr int width = 300, height = 200;
+    renderer.open(1920, 0, width, height, width, height, true);
+    renderer.desktopWidth = width;
+    renderer.desktopHeight = height;
+    // Noise, which PNG cannot make much smaller than its 180000 bytes.
+    uint32_t state = 1;
+    for (int i = 0; i < width * height * 3; ++i) {
+        state = state * 1664525u + 1013904223u;
+        renderer.desktopPixels.push_back(uint8_t(state >> 24));
+    }
+    bind();
+    QTemporaryDir folder;
+    const QString file = folder.filePath("shot.png");
+    {
+        QFile before(file);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("the screenshot of before");
+    }
+    widget.seams.saveFileName = [&](const QString&, const QString&, const QString&) { return file; };
+    captured_log log("preview_save_half");
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{64 * 1024, limit.rlim_max};
+    // Past the limit a write fails, instead of the signal ending the process.
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    ui().saveButton->click();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signal);
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("the screenshot of before"));
+    EXPECT_EQ(log.count("Screenshot not saved to \"" + file.toStdString() + "\": File too large."), 1u) << log.text();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"shot.png"});
 }
 
 // Where the desktop cannot be read at all (here: no X display), the capture
