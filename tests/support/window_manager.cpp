@@ -189,3 +189,27 @@ ordinary_window::~ordinary_window()
         XCloseDisplay(display);
     }
 }
+
+unmanaged_window::unmanaged_window(const x_windows::place& where, unsigned long rgb)
+{
+    Display* display = openDisplay().release();
+    if (!display)
+        return;
+    display_ = display;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = rgb;
+    window_ = XCreateWindow(display, DefaultRootWindow(display), where.x, where.y, unsigned(where.width),
+                            unsigned(where.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, window_);
+    XSync(display, False);
+}
+
+unmanaged_window::~unmanaged_window()
+{
+    if (auto* display = static_cast<Display*>(display_)) {
+        XDestroyWindow(display, window_);
+        XCloseDisplay(display);
+    }
+}

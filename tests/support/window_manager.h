@@ -2,7 +2,8 @@
 // A real window manager (openbox) on $DISPLAY, for the tests of a window's
 // state and stacking as a user's desktop has them; what it holds of the
 // windows it manages; and an ordinary window of another client, such as a
-// user's terminal beside the process's windows. Every wait has a time-out.
+// user's terminal beside the process's windows, or one that no window manager
+// handles, such as a menu. Every wait has a time-out.
 
 #include "x_windows.h"
 
@@ -26,6 +27,24 @@ public:
     unsigned long id() const { return window_; }
     // Takes it off the screen, and so out of the window manager's hands, but keeps it.
     void hide();
+
+private:
+    void* display_ = nullptr;
+    unsigned long window_ = 0;
+};
+
+// A window in one colour (0xRRGGBB) at the place asked that no window
+// manager handles (override-redirect, as menus and tool tips are): above the
+// others, shown until it goes.
+class unmanaged_window {
+public:
+    unmanaged_window(const x_windows::place& where, unsigned long rgb);
+    unmanaged_window(const unmanaged_window&) = delete;
+    unmanaged_window& operator=(const unmanaged_window&) = delete;
+    ~unmanaged_window();
+
+    // 0 when it could not be made.
+    unsigned long id() const { return window_; }
 
 private:
     void* display_ = nullptr;

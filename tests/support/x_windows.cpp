@@ -31,28 +31,35 @@ void forEachShownTopLevel(Display* display, Each each)
         XFree(children);
 }
 
-// The first window of that class among the descendants of `window`; 0 for none.
-Window innerWindow(Display* display, Window window, const std::string& wmClass)
+// The first window among the descendants of `window`, depth first, for
+// which `wanted` holds; 0 for none.
+template <typename Wanted>
+Window firstDescendant(Display* display, Window window, Wanted wanted)
 {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &count))
         return 0;
     Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        XClassHint hint{};
-        if (XGetClassHint(display, children[i], &hint)) {
-            if (hint.res_class && wmClass == hint.res_class)
-                found = children[i];
-            XFree(hint.res_name);
-            XFree(hint.res_class);
-        }
-        if (!found)
-            found = innerWindow(display, children[i], wmClass);
-    }
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = wanted(children[i]) ? children[i] : firstDescendant(display, children[i], wanted);
     if (children)
         XFree(children);
     return found;
+}
+
+// The first window of that class among the descendants of `window`; 0 for none.
+Window innerWindow(Display* display, Window window, const std::string& wmClass)
+{
+    return firstDescendant(display, window, [&](Window each) {
+        XClassHint hint{};
+        if (!XGetClassHint(display, each, &hint))
+            return false;
+        const bool ofClass = hint.res_class && wmClass == hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        return ofClass;
+    });
 }
 
 // That window inside a shown top-level window with this title; 0 for none.
@@ -147,6 +154,79 @@ bool x_windows::click(int x, int y, unsigned int button)
     XTestFakeButtonEvent(display.get(), button, False, CurrentTime);
     XSync(display.get(), False);
     return true;
+}
+
+bool x_windows::press_keys(const std::vector<std::string>& keys)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return false;
+    for (const std::string& key : keys) {
+        std::vector<KeyCode> held;
+        for (size_t from = 0; from <= key.size();) {
+            // A lone "+" is the key itself.
+            size_t plus = key.find('+', from + 1);
+            if (plus == std::string::npos)
+                plus = key.size();
+            const KeyCode code = XKeysymToKeycode(display.get(), XStringToKeysym(key.substr(from, plus - from).c_str()));
+            if (!code)
+                return false;
+            held.push_back(code);
+            from = plus + 1;
+        }
+        for (const KeyCode code : held)
+            XTestFakeKeyEvent(display.get(), code, True, CurrentTime);
+        for (auto code = held.rbegin(); code != held.rend(); ++code)
+            XTestFakeKeyEvent(display.get(), *code, False, CurrentTime);
+        XSync(display.get(), False);
+    }
+    return true;
+}
+
+std::optional<unsigned long> x_windows::focused()
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return std::nullopt;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display.get(), &focus, &revert);
+    return focus;
+}
+
+bool x_windows::type_text(const std::string& text)
+{
+    std::vector<std::string> keys;
+    for (const char each : text) {
+        if (each == '/')
+            keys.push_back("slash");
+        else if (each == '.')
+            keys.push_back("period");
+        else if (each == '-')
+            keys.push_back("minus");
+        else
+            keys.push_back(std::string(1, each));
+    }
+    return press_keys(keys);
+}
+
+std::optional<x_windows::shown_window> x_windows::find_on_screen(const std::string& title)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return std::nullopt;
+    std::optional<shown_window> found;
+    forEachShownTopLevel(display.get(), [&](Window topLevel, const XWindowAttributes&) {
+        const auto titled = [&](Window each) { return titleOf(display.get(), each) == title; };
+        const Window window = titled(topLevel) ? topLevel : firstDescendant(display.get(), topLevel, titled);
+        XWindowAttributes attributes{};
+        Window child = 0;
+        int x = 0, y = 0;
+        if (!found && window && XGetWindowAttributes(display.get(), window, &attributes) &&
+            XTranslateCoordinates(display.get(), window, DefaultRootWindow(display.get()), 0, 0, &x, &y, &child))
+            found = shown_window{window, place{x, y, attributes.width, attributes.height}};
+    });
+    return found;
 }
 
 std::optional<x_windows::place> x_windows::find_popup_menu()

@@ -28,12 +28,29 @@ std::optional<std::vector<std::string>> shown_titles_on(const std::string& displ
 bool kill_client_of(unsigned long window);
 // The pointer to (x, y) and a click of `button` (1 left, 3 right) there.
 bool click(int x, int y, unsigned int button);
+// Presses and releases each key in turn, named as X names its keysyms
+// ("Tab", "Down", "space", "Return", "a"); "Control_L+a" holds the first
+// while it presses the second. The keys go where the keyboard focus is.
+bool press_keys(const std::vector<std::string>& keys);
+// The window that has the keyboard focus; nullopt when the server cannot be reached.
+std::optional<unsigned long> focused();
+// Types the text, of characters that need no Shift on a US keyboard
+// (lower-case letters, digits, "/", ".", "-").
+bool type_text(const std::string& text);
 
 struct place {
     int x = 0, y = 0, width = 0, height = 0;
 };
 // Where a shown top-level window with this title is on the screen; nullopt for none.
 std::optional<place> find_place(const std::string& title);
+// A shown window with this title, a top-level window or one that a window
+// manager has put into a frame of its own, and where it is on the screen;
+// nullopt for none.
+struct shown_window {
+    unsigned long id = 0;
+    place at;
+};
+std::optional<shown_window> find_on_screen(const std::string& title);
 // A window of the class `wm_class` at any depth inside a shown top-level
 // window with this title, where it lies in its parent; nullopt for none.
 std::optional<place> find_inner_place(const std::string& title, const std::string& wm_class);

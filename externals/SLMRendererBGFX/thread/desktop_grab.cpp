@@ -2,6 +2,7 @@
 
 #include "data/slm_data.h"
 #include "platform/desktop_capture.h"
+#include "process/support/log.h"
 
 #include <algorithm>
 
@@ -17,6 +18,23 @@ bool grabFromDesktop(const SLMRenderer::ScreenRect& screen, GrabDataRequest& req
         return false;
     request.width = screen.width;
     request.height = screen.height;
-    return pixels > 0 && captureDesktop(screen.x, screen.y, screen.width, screen.height,
-                                        request.format == SLMData::RGBA32, static_cast<uint8_t*>(request.buffer));
+    if (pixels == 0)
+        return false;
+    const DesktopCapture capture = captureDesktopPicture(screen.x, screen.y, screen.width, screen.height,
+                                                         request.format == SLMData::RGBA32,
+                                                         static_cast<uint8_t*>(request.buffer));
+    if (!capture.whole())
+        log_entry(log_level::warning)
+            .append("The SLM screen at ")
+            .append(screen.x)
+            .append(",")
+            .append(screen.y)
+            .append(" ")
+            .append(screen.width)
+            .append("x")
+            .append(screen.height)
+            .append(" could not be captured from the desktop: ")
+            .append(capture.shortfall())
+            .append(".");
+    return capture.whole();
 }

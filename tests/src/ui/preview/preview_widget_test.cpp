@@ -1,3 +1,6 @@
+// Before any Qt header: the log entry has a member that Qt's "emit" keyword would hide.
+#include "support/captured_log.h"
+
 #include "preview_test_support.h"
 
 #include "preview/preview_surface.h"
@@ -7,6 +10,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QPushButton>
 #include <QImage>
@@ -18,7 +23,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -442,6 +450,116 @@ TEST_F(PreviewWidgetTest, ScreenshotIsSavedPixelExactUnderTheDevicesNameAndDate)
     widget.seams.saveFileName = [](const QString&, const QString&, const QString&) { return QString(); };
     ui().saveButton->click();
     EXPECT_TRUE(calls("grabData").empty()) << "a cancelled dialog";
+}
+
+// A screenshot that is not saved leaves no file and is told to the user (a
+// message box, which a test's run writes into the log) and to the log, with
+// why: the capture failed, or the file could not be written.
+TEST_F(PreviewWidgetTest, AScreenshotNotSavedIsToldWithWhy)
+{
+    renderer.open(1920, 0, 5, 3, 5, 3, true);
+    renderer.desktopWidth = 5;
+    renderer.desktopHeight = 3;
+    bind();
+    QTemporaryDir folder;
+    QFile(folder.filePath("plain")).open(QIODevice::WriteOnly);
+    const struct {
+        const char* name;
+        QString file;
+        bool captured;
+        // The start of why, as the user reads it.
+        const char* why;
+    } cases[] = {
+        {"the capture fails", folder.filePath("shot.png"), false, "the SLM screen could not be captured from the desktop"},
+        // sysfs takes no new files, not even from root.
+        {"a folder that cannot be written", QStringLiteral("/sys/shot.png"), true, "Permission denied"},
+        {"a folder that is not there", folder.filePath("gone/shot.png"), true, ""},
+        {"a file where the folder should be", folder.filePath("plain/shot.png"), true, ""},
+        {"a file name without an image format", folder.filePath("shot.nothing"), true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        captured_log log("preview_save");
+        // One byte more than the SLM screen holds fails the grab.
+        renderer.desktopPixels.assign(c.captured ? 45 : 46, 7);
+        widget.seams.saveFileName = [&](const QString&, const QString&, const QString&) { return c.file; };
+        ui().saveButton->click();
+        EXPECT_FALSE(QFile::exists(c.file));
+        const std::string file = c.file.toStdString();
+        EXPECT_EQ(log.count("Screenshot not saved to \"" + file + "\": " + c.why), 1u) << log.text();
+        EXPECT_EQ(log.count("Message box \"Save Image Data\": The screenshot was not saved to \"" + file +
+                            "\": " + c.why),
+                  1u)
+            << log.text();
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"plain"})
+        << "a half-written file left behind";
+}
+
+// A write that fails half way (here: past the largest file the process may
+// write) leaves the screenshot that was there as it was, and is told.
+TEST_F(PreviewWidgetTest, AWriteThatFailsHalfWayLeavesTheFileThatWasThere)
+{
+    constexpr int width = 300, height = 200;
+    renderer.open(1920, 0, width, height, width, height, true);
+    renderer.desktopWidth = width;
+    renderer.desktopHeight = height;
+    // Noise, which PNG cannot make much smaller than its 180000 bytes.
+    uint32_t state = 1;
+    for (int i = 0; i < width * height * 3; ++i) {
+        state = state * 1664525u + 1013904223u;
+        renderer.desktopPixels.push_back(uint8_t(state >> 24));
+    }
+    bind();
+    QTemporaryDir folder;
+    const QString file = folder.filePath("shot.png");
+    {
+        QFile before(file);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("the screenshot of before");
+    }
+    widget.seams.saveFileName = [&](const QString&, const QString&, const QString&) { return file; };
+    captured_log log("preview_save_half");
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{64 * 1024, limit.rlim_max};
+    // Past the limit a write fails, instead of the signal ending the process.
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    ui().saveButton->click();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signal);
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("the screenshot of before"));
+    EXPECT_EQ(log.count("Screenshot not saved to \"" + file.toStdString() + "\": File too large."), 1u) << log.text();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"shot.png"});
+}
+
+// Where the desktop cannot be read at all (here: no X display), the capture
+// view shows no picture and says why above it, and the log hears of it once,
+// not at every capture.
+TEST_F(PreviewWidgetTest, ACaptureThatReadsNothingSaysWhyOnce)
+{
+    captured_log log("preview_capture");
+    bind();
+    SLMRendererScreenshotWidget* view = widget.screenshotWidget;
+    view->resize(320, 200);
+    ui().modeComboBox->setCurrentIndex(1);
+    const QString why = QStringLiteral("The SLM screen cannot be captured: there is no X display.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->note() == why && log.count("there is no X display") == 1; }, 10000));
+    const QImage shown = view->grab().toImage();
+    QTest::qWait(350);
+    EXPECT_TRUE(view->capture().isNull());
+    EXPECT_EQ(log.count("Capture SLM Screen: the SLM screen cannot be captured: there is no X display."), 1u)
+        << log.text();
+    // The note is on the view: white letters on a dark band at its top.
+    bool letters = false;
+    for (int x = 0; x < shown.width() && !letters; ++x)
+        for (int y = 0; y < 40 && !letters; ++y)
+            letters = qGray(shown.pixel(x, y)) > 200;
+    EXPECT_TRUE(letters);
+    EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() - 10), qRgb(0, 0, 0));
 }
 
 TEST_F(PreviewWidgetTest, LoadShowsTheFileOnCanvasZero)
