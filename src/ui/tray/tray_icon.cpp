@@ -8,6 +8,7 @@
 #include "about/product_facts.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDialog>
 #include <QIcon>
 
@@ -207,8 +208,15 @@ void TrayIcon::trayIconActivated(QSystemTrayIcon::ActivationReason reason)
         reason != QSystemTrayIcon::MiddleClick)
         return;
     if (contextMenu_.pos() == QPoint(0, 0)) {
+        const QRect icon = systemTrayIcon_ ? systemTrayIcon_->geometry() : QRect();
+        if (icon.isEmpty()) {
+            // A tray that does not say where the icon is (a StatusNotifierItem
+            // host): where the user has just clicked.
+            contextMenu_.popup(QCursor::pos());
+            return;
+        }
         // Never shown: put the menu's bottom edge at the icon's centre.
-        const QPoint centre = systemTrayIcon_->geometry().center();
+        const QPoint centre = icon.center();
         contextMenu_.popup(QPoint(centre.x(), centre.y() - contextMenu_.sizeHint().height()));
     } else {
         contextMenu_.popup(contextMenu_.pos());
