@@ -153,6 +153,12 @@ TrayIcon::~TrayIcon()
     delete systemInfoDialog_;
     delete aboutDialog_;
     delete updateDialog_;
+    // Qt's D-Bus menu (a StatusNotifierItem host's) frees its entry of an
+    // action only when the action leaves the menu, which deleting the menu
+    // does not do: the actions leave first.
+    for (QMenu* menu : contextMenu_.findChildren<QMenu*>())
+        menu->clear();
+    contextMenu_.clear();
 }
 
 void TrayIcon::setManager(SLMManager* newManager)
