@@ -1,3 +1,6 @@
+// Before any Qt header: the log entry has a member that Qt's "emit" keyword would hide.
+#include "process/support/log.h"
+
 #include "tray_icon.h"
 
 #include "about/about_dialog.h"
@@ -5,8 +8,11 @@
 #include "about/product_facts.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDialog>
 #include <QIcon>
+
+#include <unistd.h>
 
 #include <chrono>
 
@@ -40,21 +46,68 @@ bool deleteWhenHidden(Dialog*& dialog)
 TrayIcon::TrayIcon(const QString& toolTip, Seams seams)
     : windows_(seams.windows ? std::move(seams.windows) : processTrayWindows()),
       steadyNanoseconds_(seams.steadyNanoseconds ? std::move(seams.steadyNanoseconds) : steadyClockNanoseconds),
-      showBalloon_(seams.showBalloon ? std::move(seams.showBalloon) : [this](const Message& message) {
-          systemTrayIcon_.showMessage(message.title, message.text, message.icon, 10000);
-      })
+      showBalloon_(seams.showBalloon ? std::move(seams.showBalloon) :
+                                       [this](const Message& message) {
+                                           if (systemTrayIcon_)
+                                               systemTrayIcon_->showMessage(message.title, message.text,
+                                                                            message.icon, 10000);
+                                       }),
+      trayWatch_(seams.trayWatch ? std::move(seams.trayWatch) : desktopSystemTrayWatch())
 {
     setIconDisabled();
     buildContextMenu();
-    systemTrayIcon_.setContextMenu(&contextMenu_);
-    systemTrayIcon_.setToolTip(toolTip);
+    setToolTip(toolTip);
     toolTipBase_ = toolTip;
-    connect(&systemTrayIcon_, &QSystemTrayIcon::activated, this, &TrayIcon::trayIconActivated);
     connect(this, &TrayIcon::deviceRecovered, this, &TrayIcon::onDeviceRecovered);
     connect(this, &TrayIcon::deviceLost, this, &TrayIcon::onDeviceLost);
     messageTimer_.setSingleShot(true);
     connect(&messageTimer_, &QTimer::timeout, this, &TrayIcon::showNextMessage);
-    systemTrayIcon_.setVisible(true);
+    if (trayWatch_->present())
+        showInSystemTray();
+    else
+        waitForSystemTray();
+}
+
+void TrayIcon::waitForSystemTray()
+{
+    log_entry(log_level::warning)
+        .append(L"No system tray on this desktop: the tray icon, with the preview, About and \"Close SLM Window\", "
+                L"shows once a tray starts. Until then the SLM window closes with the client's quit or with \"kill ")
+        .append(long(::getpid()))
+        .append(L"\".");
+    connect(trayWatch_.get(), &SystemTrayWatch::appeared, this, &TrayIcon::systemTrayAppeared);
+}
+
+void TrayIcon::systemTrayAppeared()
+{
+    trayWatch_->disconnect(this);
+    log_entry(log_level::information).append(L"A system tray has started: the tray icon is in it.");
+    showInSystemTray();
+}
+
+// Qt picks the kind of tray here, once for the icon's life.
+void TrayIcon::showInSystemTray()
+{
+    systemTrayIcon_.emplace();
+    systemTrayIcon_->setIcon(iconImage_);
+    systemTrayIcon_->setContextMenu(&contextMenu_);
+    systemTrayIcon_->setToolTip(toolTip_);
+    connect(&*systemTrayIcon_, &QSystemTrayIcon::activated, this, &TrayIcon::trayIconActivated);
+    systemTrayIcon_->setVisible(true);
+}
+
+void TrayIcon::setIconImage(const QString& resource)
+{
+    iconImage_ = QIcon(resource);
+    if (systemTrayIcon_)
+        systemTrayIcon_->setIcon(iconImage_);
+}
+
+void TrayIcon::setToolTip(const QString& text)
+{
+    toolTip_ = text;
+    if (systemTrayIcon_)
+        systemTrayIcon_->setToolTip(text);
 }
 
 void TrayIcon::buildContextMenu()
@@ -100,6 +153,12 @@ TrayIcon::~TrayIcon()
     delete systemInfoDialog_;
     delete aboutDialog_;
     delete updateDialog_;
+    // Qt's D-Bus menu (a StatusNotifierItem host's) frees its entry of an
+    // action only when the action leaves the menu, which deleting the menu
+    // does not do: the actions leave first.
+    for (QMenu* menu : contextMenu_.findChildren<QMenu*>())
+        menu->clear();
+    contextMenu_.clear();
 }
 
 void TrayIcon::setManager(SLMManager* newManager)
@@ -115,7 +174,7 @@ void TrayIcon::setRenderer(SLMRenderer* newRenderer)
 
 void TrayIcon::setIconEnabled()
 {
-    systemTrayIcon_.setIcon(QIcon(QStringLiteral(":/trayicon.ico")));
+    setIconImage(QStringLiteral(":/trayicon.ico"));
     systemInfoAction_->setEnabled(true);
     previewAction_->setEnabled(true);
     updateAction_->setEnabled(true);
@@ -123,7 +182,7 @@ void TrayIcon::setIconEnabled()
 
 void TrayIcon::setIconDisabled()
 {
-    systemTrayIcon_.setIcon(QIcon(QStringLiteral(":/trayicon_disabled.ico")));
+    setIconImage(QStringLiteral(":/trayicon_disabled.ico"));
 }
 
 void TrayIcon::setDevice(const DeviceDetectionHandle& detection, const DeviceInfo* device)
@@ -155,8 +214,15 @@ void TrayIcon::trayIconActivated(QSystemTrayIcon::ActivationReason reason)
         reason != QSystemTrayIcon::MiddleClick)
         return;
     if (contextMenu_.pos() == QPoint(0, 0)) {
+        const QRect icon = systemTrayIcon_ ? systemTrayIcon_->geometry() : QRect();
+        if (icon.isEmpty()) {
+            // A tray that does not say where the icon is (a StatusNotifierItem
+            // host): where the user has just clicked.
+            contextMenu_.popup(QCursor::pos());
+            return;
+        }
         // Never shown: put the menu's bottom edge at the icon's centre.
-        const QPoint centre = systemTrayIcon_.geometry().center();
+        const QPoint centre = icon.center();
         contextMenu_.popup(QPoint(centre.x(), centre.y() - contextMenu_.sizeHint().height()));
     } else {
         contextMenu_.popup(contextMenu_.pos());

@@ -6,8 +6,10 @@
 
 #include "edid_device_library/device_records.h"
 #include "quit_hook.h"
+#include "system_tray_watch.h"
 #include "tray_windows.h"
 
+#include <QIcon>
 #include <QList>
 #include <QMenu>
 #include <QObject>
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class AboutDialog;
@@ -49,6 +52,7 @@ public:
         // The steady clock in nanoseconds, for the balloon spacing.
         std::function<int64_t()> steadyNanoseconds;
         std::function<void(const Message&)> showBalloon;
+        std::unique_ptr<SystemTrayWatch> trayWatch;
     };
 
     explicit TrayIcon(const QString& toolTip, Seams seams = {});
@@ -69,8 +73,9 @@ public:
     // Main thread only: the facts of the last configuration message.
     const ClientFacts& clientFacts() const { return client_; }
 
-    // The icon in the tray, with its tool tip and its menu.
-    const QSystemTrayIcon& systemTrayIcon() const { return systemTrayIcon_; }
+    // The icon in the tray, with its tool tip and its menu; null while the
+    // desktop has no tray: it is made once one starts.
+    const QSystemTrayIcon* systemTrayIcon() const { return systemTrayIcon_ ? &*systemTrayIcon_ : nullptr; }
     // What "Close SLM Window" calls; installed and withdrawn by serving.
     QuitHook& quitHook() { return quitHook_; }
 
@@ -119,13 +124,21 @@ public slots:
 
 private:
     void buildContextMenu();
+    void setIconImage(const QString& resource);
+    void setToolTip(const QString& text);
+    void showInSystemTray();
+    void waitForSystemTray();
+    void systemTrayAppeared();
     void updateToolTip();
     void showNextMessage();
     void takePreviewOffTop();
     void restorePreviewOnTop();
 
-    QSystemTrayIcon systemTrayIcon_;
+    std::optional<QSystemTrayIcon> systemTrayIcon_;
     QMenu contextMenu_;
+    // What the icon shows, also while there is none.
+    QIcon iconImage_;
+    QString toolTip_;
     QAction* systemInfoAction_ = nullptr;
     QAction* previewAction_ = nullptr;
     QAction* updateAction_ = nullptr;
@@ -152,4 +165,5 @@ private:
     std::function<void(const Message&)> showBalloon_;
     // Shows a balloon that had to wait once its spacing has passed.
     QTimer messageTimer_;
+    std::unique_ptr<SystemTrayWatch> trayWatch_;
 };

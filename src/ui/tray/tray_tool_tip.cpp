@@ -50,7 +50,7 @@ void TrayIcon::updateToolTip()
         text += apiLine(client_.api, client_.apiName);
     if (device_)
         text += deviceLines(*device_);
-    systemTrayIcon_.setToolTip(text);
+    setToolTip(text);
 }
 
 void TrayIcon::queueMessage(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon)

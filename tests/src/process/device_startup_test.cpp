@@ -126,8 +126,8 @@ TEST_F(DeviceStartup, TheQueriedDeviceGoesToTheTrayWithTheAdapterTheSelectorName
     tray->showDeviceInfo();
     EXPECT_EQ(windows->systemInfoDevice, selection.device);
     EXPECT_EQ(windows->systemInfoDevices, selection.detection.devices);
-    EXPECT_NE(tray->systemTrayIcon().toolTip().indexOf("Device: QUORVEL TARVO-2.1 SLM"), -1)
-        << tray->systemTrayIcon().toolTip().toStdString();
+    EXPECT_NE(tray->systemTrayIcon()->toolTip().indexOf("Device: QUORVEL TARVO-2.1 SLM"), -1)
+        << tray->systemTrayIcon()->toolTip().toStdString();
     EXPECT_EQ(std::wstring(selection.adapterDescription), L"NVIDIA GeForce RTX 3090");
     EXPECT_EQ(log.count("Set up device QUORVEL TARVO-2.1 SLM (123) ..."), 1u);
     DeviceDetectionRelease(&selection.detection, 1);
@@ -136,12 +136,12 @@ TEST_F(DeviceStartup, TheQueriedDeviceGoesToTheTrayWithTheAdapterTheSelectorName
 TEST_F(DeviceStartup, AQueryThatPicksNothingWithoutTheDialogLeavesTheTrayAlone)
 {
     options.device_query = L"name:nothing";
-    const QString toolTip = tray->systemTrayIcon().toolTip();
+    const QString toolTip = tray->systemTrayIcon()->toolTip();
     EXPECT_FALSE(choose());
     // No device: "System Info" opens nothing.
     tray->showDeviceInfo();
     EXPECT_FALSE(windows->systemInfo);
-    EXPECT_EQ(tray->systemTrayIcon().toolTip(), toolTip);
+    EXPECT_EQ(tray->systemTrayIcon()->toolTip(), toolTip);
     EXPECT_EQ(selection.detection.devices, nullptr);
 }
 

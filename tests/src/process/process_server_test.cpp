@@ -318,7 +318,7 @@ TEST_F(ProcessServer, ConfigurationReachesTheTrayOnTheMainThreadAndTheLog)
     debug_logging = false;
     EXPECT_EQ(session({frame(20, wire().u8(2).u8(3).u8(64).text("MyApp"))}), (std::vector<std::string>{"60 1920x1080 60Hz 8e-06"}));
     ASSERT_TRUE(processEventsUntil(
-        [&] { return tray->systemTrayIcon().toolTip() == "Pixolune 3.1 r5664\nInstance: 2\nAPI: PYTHON MyApp"; }));
+        [&] { return tray->systemTrayIcon()->toolTip() == "Pixolune 3.1 r5664\nInstance: 2\nAPI: PYTHON MyApp"; }));
     EXPECT_EQ(tray->clientFacts().apiId, 3);
     for (const char* line : {"[INF] Configuration:", "[INF]   API ID:   3", "[INF]   API Name: MyApp", "[INF]   API Bits: 64"})
         EXPECT_EQ(log.count(line), 1u) << line;
@@ -369,7 +369,7 @@ TEST_F(ProcessServer, WithoutDeviceServingEndsAfterConfigurationOrQuit)
         ASSERT_EQ(client.wait_for(loopback_client::patience), std::future_status::ready);
         EXPECT_EQ(client.get(), c.replies);
         // Executed on the tray's own thread: no event pass needed.
-        EXPECT_EQ(tray->systemTrayIcon().toolTip().toStdString(), c.toolTip);
+        EXPECT_EQ(tray->systemTrayIcon()->toolTip().toStdString(), c.toolTip);
         EXPECT_FALSE(tray->quitHook()());
     }
     EXPECT_TRUE(renderer.calls().empty());

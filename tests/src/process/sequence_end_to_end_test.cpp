@@ -8,10 +8,8 @@
 #include "messages/datahandle_update_messages.h"
 #include "support/eventually.h"
 #include "support/file_text.h"
-#include "support/ui_shot_file.h"
 #include "support/x_windows.h"
-
-#include <QImage>
+#include "tray_menu_clicks.h"
 
 #include <signal.h>
 
@@ -28,9 +26,6 @@ using Sequence = std::vector<quorvel::network::HandleData>;
 // The preview's place on the desk monitor, and how much it grows when resized.
 constexpr int previewX = 100, previewY = 100, previewWidth = 640, previewHeight = 400, previewGrowth = 40;
 const char* const previewTitle = "SLM Preview";
-
-// The tray in the free strip below the desk monitor (the SLM is right of it).
-constexpr int trayX = 1880, trayY = 1150;
 
 class SequenceEndToEnd : public EndToEnd {
 protected:
@@ -198,30 +193,6 @@ TEST_F(SequenceEndToEnd, AHandleThatFollowsItselfIsShownItsFramesOnly)
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
     EXPECT_EQ(framesWhileShowsWait(), expected);
-}
-
-// The user right-clicks the tray icon and clicks "Close SLM Window", the last
-// entry of the menu that opens.
-void closeFromTray(const system_tray& tray)
-{
-    ASSERT_TRUE(x_windows::click(tray.centre_x(), tray.centre_y(), 3));
-    std::optional<x_windows::place> menu;
-    ASSERT_TRUE(eventually([&] { return bool(menu = x_windows::find_popup_menu()); }, patience, 20ms)) << "no menu";
-    const x_windows::place& m = *menu;
-    // Once it is drawn (a new window is black until then), as the user sees it.
-    std::vector<uint8_t> rgb(size_t(m.width) * size_t(m.height) * 3);
-    ASSERT_TRUE(eventually(
-        [&] {
-            return captureDesktop(m.x, m.y, m.width, m.height, false, rgb.data()) &&
-                   size_t(std::count_if(rgb.begin(), rgb.end(), [](uint8_t value) { return value > 100; })) >
-                       rgb.size() / 4;
-        },
-        patience, 20ms))
-        << "the menu is not drawn";
-    QImage(rgb.data(), m.width, m.height, m.width * 3, QImage::Format_RGB888)
-        .save(uiShotFile(QStringLiteral("tray-menu")));
-    // The middle of the last entry, half an entry's height above the menu's bottom edge.
-    ASSERT_TRUE(x_windows::click(m.x + m.width / 2, m.y + m.height - 12, 1));
 }
 
 // SIGTERM and the tray's "Close SLM Window", 2 s into a sequence of 170 s

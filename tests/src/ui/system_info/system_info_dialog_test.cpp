@@ -7,6 +7,7 @@
 #include "system_info/system_info_dialog.h"
 #include "system_info/system_info_dialog_form.h"
 #include "tray/tray_icon.h"
+#include "src/ui/tray/fake_system_tray_watch.h"
 #include "src/ui/tray/tray_user.h"
 
 #include <QAction>
@@ -57,7 +58,9 @@ protected:
         renderer.gpu.gpuVendor = "Mesa";
         renderer.gpu.apiName = "OpenGL";
         renderer.gpu.apiVersionText = "4.5";
-        tray = std::make_unique<TrayIcon>(QStringLiteral("Pixolune 3.1 r5664"));
+        TrayIcon::Seams seams;
+        seams.trayWatch = std::make_unique<FakeSystemTrayWatch>(true);
+        tray = std::make_unique<TrayIcon>(QStringLiteral("Pixolune 3.1 r5664"), std::move(seams));
         tray->setDevice(detection, deviceInfo(1));
         tray->setRenderer(&renderer);
     }

@@ -2,6 +2,7 @@
 // Stand-ins for the windows the tray creates through TrayWindows, recording
 // every call the tray makes on them and the thread it came from.
 
+#include "fake_system_tray_watch.h"
 #include "tray/tray_icon.h"
 
 #include <QDialog>
@@ -97,17 +98,21 @@ inline SLMManager* standInManager()
     return reinterpret_cast<SLMManager*>(&storage);
 }
 
-// A tray with fake windows, a settable steady clock and recorded balloons.
+// A tray with fake windows, a settable steady clock and recorded balloons,
+// on a desktop with a system tray unless `trayPresent` is false.
 class TrayFixture {
 public:
-    TrayFixture()
+    explicit TrayFixture(bool trayPresent = true)
     {
         auto fakeWindows = std::make_unique<FakeWindows>();
         windows = fakeWindows.get();
+        auto fakeWatch = std::make_unique<FakeSystemTrayWatch>(trayPresent);
+        trayWatch = fakeWatch.get();
         TrayIcon::Seams seams;
         seams.windows = std::move(fakeWindows);
         seams.steadyNanoseconds = [this] { return now; };
         seams.showBalloon = [this](const TrayIcon::Message& message) { balloons.push_back(message); };
+        seams.trayWatch = std::move(fakeWatch);
         tray = std::make_unique<TrayIcon>(QStringLiteral("Pixolune 3.1 r5664"), std::move(seams));
     }
 
@@ -118,6 +123,7 @@ public:
     }
 
     FakeWindows* windows = nullptr;
+    FakeSystemTrayWatch* trayWatch = nullptr;
     int64_t now = 1'000'000'000;
     std::vector<TrayIcon::Message> balloons;
     std::unique_ptr<TrayIcon> tray;

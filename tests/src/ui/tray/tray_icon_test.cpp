@@ -1,3 +1,6 @@
+// Before any Qt header: the log entry has a member that Qt's "emit" keyword would hide.
+#include "support/captured_log.h"
+
 #include "tray_fakes.h"
 
 #include "about/about_dialog.h"
@@ -10,26 +13,30 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <functional>
 #include <thread>
 
 namespace {
 
+bool showsImage(const QSystemTrayIcon& icon, const char* path)
+{
+    const QSize size(16, 16);
+    return icon.icon().pixmap(size).toImage() == QIcon(path).pixmap(size).toImage();
+}
+
 class Tray : public ::testing::Test, public TrayFixture {
 protected:
-    bool iconIs(const char* path) const
-    {
-        const QSize size(16, 16);
-        return tray->systemTrayIcon().icon().pixmap(size).toImage() == QIcon(path).pixmap(size).toImage();
-    }
+    bool iconIs(const char* path) const { return showsImage(*tray->systemTrayIcon(), path); }
     QAction* entry(const char* path) const
     {
         QAction* found = menuEntry(*tray, QString::fromLatin1(path));
         EXPECT_NE(found, nullptr) << path;
         return found;
     }
-    QMenu& menu() const { return *tray->systemTrayIcon().contextMenu(); }
+    QMenu& menu() const { return *tray->systemTrayIcon()->contextMenu(); }
     bool entriesEnabled() const
     {
         const bool preview = entry("Preview Window")->isEnabled();
@@ -69,7 +76,7 @@ std::vector<std::string> menuEntries(const QMenu& menu)
 
 TEST_F(Tray, MenuAndStartingState)
 {
-    ASSERT_NE(tray->systemTrayIcon().contextMenu(), nullptr);
+    ASSERT_NE(tray->systemTrayIcon()->contextMenu(), nullptr);
     EXPECT_EQ(menuEntries(menu()),
               (std::vector<std::string>{"Preview Window [checkable]", "Help {4}", "Check for Updates [checkable]", "-",
                                         "Close SLM Window"}));
@@ -78,8 +85,8 @@ TEST_F(Tray, MenuAndStartingState)
     for (QAction* action : help->actions())
         EXPECT_EQ(action->isEnabled(), action != entry("Help/System Info")) << action->text().toStdString();
     EXPECT_TRUE(menu().actions()[4]->isEnabled());
-    EXPECT_TRUE(tray->systemTrayIcon().isVisible());
-    EXPECT_EQ(tray->systemTrayIcon().toolTip(), "Pixolune 3.1 r5664");
+    EXPECT_TRUE(tray->systemTrayIcon()->isVisible());
+    EXPECT_EQ(tray->systemTrayIcon()->toolTip(), "Pixolune 3.1 r5664");
     EXPECT_FALSE(entry("Preview Window")->isChecked());
     EXPECT_FALSE(entry("Check for Updates")->isChecked());
 }
@@ -352,6 +359,43 @@ TEST_F(Tray, ClicksPopTheMenuUpAndTheContextClickIsLeftToTheIcon)
         tray->trayIconActivated(reason);
         EXPECT_TRUE(menu().isVisible()) << reason;
         menu().hide();
+    }
+}
+
+// Stock GNOME and weston have no system tray. The log says so and how the
+// SLM window is closed then; a tray that starts later gets the icon, as it
+// is by then. Qt chooses the kind of tray when the icon is made, so none is
+// made before a tray is there.
+TEST(TrayWithoutSystemTray, TheLogSaysSoAndATrayThatStartsLaterGetsTheIcon)
+{
+    const std::string noTray = "[WRN] No system tray on this desktop: the tray icon, with the preview, About and "
+                               "\"Close SLM Window\", shows once a tray starts. Until then the SLM window closes "
+                               "with the client's quit or with \"kill " +
+                               std::to_string(::getpid()) + "\".";
+    const std::string started = "[INF] A system tray has started: the tray icon is in it.";
+    for (const bool trayAtStart : {true, false}) {
+        SCOPED_TRACE(trayAtStart ? "a tray at the start" : "a tray later");
+        captured_log log("tray_without_system_tray");
+        TrayFixture fixture(trayAtStart);
+        TrayIcon& tray = *fixture.tray;
+        EXPECT_EQ(tray.systemTrayIcon() != nullptr, trayAtStart);
+        EXPECT_EQ(log.count(noTray), trayAtStart ? 0u : 1u) << log.text();
+
+        fixture.startServing();
+        tray.setClientFacts(2, 1, "ansic", "C");
+        fixture.trayWatch->start();
+        const QSystemTrayIcon* icon = tray.systemTrayIcon();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_TRUE(showsImage(*icon, ":/trayicon.ico"));
+        EXPECT_EQ(icon->toolTip(), "Pixolune 3.1 r5664\nInstance: 2\nAPI: C/C++ C");
+        QAction* close = menuEntry(tray, QStringLiteral("Close SLM Window"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(close->isEnabled());
+        // A tray that starts again (a desktop's restart) keeps the one icon.
+        fixture.trayWatch->start();
+        EXPECT_EQ(tray.systemTrayIcon(), icon);
+        EXPECT_EQ(log.count(started), trayAtStart ? 0u : 1u) << log.text();
     }
 }
 

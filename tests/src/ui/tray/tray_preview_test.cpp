@@ -4,6 +4,7 @@
 #include "preview/preview_dialog.h"
 #include "src/ui/preview/preview_test_support.h"
 #include "tray/tray_icon.h"
+#include "fake_system_tray_watch.h"
 #include "tray_user.h"
 
 #include "preview/preview_widget_form.h"
@@ -28,6 +29,7 @@ protected:
     {
         TrayIcon::Seams seams;
         seams.windows = processTrayWindows();
+        seams.trayWatch = std::make_unique<FakeSystemTrayWatch>(true);
         tray = std::make_unique<TrayIcon>(QStringLiteral("Pixolune 3.1 r5664"), std::move(seams));
         tray->setManager(&manager);
         tray->setRenderer(&renderer);

@@ -43,7 +43,7 @@ TEST_F(TrayToolTip, ClientLines)
     };
     for (const auto& c : cases) {
         tray->setClientFacts(c.instance, 0, c.api, c.apiName);
-        EXPECT_EQ(tray->systemTrayIcon().toolTip().toStdString(), std::string("Pixolune 3.1 r5664") + c.lines)
+        EXPECT_EQ(tray->systemTrayIcon()->toolTip().toStdString(), std::string("Pixolune 3.1 r5664") + c.lines)
             << c.instance << " " << c.api << " " << c.apiName;
     }
 }
@@ -65,7 +65,7 @@ TEST_F(TrayToolTip, DeviceLines)
     };
     for (const auto& c : cases) {
         tray->setDevice({}, &c.device);
-        EXPECT_EQ(tray->systemTrayIcon().toolTip().toStdString(), std::string("Pixolune 3.1 r5664") + c.lines);
+        EXPECT_EQ(tray->systemTrayIcon()->toolTip().toStdString(), std::string("Pixolune 3.1 r5664") + c.lines);
     }
 }
 
@@ -75,9 +75,9 @@ TEST_F(TrayToolTip, ClientFactsFromAnotherThreadAreAppliedOnTheMainThread)
     serving.join();
     // No event pass yet: nothing of the tray was touched on the serving thread.
     EXPECT_EQ(tray->clientFacts().instance, -1);
-    EXPECT_EQ(tray->systemTrayIcon().toolTip(), "Pixolune 3.1 r5664");
+    EXPECT_EQ(tray->systemTrayIcon()->toolTip(), "Pixolune 3.1 r5664");
     ASSERT_TRUE(processEventsUntil(
-        [this] { return tray->systemTrayIcon().toolTip() == "Pixolune 3.1 r5664\nInstance: 2\nAPI: C/C++ C"; }));
+        [this] { return tray->systemTrayIcon()->toolTip() == "Pixolune 3.1 r5664\nInstance: 2\nAPI: C/C++ C"; }));
     EXPECT_EQ(tray->clientFacts().apiId, 1);
     // The update check asks for the client's interface.
     startServing();

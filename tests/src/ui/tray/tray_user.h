@@ -13,10 +13,12 @@
 #include <vector>
 
 // The entry at `path` of the icon's menu, sub-menus parted by '/'
-// ("Help/System Info"); null when there is none.
+// ("Help/System Info"); null when there is none, or no icon.
 inline QAction* menuEntry(const TrayIcon& tray, const QString& path)
 {
-    QMenu* menu = tray.systemTrayIcon().contextMenu();
+    if (!tray.systemTrayIcon())
+        return nullptr;
+    QMenu* menu = tray.systemTrayIcon()->contextMenu();
     QAction* entry = nullptr;
     for (const QString& text : path.split(QLatin1Char('/'))) {
         if (!menu)
