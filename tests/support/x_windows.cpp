@@ -14,13 +14,13 @@ namespace {
 
 using namespace x_properties;
 
-// Calls `each` with every viewable child of the root window.
+// Calls `each` with every viewable child of `window`.
 template <typename Each>
-void forEachShownTopLevel(Display* display, Each each)
+void forEachShownChild(Display* display, Window window, Each each)
 {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
         return;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
@@ -29,6 +29,13 @@ void forEachShownTopLevel(Display* display, Each each)
     }
     if (children)
         XFree(children);
+}
+
+// Calls `each` with every viewable child of the root window.
+template <typename Each>
+void forEachShownTopLevel(Display* display, Each each)
+{
+    forEachShownChild(display, DefaultRootWindow(display), each);
 }
 
 // The first window of that class among the descendants of `window`; 0 for none.
@@ -91,6 +98,23 @@ std::optional<std::vector<std::string>> x_windows::shown_titles_on(const std::st
         titles.push_back(titleOf(display.get(), window));
     });
     return titles;
+}
+
+std::optional<unsigned long> x_windows::find_on(const std::string& name, const std::string& title)
+{
+    const DisplayLink display = openDisplay(name.c_str());
+    if (!display)
+        return std::nullopt;
+    std::optional<unsigned long> found;
+    const auto titled = [&](Window window, const XWindowAttributes&) {
+        if (titleOf(display.get(), window) == title)
+            found = window;
+    };
+    forEachShownTopLevel(display.get(), [&](Window window, const XWindowAttributes& attributes) {
+        titled(window, attributes);
+        forEachShownChild(display.get(), window, titled);
+    });
+    return found;
 }
 
 std::optional<x_windows::place> x_windows::find_place(const std::string& title)
@@ -225,9 +249,9 @@ const std::vector<std::string>& window_events::seen()
     return seen_;
 }
 
-window_pixels::window_pixels(unsigned long window) : window_(window)
+window_pixels::window_pixels(unsigned long window, const std::string& display) : window_(window)
 {
-    display_ = openDisplay().release();
+    display_ = openDisplay(display.empty() ? nullptr : display.c_str()).release();
 }
 
 window_pixels::~window_pixels()
@@ -236,13 +260,13 @@ window_pixels::~window_pixels()
         XCloseDisplay(static_cast<Display*>(display_));
 }
 
-std::vector<uint32_t> window_pixels::read()
+window_pixels::picture window_pixels::read_picture()
 {
     auto* display = static_cast<Display*>(display_);
-    std::vector<uint32_t> pixels;
+    picture read;
     XWindowAttributes attributes{};
     if (!display || !XGetWindowAttributes(display, window_, &attributes) || attributes.map_state != IsViewable)
-        return pixels;
+        return read;
     // Hidden or gone since: an error, caught.
     bgfx_gl::XErrorTrap trap(display);
     XImage* image = XGetImage(display, window_, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
@@ -250,14 +274,16 @@ std::vector<uint32_t> window_pixels::read()
     if (!trap.ok() || !image) {
         if (image)
             XDestroyImage(image);
-        return pixels;
+        return read;
     }
-    pixels.reserve(size_t(attributes.width) * size_t(attributes.height));
+    read.width = attributes.width;
+    read.height = attributes.height;
+    read.pixels.reserve(size_t(attributes.width) * size_t(attributes.height));
     for (int y = 0; y < attributes.height; ++y)
         for (int x = 0; x < attributes.width; ++x)
-            pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+            read.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
     XDestroyImage(image);
-    return pixels;
+    return read;
 }
 
 window_dragger::window_dragger(unsigned long window, std::chrono::milliseconds interval, int step)

@@ -24,6 +24,10 @@ std::optional<unsigned long> find(const std::string& title);
 // server that `display` names (not empty) instead of $DISPLAY; nullopt when
 // it cannot be reached.
 std::optional<std::vector<std::string>> shown_titles_on(const std::string& display);
+// A shown window with this title on the X server that `display` names (not
+// empty): a top-level one, or one that a window manager has put into a
+// frame of its own (weston does so on its Xwayland); nullopt for none.
+std::optional<unsigned long> find_on(const std::string& display, const std::string& title);
 // The X server closes the connection of the client that made the window.
 bool kill_client_of(unsigned long window);
 // The pointer to (x, y) and a click of `button` (1 left, 3 right) there.
@@ -51,14 +55,21 @@ std::optional<bool> asks_for_frame(unsigned long window);
 // What a window shows, read again and again through a connection of its own.
 class window_pixels {
 public:
-    explicit window_pixels(unsigned long window);
+    // A window of the X server that `display` names ($DISPLAY when empty).
+    explicit window_pixels(unsigned long window, const std::string& display = {});
     window_pixels(const window_pixels&) = delete;
     window_pixels& operator=(const window_pixels&) = delete;
     ~window_pixels();
 
-    // Its pixels as 0xRRGGBB, row by row from the top; empty while it is not
-    // shown or when it is gone.
-    std::vector<uint32_t> read();
+    struct picture {
+        int width = 0, height = 0;
+        // 0xRRGGBB, row by row from the top; empty while the window is not
+        // shown or when it is gone.
+        std::vector<uint32_t> pixels;
+    };
+    picture read_picture();
+    // Its pixels alone.
+    std::vector<uint32_t> read() { return read_picture().pixels; }
 
 private:
     void* display_ = nullptr;
