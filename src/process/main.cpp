@@ -6,6 +6,7 @@
 #include "process/support/log.h"
 
 #include "device_startup.h"
+#include "moniselect/src/lib/ui/platform/gdk_backend.h"
 #include "process_texts.h"
 #include "shut_down_pause.h"
 #include "SLMRendererBGFX/slm_renderer_bgfx.h"
@@ -16,6 +17,8 @@
 #include <bgfx_gl/x11.h>
 
 #include <QApplication>
+
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -31,7 +34,11 @@ int main(int argc, char** argv)
     force_library_path(folder, default_library_paths_label);
     // Qt takes its own options out of these.
     qt_arguments qt = arguments_for_qt(argc, argv);
+    // Qt's GTK theme (GNOME's, XFCE's and the like, or QT_QPA_PLATFORMTHEME's)
+    // starts GTK as the application is made.
+    std::optional<GtkStartOnX11> gtk_on_x11(std::in_place);
     QApplication application(qt.count(), qt.values());
+    gtk_on_x11.reset();
     shut_down_pause_in_destruction(application, "Qt");
     force_library_path(folder, updated_library_paths_label);
     log_debug(log_level::information, L"Set up the trayicon.");

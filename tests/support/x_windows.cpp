@@ -210,9 +210,9 @@ bool x_windows::type_text(const std::string& text)
     return press_keys(keys);
 }
 
-std::optional<x_windows::shown_window> x_windows::find_on_screen(const std::string& title)
+std::optional<x_windows::shown_window> x_windows::find_on_screen(const std::string& title, const std::string& name)
 {
-    const DisplayLink display = openDisplay();
+    const DisplayLink display = openDisplay(name.empty() ? nullptr : name.c_str());
     if (!display)
         return std::nullopt;
     std::optional<shown_window> found;
@@ -305,9 +305,9 @@ const std::vector<std::string>& window_events::seen()
     return seen_;
 }
 
-window_pixels::window_pixels(unsigned long window) : window_(window)
+window_pixels::window_pixels(unsigned long window, const std::string& display) : window_(window)
 {
-    display_ = openDisplay().release();
+    display_ = openDisplay(display.empty() ? nullptr : display.c_str()).release();
 }
 
 window_pixels::~window_pixels()
@@ -316,13 +316,13 @@ window_pixels::~window_pixels()
         XCloseDisplay(static_cast<Display*>(display_));
 }
 
-std::vector<uint32_t> window_pixels::read()
+window_pixels::picture window_pixels::read_picture()
 {
     auto* display = static_cast<Display*>(display_);
-    std::vector<uint32_t> pixels;
+    picture read;
     XWindowAttributes attributes{};
     if (!display || !XGetWindowAttributes(display, window_, &attributes) || attributes.map_state != IsViewable)
-        return pixels;
+        return read;
     // Hidden or gone since: an error, caught.
     bgfx_gl::XErrorTrap trap(display);
     XImage* image = XGetImage(display, window_, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
@@ -330,14 +330,16 @@ std::vector<uint32_t> window_pixels::read()
     if (!trap.ok() || !image) {
         if (image)
             XDestroyImage(image);
-        return pixels;
+        return read;
     }
-    pixels.reserve(size_t(attributes.width) * size_t(attributes.height));
+    read.width = attributes.width;
+    read.height = attributes.height;
+    read.pixels.reserve(size_t(attributes.width) * size_t(attributes.height));
     for (int y = 0; y < attributes.height; ++y)
         for (int x = 0; x < attributes.width; ++x)
-            pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+            read.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
     XDestroyImage(image);
-    return pixels;
+    return read;
 }
 
 window_dragger::window_dragger(unsigned long window, std::chrono::milliseconds interval, int step)

@@ -44,13 +44,14 @@ struct place {
 // Where a shown top-level window with this title is on the screen; nullopt for none.
 std::optional<place> find_place(const std::string& title);
 // A shown window with this title, a top-level window or one that a window
-// manager has put into a frame of its own, and where it is on the screen;
-// nullopt for none.
+// manager has put into a frame of its own (weston does so on its Xwayland),
+// and where it is on the screen; on the X server that `display` names
+// instead of $DISPLAY when it is not empty; nullopt for none.
 struct shown_window {
     unsigned long id = 0;
     place at;
 };
-std::optional<shown_window> find_on_screen(const std::string& title);
+std::optional<shown_window> find_on_screen(const std::string& title, const std::string& display = {});
 // A window of the class `wm_class` at any depth inside a shown top-level
 // window with this title, where it lies in its parent; nullopt for none.
 std::optional<place> find_inner_place(const std::string& title, const std::string& wm_class);
@@ -68,14 +69,21 @@ std::optional<bool> asks_for_frame(unsigned long window);
 // What a window shows, read again and again through a connection of its own.
 class window_pixels {
 public:
-    explicit window_pixels(unsigned long window);
+    // A window of the X server that `display` names ($DISPLAY when empty).
+    explicit window_pixels(unsigned long window, const std::string& display = {});
     window_pixels(const window_pixels&) = delete;
     window_pixels& operator=(const window_pixels&) = delete;
     ~window_pixels();
 
-    // Its pixels as 0xRRGGBB, row by row from the top; empty while it is not
-    // shown or when it is gone.
-    std::vector<uint32_t> read();
+    struct picture {
+        int width = 0, height = 0;
+        // 0xRRGGBB, row by row from the top; empty while the window is not
+        // shown or when it is gone.
+        std::vector<uint32_t> pixels;
+    };
+    picture read_picture();
+    // Its pixels alone.
+    std::vector<uint32_t> read() { return read_picture().pixels; }
 
 private:
     void* display_ = nullptr;

@@ -12,6 +12,7 @@
 #include "support/file_text.h"
 #include "support/screen_picture.h"
 #include "support/ui_shot_file.h"
+#include "support/wayland_desktop.h"
 #include "support/x_windows.h"
 #include "SLMRendererBGFX/platform/native_window.h"
 
@@ -115,11 +116,10 @@ QImage capture(const Rect& area)
     return screenPicture(area.x, area.y, area.width, area.height);
 }
 
-// Something drawn on the dialog's dark background in its lower half, below
-// the title bar: a device row.
-bool showsARow(const Rect& dialog)
+// Something drawn on the dark background of the dialog's lower half, below
+// its title bar: a device row.
+bool showsARow(const QImage& lower)
 {
-    const QImage lower = capture({dialog.x, dialog.y + dialog.height / 2, dialog.width, dialog.height / 2});
     for (int y = 0; y < lower.height(); ++y)
         for (int x = 0; x < lower.width(); ++x)
             if (lower.pixel(x, y) != background)
@@ -140,7 +140,8 @@ std::optional<Rect> dialogWithARow()
         if (!dialog)
             return false;
         const QImage corner = capture({dialog->x + 8, dialog->y + 8, 1, 1});
-        return !corner.isNull() && corner.pixel(0, 0) == titleBarBlue && showsARow(*dialog);
+        return !corner.isNull() && corner.pixel(0, 0) == titleBarBlue &&
+               showsARow(capture({dialog->x, dialog->y + dialog->height / 2, dialog->width, dialog->height / 2}));
     }, patience, screenPause);
     return shown ? dialog : std::nullopt;
 }
@@ -312,23 +313,75 @@ private:
     int descriptor_ = -1;
 };
 
-// On a Wayland desktop, whose users often ask every program for Qt's Wayland
-// platform, the dialog is an X window on the process's display, beside the
-// SLM window: the toolkits do not try the compositor, and the process serves.
+// The dialog as its own pixels show it on the X server `server` names,
+// titled as it is; a null picture while there is none.
+QImage dialogOn(const std::string& server)
+{
+    const std::optional<x_windows::shown_window> window =
+        x_windows::find_on_screen("Quorvel EDID Device Detection", server);
+    if (!window)
+        return {};
+    const window_pixels::picture shown = window_pixels(window->id, server).read_picture();
+    if (shown.pixels.empty())
+        return {};
+    QImage image(shown.width, shown.height, QImage::Format_RGB32);
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            image.setPixel(x, y, shown.pixels[size_t(y) * size_t(shown.width) + size_t(x)]);
+    return image;
+}
+
+// On a Wayland desktop, whatever its settings ask the toolkits for, the
+// dialog is an X window on the process's X display, beside the SLM window,
+// and the process serves. GNOME's and XFCE's desktops, and
+// QT_QPA_PLATFORMTHEME=gtk3, have Qt start GTK in its GTK theme; GDK_BACKEND
+// names the backend GTK must take. The compositor is one that takes
+// connections and never answers, where GTK would wait for good, and weston,
+// whose Xwayland is the process's display as it is a user's there: GTK on
+// Wayland would make the dialog a window of weston's own, not of Xwayland.
 TEST_F(DeviceSelectionEndToEnd, OnAWaylandDesktopTheDialogIsOnTheProcessXDisplay)
 {
-    const SilentWaylandSocket compositor(folder / "wayland-0");
-    ASSERT_TRUE(compositor.listening());
-    startAsking(1920, std::nullopt, 0,
-                {"WAYLAND_DISPLAY=" + (folder / "wayland-0").string(), "QT_QPA_PLATFORM=wayland"});
-    const std::optional<Rect> dialog = dialogWithARow();
-    ASSERT_TRUE(dialog) << "no dialog with a device row came up";
-    saveShot(capture(*dialog), QStringLiteral("device-selection-on-wayland-desktop"));
-    auto sdk = connect(port);
-    ASSERT_TRUE(sdk);
-    EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
-    ASSERT_TRUE(sdk->quit());
-    EXPECT_EQ(exitCode(), 0);
+    const std::vector<std::string> settings[] = {
+        {"QT_QPA_PLATFORM=wayland"},
+        {"XDG_CURRENT_DESKTOP=GNOME"},
+        {"XDG_CURRENT_DESKTOP=XFCE"},
+        {"QT_QPA_PLATFORMTHEME=gtk3"},
+        {"XDG_CURRENT_DESKTOP=GNOME", "GDK_BACKEND=wayland"},
+        {"GDK_BACKEND=wayland"},
+    };
+    const SilentWaylandSocket silent(folder / "wayland-0");
+    ASSERT_TRUE(silent.listening());
+    // Started once the rows on the harness's server are done: its outputs
+    // are windows there.
+    std::optional<wayland_desktop> weston;
+    for (const std::string desktop : {"silent", "weston"}) {
+        if (desktop == "weston") {
+            weston.emplace(2, 1920, 1080, folder / "weston.log", patience);
+            ASSERT_TRUE(weston->ready()) << "weston did not start";
+        }
+        const std::string waylandDisplay = weston ? weston->wayland_display() : (folder / "wayland-0").string();
+        const std::string xDisplay = weston ? weston->x_display() : std::getenv("DISPLAY");
+        for (const std::vector<std::string>& asked : settings) {
+            SCOPED_TRACE(desktop + " " + ::testing::PrintToString(asked));
+            port = unused_loopback_port();
+            std::vector<std::string> variables = asked;
+            variables.push_back("WAYLAND_DISPLAY=" + waylandDisplay);
+            variables.push_back("DISPLAY=" + xDisplay);
+            startAsking(1920, std::nullopt, 0, variables);
+            QImage shown;
+            ASSERT_TRUE(eventually([&] {
+                shown = dialogOn(xDisplay);
+                return !shown.isNull() && shown.pixel(8, 8) == titleBarBlue &&
+                       showsARow(shown.copy(0, shown.height() / 2, shown.width(), shown.height() / 2));
+            }, patience, screenPause)) << "no dialog with a device row on " << xDisplay;
+            saveShot(shown, QString::fromStdString("device-selection-on-wayland-desktop-" + desktop));
+            auto sdk = connect(port);
+            ASSERT_TRUE(sdk);
+            EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+            ASSERT_TRUE(sdk->quit());
+            EXPECT_EQ(exitCode(), 0);
+        }
+    }
 }
 
 // The names of a process's threads, as ps -L shows them, by thread id.

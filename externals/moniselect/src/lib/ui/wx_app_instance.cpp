@@ -23,11 +23,14 @@ bool CreateWxAppInstance()
     app->SetAppName("Pixolune");
     app->SetVendorName("Veltrano");
     wxApp::SetInstance(app);
-    UseX11GdkBackend();
     int argc = 0;
     static wxChar empty[] = wxT("");
     wxChar* argv[] = {empty, nullptr};
-    if (!wxEntryStart(argc, argv)) {
+    const bool started = [&] {
+        const GtkStartOnX11 onX11;
+        return wxEntryStart(argc, argv);
+    }();
+    if (!started) {
         wxEntryCleanup();
         return false;
     }

@@ -1,8 +1,25 @@
 #pragma once
-// GTK picks its backend by itself, Wayland first where a compositor is found.
-// The device selection's windows are the process's, and those are X windows
-// on the process's X display (DISPLAY), beside its SLM window.
+// GTK picks its backend by itself, Wayland first where a compositor is found,
+// or the one GDK_BACKEND names. The process's windows, the device
+// selection's and those of Qt's GTK theme among them, are X windows on the
+// process's X display (DISPLAY), beside its SLM window.
 
-// Call before GTK starts (once is enough; later calls do nothing): GDK then
-// opens the X display alone.
-void UseX11GdkBackend();
+#include <optional>
+#include <string>
+
+// GTK started while this lives (by Qt's GTK theme as Qt's application is
+// made, by wx for the dialog) opens the X display alone, whatever
+// WAYLAND_DISPLAY and GDK_BACKEND say. GDK_BACKEND names the X backend
+// meanwhile and what it named before afterwards, for the programs the
+// process starts.
+class GtkStartOnX11 {
+public:
+    GtkStartOnX11();
+    ~GtkStartOnX11();
+    GtkStartOnX11(const GtkStartOnX11&) = delete;
+    GtkStartOnX11& operator=(const GtkStartOnX11&) = delete;
+
+private:
+    // The user's GDK_BACKEND; nullopt while unset, and then left alone.
+    std::optional<std::string> asked_;
+};
