@@ -39,6 +39,36 @@ void ask(Display* display, Window window, const char* type, std::initializer_lis
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// Sends the requests, then one that the window manager answers by writing
+// the window's state, whatever it holds, and returns once that is written:
+// the window manager has then handled all that came before.
+template <typename Requests>
+bool answered(unsigned long window, std::chrono::milliseconds patience, Requests requests)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return false;
+    Display* link = display.get();
+    const Atom state = atom(link, "_NET_WM_STATE");
+    XSelectInput(link, Window(window), PropertyChangeMask);
+    constexpr long fromUser = 2, remove = 0;
+    requests(link, fromUser);
+    ask(link, Window(window), "_NET_WM_STATE",
+        {remove, long(atom(link, "_NET_WM_STATE_DEMANDS_ATTENTION")), 0, fromUser});
+    XSync(link, False);
+    return eventually(
+        [&] {
+            while (XPending(link)) {
+                XEvent event;
+                XNextEvent(link, &event);
+                if (event.type == PropertyNotify && event.xproperty.atom == state)
+                    return true;
+            }
+            return false;
+        },
+        patience);
+}
+
 } // namespace
 
 window_manager::window_manager(const std::filesystem::path& log, std::chrono::milliseconds patience)
@@ -121,33 +151,27 @@ unsigned long managed_windows::holder_of(unsigned long window)
     return parent;
 }
 
-bool managed_windows::activate(unsigned long window, std::chrono::milliseconds patience)
+bool managed_windows::framed(unsigned long window)
 {
     const DisplayLink display = openDisplay();
     if (!display)
         return false;
-    Display* link = display.get();
-    const Atom state = atom(link, "_NET_WM_STATE");
-    XSelectInput(link, Window(window), PropertyChangeMask);
-    constexpr long fromUser = 2, remove = 0;
-    ask(link, Window(window), "_NET_ACTIVE_WINDOW", {fromUser, CurrentTime, 0});
-    // Then a request that the window manager answers by writing the window's
-    // state, whatever it holds: once that is written, it has handled the
-    // activation before it.
-    ask(link, Window(window), "_NET_WM_STATE",
-        {remove, long(atom(link, "_NET_WM_STATE_DEMANDS_ATTENTION")), 0, fromUser});
-    XSync(link, False);
-    return eventually(
-        [&] {
-            while (XPending(link)) {
-                XEvent event;
-                XNextEvent(link, &event);
-                if (event.type == PropertyNotify && event.xproperty.atom == state)
-                    return true;
-            }
-            return false;
-        },
-        patience);
+    // Left, right, top, bottom.
+    const std::vector<unsigned long> extents =
+        itemsOf(display.get(), Window(window), atom(display.get(), "_NET_FRAME_EXTENTS"), XA_CARDINAL, 4);
+    return extents.size() == 4 && extents[2] > 0;
+}
+
+bool managed_windows::activate(unsigned long window, std::chrono::milliseconds patience)
+{
+    return answered(window, patience, [&](Display* link, long fromUser) {
+        ask(link, Window(window), "_NET_ACTIVE_WINDOW", {fromUser, CurrentTime, 0});
+    });
+}
+
+bool managed_windows::caught_up(unsigned long window, std::chrono::milliseconds patience)
+{
+    return answered(window, patience, [](Display*, long) {});
 }
 
 ordinary_window::ordinary_window(const std::string& title, const x_windows::place& where)

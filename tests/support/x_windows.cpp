@@ -106,6 +106,20 @@ std::optional<x_windows::place> x_windows::find_place(const std::string& title)
     return found;
 }
 
+std::optional<x_windows::place> x_windows::screen_place(unsigned long window)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return std::nullopt;
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(display.get(), window, &attributes) ||
+        !XTranslateCoordinates(display.get(), window, DefaultRootWindow(display.get()), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return place{x, y, attributes.width, attributes.height};
+}
+
 std::optional<x_windows::place> x_windows::find_inner_place(const std::string& title, const std::string& wm_class)
 {
     const DisplayLink display = openDisplay();

@@ -34,6 +34,9 @@ struct place {
 };
 // Where a shown top-level window with this title is on the screen; nullopt for none.
 std::optional<place> find_place(const std::string& title);
+// Where a window is on the screen and its size, whatever holds it (a window
+// manager's frame); nullopt when it is gone.
+std::optional<place> screen_place(unsigned long window);
 // A window of the class `wm_class` at any depth inside a shown top-level
 // window with this title, where it lies in its parent; nullopt for none.
 std::optional<place> find_inner_place(const std::string& title, const std::string& wm_class);
