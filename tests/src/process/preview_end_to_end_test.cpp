@@ -82,12 +82,14 @@ protected:
         fs::remove_all(folder);
     }
 
-    // The process on the simulated SLM and a configured client; null when either failed.
-    std::unique_ptr<sdk_client> startAndConnect()
+    // The process on the simulated SLM, with these variables ("NAME=value")
+    // set, and a configured client; null when either failed.
+    std::unique_ptr<sdk_client> startAndConnect(std::vector<std::string> environment = {})
     {
         const uint16_t port = unused_loopback_port();
         pixolune_process::setup how;
         how.home = folder / "home";
+        how.environment = std::move(environment);
         how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query, "-gapi", "opengl"};
         how.simulated_displays = simulated_slm::write(folder);
         process = std::make_unique<pixolune_process>(fromProgramFolder(PIXOLUNE_PROCESS_EXECUTABLE), how);
@@ -137,6 +139,46 @@ TEST_F(PreviewEndToEnd, MessageFortyShowsThePatternAtItsRectangleAndHidesIt)
     const size_t previewClosed = log.find("Close preview window.");
     EXPECT_NE(previewClosed, std::string::npos);
     EXPECT_LT(previewClosed, log.find("Close SLM."));
+}
+
+// A client's rectangle is in desktop pixels, as the SLM's is, whatever Qt's
+// scaling that the user set for the desktop: the window's client area is
+// there, to the pixel, while its widgets may scale.
+TEST_F(PreviewEndToEnd, TheRectangleOfAFortyIsInDesktopPixelsWhateverQtsScaling)
+{
+    const struct {
+        std::string scaling;
+        x_windows::place rect;
+    } cases[] = {
+        {"", {200, 150, 480, 300}},
+        {"QT_SCALE_FACTOR=2", {200, 150, 480, 300}},
+        {"QT_SCALE_FACTOR=2", {201, 151, 481, 301}},
+        {"QT_SCREEN_SCALE_FACTORS=2;1", {201, 151, 481, 301}},
+        {"QT_SCALE_FACTOR=1.5", {200, 150, 480, 300}},
+    };
+    for (const auto& c : cases) {
+        const std::string rect = std::to_string(c.rect.x) + "," + std::to_string(c.rect.y) + " " +
+                                 std::to_string(c.rect.width) + "x" + std::to_string(c.rect.height);
+        SCOPED_TRACE((c.scaling.empty() ? "no scaling" : c.scaling) + ", " + rect);
+        std::vector<std::string> environment;
+        if (!c.scaling.empty())
+            environment.push_back(c.scaling);
+        auto sdk = startAndConnect(environment);
+        ASSERT_TRUE(sdk);
+        ASSERT_TRUE(sdk->show_preview_at(c.rect.x, c.rect.y, c.rect.width, c.rect.height));
+        std::optional<x_windows::place> place;
+        const auto there = [&] {
+            return (place = x_windows::find_place("SLM Preview")) && place->x == c.rect.x && place->y == c.rect.y &&
+                   place->width == c.rect.width && place->height == c.rect.height;
+        };
+        EXPECT_TRUE(eventually(there, patience, 20ms))
+            << "the preview is at "
+            << (place ? std::to_string(place->x) + "," + std::to_string(place->y) + " " + std::to_string(place->width) +
+                            "x" + std::to_string(place->height)
+                      : std::string("no place"));
+        ASSERT_TRUE(sdk->quit());
+        EXPECT_EQ(process->wait_exit(patience), std::optional<int>(0));
+    }
 }
 
 // What a window manager holds of the stays-on-top wish after these events:
