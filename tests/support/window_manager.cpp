@@ -39,29 +39,16 @@ void ask(Display* display, Window window, const char* type, std::initializer_lis
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
-// Sends the requests, then one that the window manager answers by writing
-// the window's state, whatever it holds, and returns once that is written:
-// the window manager has then handled all that came before.
-template <typename Requests>
-bool answered(unsigned long window, std::chrono::milliseconds patience, Requests requests)
+// Waits up to `patience` for an event on the link that `wanted` accepts.
+template <typename Wanted>
+bool eventCame(Display* link, std::chrono::milliseconds patience, Wanted wanted)
 {
-    const DisplayLink display = openDisplay();
-    if (!display)
-        return false;
-    Display* link = display.get();
-    const Atom state = atom(link, "_NET_WM_STATE");
-    XSelectInput(link, Window(window), PropertyChangeMask);
-    constexpr long fromUser = 2, remove = 0;
-    requests(link, fromUser);
-    ask(link, Window(window), "_NET_WM_STATE",
-        {remove, long(atom(link, "_NET_WM_STATE_DEMANDS_ATTENTION")), 0, fromUser});
-    XSync(link, False);
     return eventually(
         [&] {
             while (XPending(link)) {
                 XEvent event;
                 XNextEvent(link, &event);
-                if (event.type == PropertyNotify && event.xproperty.atom == state)
+                if (wanted(event))
                     return true;
             }
             return false;
@@ -164,14 +151,39 @@ bool managed_windows::framed(unsigned long window)
 
 bool managed_windows::activate(unsigned long window, std::chrono::milliseconds patience)
 {
-    return answered(window, patience, [&](Display* link, long fromUser) {
-        ask(link, Window(window), "_NET_ACTIVE_WINDOW", {fromUser, CurrentTime, 0});
-    });
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return false;
+    Display* link = display.get();
+    const Atom state = atom(link, "_NET_WM_STATE");
+    XSelectInput(link, Window(window), PropertyChangeMask);
+    constexpr long fromUser = 2, remove = 0;
+    ask(link, Window(window), "_NET_ACTIVE_WINDOW", {fromUser, CurrentTime, 0});
+    // Then a request that the window manager answers by writing the window's
+    // state, whatever it holds: once that is written, it has handled the
+    // activation before it.
+    ask(link, Window(window), "_NET_WM_STATE",
+        {remove, long(atom(link, "_NET_WM_STATE_DEMANDS_ATTENTION")), 0, fromUser});
+    XSync(link, False);
+    return eventCame(link, patience,
+                     [&](const XEvent& event) { return event.type == PropertyNotify && event.xproperty.atom == state; });
 }
 
 bool managed_windows::caught_up(unsigned long window, std::chrono::milliseconds patience)
 {
-    return answered(window, patience, [](Display*, long) {});
+    const DisplayLink display = openDisplay();
+    XWindowAttributes attributes{};
+    if (!display || !XGetWindowAttributes(display.get(), Window(window), &attributes))
+        return false;
+    Display* link = display.get();
+    XSelectInput(link, Window(window), StructureNotifyMask);
+    // The size it has: a window manager answers such a request with the
+    // window's geometry all the same.
+    XResizeWindow(link, Window(window), unsigned(attributes.width), unsigned(attributes.height));
+    XSync(link, False);
+    return eventCame(link, patience, [&](const XEvent& event) {
+        return event.type == ConfigureNotify && event.xconfigure.window == Window(window);
+    });
 }
 
 ordinary_window::ordinary_window(const std::string& title, const x_windows::place& where)

@@ -73,8 +73,8 @@ unsigned long holder_of(unsigned long window);
 // window manager has handled that; false when it has not within `patience`.
 bool activate(unsigned long window, std::chrono::milliseconds patience);
 // Returns once the window manager has handled what the X server had for it
-// before: its answer to a request about a window it manages (any); false
-// when none came within `patience`.
+// before: its answer to a request to configure a window it manages (any),
+// which every window manager answers; false when none came within `patience`.
 bool caught_up(unsigned long window, std::chrono::milliseconds patience);
 
 } // namespace managed_windows
