@@ -18,10 +18,10 @@ namespace {
 
 // After the first show, once the window has its place.
 constexpr int kDefaultSizeDelayMs = 500;
-// How often, and how many times, a window shown again looks whether the
-// window manager has let go of it.
+// How often a window shown again looks whether the window manager is done
+// with it, and for how long at most.
 constexpr int kWithdrawalCheckMs = 5;
-constexpr int kWithdrawalChecks = 200;
+constexpr qint64 kWithdrawalPatienceMs = 1000;
 
 // A client's size, limited to the desktop's: a window larger than every
 // screen together shows nothing more, and its buffers would take gigabytes.
@@ -122,7 +122,7 @@ void SLMRendererOpenGLPreviewDialog::setVisible(bool visible)
 {
     const bool maps = visible && !isVisible();
     if (maps && testAttribute(Qt::WA_WState_Created) && mapWouldCross(*this, taking_)) {
-        withdrawalChecks_ = 0;
+        withdrawalSince_.start();
         withdrawalWatch_->start();
         return;
     }
@@ -135,7 +135,7 @@ void SLMRendererOpenGLPreviewDialog::setVisible(bool visible)
 
 void SLMRendererOpenGLPreviewDialog::showOnceWithdrawn()
 {
-    if (++withdrawalChecks_ < kWithdrawalChecks && mapWouldCross(*this, taking_))
+    if (!withdrawalSince_.hasExpired(kWithdrawalPatienceMs) && mapWouldCross(*this, taking_))
         return;
     withdrawalWatch_->stop();
     QDialog::setVisible(true);
@@ -168,7 +168,7 @@ void SLMRendererOpenGLPreviewDialog::showEvent(QShowEvent*)
 
 void SLMRendererOpenGLPreviewDialogSDK::setPreviewGeometry(const QRect& rect)
 {
-    // Qt is told too, for its record of a window the client has placed.
+    // Qt is told first, for its record of a window the client has placed.
     if (rect.width() > 0 && rect.height() > 0) {
         const QRect asked(rect.topLeft(), withinDesktop(rect.size()));
         setGeometry(qtPixelsOf(asked));

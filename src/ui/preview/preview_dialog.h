@@ -6,6 +6,7 @@
 #include "window_manager_taking.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QTimer;
 class QVBoxLayout;
@@ -37,8 +38,8 @@ public:
     // The render thread need not draw into a hidden window.
     void reject() override;
     // Shown again, the window is mapped once the window manager has taken
-    // it from its last map and let go of it from its hide, if it does so
-    // within about a second.
+    // it from its last map and let go of it from its hide, or after a
+    // second.
     void setVisible(bool visible) override;
 
     SLMRendererOpenGLPreviewDialogForm* ui;
@@ -56,7 +57,7 @@ private:
     void showOnceWithdrawn();
 
     QTimer* withdrawalWatch_;
-    int withdrawalChecks_ = 0;
+    QElapsedTimer withdrawalSince_;
     WindowManagerTaking taking_{*this};
 };
 

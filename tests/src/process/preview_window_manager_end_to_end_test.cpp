@@ -293,6 +293,11 @@ TEST_F(PreviewUnderWindowManager, ThePreviewEndsAsTheLastFortiesAskedWhateverThe
                 << name << ": " << heldOf(*preview) << ", asked " << heldWhenAsked(asked);
         }
 
+    // As the user sees it: the preview framed at its first place.
+    const QImage desktop = screenPicture(0, 0, second.x + second.width + 100, second.y + second.height + 100);
+    ASSERT_FALSE(desktop.isNull());
+    EXPECT_TRUE(desktop.save(uiShotFile(QStringLiteral("preview-framed-under-window-manager"))));
+
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
 }
