@@ -39,6 +39,23 @@ void ask(Display* display, Window window, const char* type, std::initializer_lis
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// Waits up to `patience` for an event on the link that `wanted` accepts.
+template <typename Wanted>
+bool eventCame(Display* link, std::chrono::milliseconds patience, Wanted wanted)
+{
+    return eventually(
+        [&] {
+            while (XPending(link)) {
+                XEvent event;
+                XNextEvent(link, &event);
+                if (wanted(event))
+                    return true;
+            }
+            return false;
+        },
+        patience);
+}
+
 } // namespace
 
 window_manager::window_manager(const std::filesystem::path& log, std::chrono::milliseconds patience)
@@ -120,6 +137,17 @@ unsigned long managed_windows::holder_of(unsigned long window)
     return parent;
 }
 
+bool managed_windows::framed(unsigned long window)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return false;
+    // Left, right, top, bottom.
+    const std::vector<unsigned long> extents =
+        itemsOf(display.get(), Window(window), atom(display.get(), "_NET_FRAME_EXTENTS"), XA_CARDINAL, 4);
+    return extents.size() == 4 && extents[2] > 0;
+}
+
 bool managed_windows::activate(unsigned long window, std::chrono::milliseconds patience)
 {
     const DisplayLink display = openDisplay();
@@ -136,17 +164,25 @@ bool managed_windows::activate(unsigned long window, std::chrono::milliseconds p
     ask(link, Window(window), "_NET_WM_STATE",
         {remove, long(atom(link, "_NET_WM_STATE_DEMANDS_ATTENTION")), 0, fromUser});
     XSync(link, False);
-    return eventually(
-        [&] {
-            while (XPending(link)) {
-                XEvent event;
-                XNextEvent(link, &event);
-                if (event.type == PropertyNotify && event.xproperty.atom == state)
-                    return true;
-            }
-            return false;
-        },
-        patience);
+    return eventCame(link, patience,
+                     [&](const XEvent& event) { return event.type == PropertyNotify && event.xproperty.atom == state; });
+}
+
+bool managed_windows::caught_up(unsigned long window, std::chrono::milliseconds patience)
+{
+    const DisplayLink display = openDisplay();
+    XWindowAttributes attributes{};
+    if (!display || !XGetWindowAttributes(display.get(), Window(window), &attributes))
+        return false;
+    Display* link = display.get();
+    XSelectInput(link, Window(window), StructureNotifyMask);
+    // The size it has: a window manager answers such a request with the
+    // window's geometry all the same.
+    XResizeWindow(link, Window(window), unsigned(attributes.width), unsigned(attributes.height));
+    XSync(link, False);
+    return eventCame(link, patience, [&](const XEvent& event) {
+        return event.type == ConfigureNotify && event.xconfigure.window == Window(window);
+    });
 }
 
 ordinary_window::ordinary_window(const std::string& title, const x_windows::place& where)

@@ -82,11 +82,18 @@ std::vector<unsigned long> stacking();
 bool kept_above(unsigned long window);
 // Whether the window is shown, whatever frame holds it.
 bool shown(unsigned long window);
+// Whether the window manager draws a frame with a title bar around the
+// window (_NET_FRAME_EXTENTS).
+bool framed(unsigned long window);
 // The window that the window manager holds the window in (its parent), a
 // new one each time it takes the window anew; 0 for none.
 unsigned long holder_of(unsigned long window);
 // Activates the window as a user does from a task bar, and returns once the
 // window manager has handled that; false when it has not within `patience`.
 bool activate(unsigned long window, std::chrono::milliseconds patience);
+// Returns once the window manager has handled what the X server had for it
+// before: its answer to a request to configure a window it manages (any),
+// which every window manager answers; false when none came within `patience`.
+bool caught_up(unsigned long window, std::chrono::milliseconds patience);
 
 } // namespace managed_windows

@@ -73,6 +73,18 @@ Window innerWindowOf(Display* display, const std::string& title, const std::stri
     return found;
 }
 
+// Where a window is on the screen and its size, whatever holds it; nullopt when it is gone.
+std::optional<x_windows::place> placeOnScreen(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(display, window, &attributes) ||
+        !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return x_windows::place{x, y, attributes.width, attributes.height};
+}
+
 } // namespace
 
 std::optional<unsigned long> x_windows::find(const std::string& title)
@@ -111,6 +123,14 @@ std::optional<x_windows::place> x_windows::find_place(const std::string& title)
             found = place{attributes.x, attributes.y, attributes.width, attributes.height};
     });
     return found;
+}
+
+std::optional<x_windows::place> x_windows::screen_place(unsigned long window)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return std::nullopt;
+    return placeOnScreen(display.get(), window);
 }
 
 std::optional<x_windows::place> x_windows::find_inner_place(const std::string& title, const std::string& wm_class)
@@ -219,12 +239,10 @@ std::optional<x_windows::shown_window> x_windows::find_on_screen(const std::stri
     forEachShownTopLevel(display.get(), [&](Window topLevel, const XWindowAttributes&) {
         const auto titled = [&](Window each) { return titleOf(display.get(), each) == title; };
         const Window window = titled(topLevel) ? topLevel : firstDescendant(display.get(), topLevel, titled);
-        XWindowAttributes attributes{};
-        Window child = 0;
-        int x = 0, y = 0;
-        if (!found && window && XGetWindowAttributes(display.get(), window, &attributes) &&
-            XTranslateCoordinates(display.get(), window, DefaultRootWindow(display.get()), 0, 0, &x, &y, &child))
-            found = shown_window{window, place{x, y, attributes.width, attributes.height}};
+        if (found || !window)
+            return;
+        if (const std::optional<place> at = placeOnScreen(display.get(), window))
+            found = shown_window{window, *at};
     });
     return found;
 }

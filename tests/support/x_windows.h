@@ -52,6 +52,9 @@ struct shown_window {
     place at;
 };
 std::optional<shown_window> find_on_screen(const std::string& title, const std::string& display = {});
+// Where a window is on the screen and its size, whatever holds it (a window
+// manager's frame); nullopt when it is gone.
+std::optional<place> screen_place(unsigned long window);
 // A window of the class `wm_class` at any depth inside a shown top-level
 // window with this title, where it lies in its parent; nullopt for none.
 std::optional<place> find_inner_place(const std::string& title, const std::string& wm_class);

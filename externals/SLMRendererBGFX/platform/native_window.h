@@ -43,12 +43,21 @@ void destroyNativeWindow(NativeWindow& window);
 // Asks the window manager to keep a shown top-level window of another
 // toolkit above the others, or no longer; without a window manager nothing
 // happens. A window manager hears such a request only for a window it has
-// mapped.
-bool askToKeepNativeWindowAbove(NativeWindowHandle window, bool above);
+// mapped. Through `display` (a Display*) when given, so that the X server
+// takes the request after those the toolkit made there before.
+bool askToKeepNativeWindowAbove(NativeWindowHandle window, bool above, void* display = nullptr);
 // The same for a top-level window that is not shown: the wish goes into its
 // state (_NET_WM_STATE), which the window manager reads when the window is
 // mapped. The other states in it stay.
 bool keepNativeWindowAboveWhenMapped(NativeWindowHandle window, bool above);
+
+// Whether a window manager runs on the screen (it owns its WM_S0 selection).
+bool windowManagerRuns();
+// Whether the window manager has let go of a hidden top-level window of
+// another toolkit: its WM_STATE is gone or says withdrawn. A window manager
+// can lose a map that meets it while it still withdraws the window. True
+// without a window manager, and for a window that is gone.
+bool nativeWindowWithdrawn(NativeWindowHandle window);
 
 // The window that has the keyboard focus, and giving it back.
 NativeWindowHandle nativeFocusWindow();

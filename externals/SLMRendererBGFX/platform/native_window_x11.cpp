@@ -184,9 +184,9 @@ void setNativeFocusWindow(NativeWindowHandle window)
     XSetInputFocus(display, xid(window), RevertToParent, CurrentTime);
 }
 
-bool askToKeepNativeWindowAbove(NativeWindowHandle window, bool above)
+bool askToKeepNativeWindowAbove(NativeWindowHandle window, bool above, void* through)
 {
-    Display* display = windowDisplay();
+    Display* display = through ? static_cast<Display*>(through) : windowDisplay();
     if (!display || !window)
         return false;
     constexpr long kRemove = 0, kAdd = 1, kFromApplication = 1;
@@ -230,4 +230,32 @@ bool keepNativeWindowAboveWhenMapped(NativeWindowHandle window, bool above)
     XChangeProperty(display, xid(window), state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(states.data()), int(states.size()));
     return trap.ok();
+}
+
+bool windowManagerRuns()
+{
+    Display* display = windowDisplay();
+    return display && XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != None;
+}
+
+bool nativeWindowWithdrawn(NativeWindowHandle window)
+{
+    Display* display = windowDisplay();
+    if (!display || !window)
+        return true;
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    bgfx_gl::XErrorTrap trap(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    constexpr long kWithdrawn = 0;
+    bool withdrawn = true;
+    if (XGetWindowProperty(display, xid(window), wmState, 0, 1, False, wmState, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32 && count == 1)
+        withdrawn = *reinterpret_cast<const long*>(data) == kWithdrawn;
+    if (data)
+        XFree(data);
+    return withdrawn;
 }

@@ -3,14 +3,14 @@
 
 #include "preview_dialog.h"
 
+#include "desktop_placement.h"
 #include "preview_widget.h"
+#include "SLMRendererBGFX/platform/native_window.h"
 #include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,15 +18,18 @@ namespace {
 
 // After the first show, once the window has its place.
 constexpr int kDefaultSizeDelayMs = 500;
+// How often a window shown again looks whether the window manager is done
+// with it, and for how long at most.
+constexpr int kWithdrawalCheckMs = 5;
+constexpr qint64 kWithdrawalPatienceMs = 1000;
 
 // A client's size, limited to the desktop's: a window larger than every
 // screen together shows nothing more, and its buffers would take gigabytes.
 QSize withinDesktop(const QSize& asked)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QSize desktop = desktopSizeInPixels();
+    if (desktop.isEmpty())
         return asked;
-    const QSize desktop = screen->virtualSize();
     const QSize limited = asked.boundedTo(desktop);
     if (limited != asked)
         log_entry(log_level::warning)
@@ -66,8 +69,10 @@ void SLMRendererOpenGLPreviewDialogForm::retranslateUi(QDialog* dialog)
 }
 
 SLMRendererOpenGLPreviewDialog::SLMRendererOpenGLPreviewDialog(QWidget* parent)
-    : QDialog(parent), ui(new SLMRendererOpenGLPreviewDialogForm)
+    : QDialog(parent), ui(new SLMRendererOpenGLPreviewDialogForm), withdrawalWatch_(new QTimer(this))
 {
+    withdrawalWatch_->setInterval(kWithdrawalCheckMs);
+    connect(withdrawalWatch_, &QTimer::timeout, this, &SLMRendererOpenGLPreviewDialog::showOnceWithdrawn);
     ui->setupUi(this);
     previewWidget = new SLMRendererOpenGLPreviewWidget(this);
     auto* layout = new QHBoxLayout(ui->widget);
@@ -101,6 +106,42 @@ void SLMRendererOpenGLPreviewDialog::reject()
     QDialog::reject();
 }
 
+namespace {
+
+// A window manager that meets a map while it still takes the window from
+// the map before, or withdraws it from a hide, can leave it unmapped for
+// good while Qt holds it shown.
+bool mapWouldCross(const QWidget& window, const WindowManagerTaking& taking)
+{
+    return taking.awaited() || !nativeWindowWithdrawn(reinterpret_cast<NativeWindowHandle>(window.winId()));
+}
+
+} // namespace
+
+void SLMRendererOpenGLPreviewDialog::setVisible(bool visible)
+{
+    const bool maps = visible && !isVisible();
+    if (maps && testAttribute(Qt::WA_WState_Created) && mapWouldCross(*this, taking_)) {
+        withdrawalSince_.start();
+        withdrawalWatch_->start();
+        return;
+    }
+    // Hidden again meanwhile, it stays hidden.
+    withdrawalWatch_->stop();
+    QDialog::setVisible(visible);
+    if (maps)
+        taking_.mapped();
+}
+
+void SLMRendererOpenGLPreviewDialog::showOnceWithdrawn()
+{
+    if (!withdrawalSince_.hasExpired(kWithdrawalPatienceMs) && mapWouldCross(*this, taking_))
+        return;
+    withdrawalWatch_->stop();
+    QDialog::setVisible(true);
+    taking_.mapped();
+}
+
 void SLMRendererOpenGLPreviewDialog::moveEvent(QMoveEvent* event)
 {
     previewWidget->moveEvent(event);
@@ -127,13 +168,17 @@ void SLMRendererOpenGLPreviewDialog::showEvent(QShowEvent*)
 
 void SLMRendererOpenGLPreviewDialogSDK::setPreviewGeometry(const QRect& rect)
 {
+    // Qt is told first, for its record of a window the client has placed.
     if (rect.width() > 0 && rect.height() > 0) {
-        setGeometry(QRect(rect.topLeft(), withinDesktop(rect.size())));
+        const QRect asked(rect.topLeft(), withinDesktop(rect.size()));
+        setGeometry(qtPixelsOf(asked));
+        placeClientArea(*this, asked);
         defaultSizeScheduled = true;
         previewWidget->setHasInitialSize();
         return;
     }
-    move(rect.topLeft());
+    move(qtPixelsOf(rect.topLeft()));
+    placeFrame(*this, rect.topLeft());
 }
 
 void SLMRendererOpenGLPreviewDialogSDK::setPreviewSettings(int flags, float zoom)

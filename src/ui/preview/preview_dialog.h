@@ -3,8 +3,12 @@
 // renderer's preview on when it is shown and off when it is closed or
 // hidden by a reject (Escape, the tray).
 
-#include <QDialog>
+#include "window_manager_taking.h"
 
+#include <QDialog>
+#include <QElapsedTimer>
+
+class QTimer;
 class QVBoxLayout;
 class SLMManager;
 class SLMRenderer;
@@ -33,6 +37,10 @@ public:
 
     // The render thread need not draw into a hidden window.
     void reject() override;
+    // Shown again, the window is mapped once the window manager has taken
+    // it from its last map and let go of it from its hide, or after a
+    // second.
+    void setVisible(bool visible) override;
 
     SLMRendererOpenGLPreviewDialogForm* ui;
     SLMRendererOpenGLPreviewWidget* previewWidget;
@@ -44,6 +52,13 @@ protected:
 
     SLMRenderer3D* renderer = nullptr;
     bool defaultSizeScheduled = false;
+
+private:
+    void showOnceWithdrawn();
+
+    QTimer* withdrawalWatch_;
+    QElapsedTimer withdrawalSince_;
+    WindowManagerTaking taking_{*this};
 };
 
 // The preview as the tray applies the client's preview window messages.
@@ -54,7 +69,8 @@ public:
     using SLMRendererOpenGLPreviewDialog::SLMRendererOpenGLPreviewDialog;
 
     // A rectangle with a size is the client area, its size limited to the
-    // desktop's; without one only the frame's position.
+    // desktop's; without one only the frame's position. In desktop pixels,
+    // whatever Qt's scaling.
     void setPreviewGeometry(const QRect& rect);
     // Bits 0x1 no border, 0x2 on top, 0x4 Zernike radius, 0x8 wavefront
     // compensation; a zoom of 0 or less fits, within 0.001 of 1 is 1:1.

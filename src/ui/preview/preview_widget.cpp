@@ -21,6 +21,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QWindow>
+#include <QX11Info>
 
 #include <algorithm>
 #include <cmath>
@@ -445,28 +446,32 @@ void SLMRendererOpenGLPreviewWidget::setWindowFlag(Qt::WindowType flag, bool on)
     // applies by making the window anew too: that one is kept in the
     // widget's flags only and asked of the window manager directly, which
     // needs no remap (a hidden window asks as it is shown, see showEvent).
-    // For a new frame the window is shown again only when it was shown: a
-    // closed preview stays closed. A flag it has already leaves it mapped.
+    // A flag it has already changes nothing.
     QWidget* top = window();
     if (top->windowFlags().testFlag(flag) == on)
         return;
     Qt::WindowFlags flags = top->windowFlags();
     flags.setFlag(flag, on);
+    top->overrideWindowFlags(flags);
     if (flag == Qt::WindowStaysOnTopHint) {
-        top->overrideWindowFlags(flags);
         if (top->isVisible())
             askToKeepNativeWindowAbove(reinterpret_cast<NativeWindowHandle>(top->winId()), on);
         return;
     }
-    const bool shown = top->isVisible();
-    top->hide();
-    top->overrideWindowFlags(flags);
-    if (QWindow* handle = top->windowHandle()) {
-        flags.setFlag(Qt::WindowStaysOnTopHint, handle->flags().testFlag(Qt::WindowStaysOnTopHint));
-        handle->setFlags(flags);
-    }
-    if (shown)
-        top->show();
+    QWindow* handle = top->windowHandle();
+    if (!handle)
+        return;
+    // A new frame for a shown window: window managers honour its new hints
+    // on the window as it is, with no withdrawal and map that could cross
+    // the next ones. Qt then also asks the window manager for the
+    // stays-on-top state of the X window's flags, so the wish is asked
+    // again after that, through Qt's connection.
+    const bool kept = handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+    flags.setFlag(Qt::WindowStaysOnTopHint, kept);
+    handle->setFlags(flags);
+    const bool wish = top->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (top->isVisible() && wish != kept && QX11Info::isPlatformX11())
+        askToKeepNativeWindowAbove(reinterpret_cast<NativeWindowHandle>(top->winId()), wish, QX11Info::display());
 }
 
 void SLMRendererOpenGLPreviewWidget::showEvent(QShowEvent* event)

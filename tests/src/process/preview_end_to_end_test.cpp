@@ -1,8 +1,9 @@
 // The real display process under Xvfb on the simulated SLM: a client's
 // preview window message shows the "SLM Preview" window at its rectangle
 // with the shown pattern, leaves the SLM screen as it was, and hides it
-// again; its settings change the window's flags, hiding it only for a new
-// frame, and the window manager is asked for the stays-on-top wish.
+// again; its settings change the window's flags without hiding it, and the
+// window manager is asked for the stays-on-top wish; its rectangle is in
+// desktop pixels.
 
 #include "platform/desktop_capture.h"
 #include "SLMRendererBGFX/data/slm_data.h"
@@ -11,6 +12,7 @@
 #include "support/pixolune_process.h"
 #include "support/program_folder.h"
 #include "support/sdk_client.h"
+#include "support/settled.h"
 #include "support/ui_shot_file.h"
 #include "support/x_windows.h"
 
@@ -82,12 +84,14 @@ protected:
         fs::remove_all(folder);
     }
 
-    // The process on the simulated SLM and a configured client; null when either failed.
-    std::unique_ptr<sdk_client> startAndConnect()
+    // The process on the simulated SLM, with these variables ("NAME=value")
+    // set, and a configured client; null when either failed.
+    std::unique_ptr<sdk_client> startAndConnect(std::vector<std::string> environment = {})
     {
         const uint16_t port = unused_loopback_port();
         pixolune_process::setup how;
         how.home = folder / "home";
+        how.environment = std::move(environment);
         how.arguments = {"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query, "-gapi", "opengl"};
         how.simulated_displays = simulated_slm::write(folder);
         process = std::make_unique<pixolune_process>(fromProgramFolder(PIXOLUNE_PROCESS_EXECUTABLE), how);
@@ -139,6 +143,62 @@ TEST_F(PreviewEndToEnd, MessageFortyShowsThePatternAtItsRectangleAndHidesIt)
     EXPECT_LT(previewClosed, log.find("Close SLM."));
 }
 
+// A client's rectangle is in desktop pixels, as the SLM's is, whatever Qt's
+// scaling that the user set for the desktop: the window's client area is
+// there, to the pixel, while its widgets may scale.
+TEST_F(PreviewEndToEnd, TheRectangleOfAFortyIsInDesktopPixelsWhateverQtsScaling)
+{
+    const struct {
+        std::string scaling;
+        x_windows::place rect;
+        QString shot; // a picture of the desktop around it, or none
+    } cases[] = {
+        {"", {200, 150, 480, 300}, {}},
+        {"QT_SCALE_FACTOR=2", {200, 150, 480, 300}, QStringLiteral("preview-qt-scale-factor-2")},
+        {"QT_SCALE_FACTOR=2", {201, 151, 481, 301}, {}},
+        {"QT_SCREEN_SCALE_FACTORS=2;1", {201, 151, 481, 301}, {}},
+        {"QT_SCALE_FACTOR=1.5", {200, 150, 480, 300}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string rect = std::to_string(c.rect.x) + "," + std::to_string(c.rect.y) + " " +
+                                 std::to_string(c.rect.width) + "x" + std::to_string(c.rect.height);
+        SCOPED_TRACE((c.scaling.empty() ? "no scaling" : c.scaling) + ", " + rect);
+        std::vector<std::string> environment;
+        if (!c.scaling.empty())
+            environment.push_back(c.scaling);
+        auto sdk = startAndConnect(environment);
+        ASSERT_TRUE(sdk);
+        ASSERT_TRUE(sdk->show_preview_at(c.rect.x, c.rect.y, c.rect.width, c.rect.height));
+        std::optional<x_windows::place> place;
+        const auto there = [&] {
+            return (place = x_windows::find_place("SLM Preview")) && place->x == c.rect.x && place->y == c.rect.y &&
+                   place->width == c.rect.width && place->height == c.rect.height;
+        };
+        EXPECT_TRUE(eventually(there, patience, 20ms))
+            << "the preview is at "
+            << (place ? std::to_string(place->x) + "," + std::to_string(place->y) + " " + std::to_string(place->width) +
+                            "x" + std::to_string(place->height)
+                      : std::string("no place"));
+        if (!c.shot.isEmpty()) {
+            // Once Qt has drawn the tool bar, whose widgets scale, and the picture no longer changes.
+            const int width = c.rect.width + 200, height = c.rect.height + 200;
+            const auto read = [&] { return desktop(c.rect.x - 100, c.rect.y - 100, width, height); };
+            EXPECT_TRUE(eventually(
+                [&] {
+                    const std::vector<uint8_t> now = read();
+                    return std::any_of(now.begin(), now.end(), [](uint8_t byte) { return byte != 0; });
+                },
+                patience, 50ms));
+            const std::optional<std::vector<uint8_t>> around = settled(read);
+            ASSERT_TRUE(around && !around->empty());
+            EXPECT_TRUE(
+                QImage(around->data(), width, height, width * 3, QImage::Format_RGB888).save(uiShotFile(c.shot)));
+        }
+        ASSERT_TRUE(sdk->quit());
+        EXPECT_EQ(process->wait_exit(patience), std::optional<int>(0));
+    }
+}
+
 // What a window manager holds of the stays-on-top wish after these events:
 // the state the window was last mapped with, then the requests since; empty
 // when none of them says.
@@ -157,8 +217,9 @@ std::string aboveInForce(const std::vector<std::string>& events)
 // Each 40 moves the window too: once it is at its new place, the settings
 // before have been applied. A 40 with the flags the window has leaves it
 // mapped (a remap shows it black for a moment and lets a window manager
-// move it or give it the focus), and so does one that only changes the
-// stays-on-top wish; a frame changed remaps it. The window manager is asked
+// move it or give it the focus), and so do one that only changes the
+// stays-on-top wish and one that changes the frame, which a window manager
+// gives the window as it is. The window manager is asked
 // for the wish whenever it changes and whenever the window is mapped, also
 // when the client closes the preview and shows it again.
 TEST_F(PreviewEndToEnd, SettingsItHasLeaveTheWindowMappedAndNewOnesAreKept)
@@ -234,8 +295,8 @@ TEST_F(PreviewEndToEnd, SettingsItHasLeaveTheWindowMappedAndNewOnesAreKept)
         bool frame;
         std::string above; // what the window manager holds, empty when nothing said it
     } cases[] = {
-        {0x3, false, false, false, ""},         {0x2, false, true, true, "above"},
-        {0x2, false, false, true, ""},          {0x1, false, true, false, "not above"},
+        {0x3, false, false, false, ""},         {0x2, false, false, true, "above"},
+        {0x2, false, false, true, ""},          {0x1, false, false, false, "not above"},
         {0x3, false, false, false, "above"},    {0x1, false, false, false, "not above"},
         {0x1, true, true, false, "not above"},  {0x3, true, true, false, "above"},
         {0x1, true, true, false, "not above"},
@@ -261,8 +322,7 @@ TEST_F(PreviewEndToEnd, SettingsItHasLeaveTheWindowMappedAndNewOnesAreKept)
 
 // Shown again after the SLM's picture changed while it was hidden, the
 // preview shows black until the new picture comes, never the one of before
-// the hide; mapped again for a frame change, it shows the picture it has at
-// once. Its window is read as fast as it can be, from the show until the
+// the hide; given a new frame, it keeps the picture it has. Its window is read as fast as it can be, from the show until the
 // new picture is there.
 TEST_F(PreviewEndToEnd, ShownAgainItNeverShowsThePictureOfBeforeItsHide)
 {
@@ -314,7 +374,7 @@ TEST_F(PreviewEndToEnd, ShownAgainItNeverShowsThePictureOfBeforeItsHide)
         before = grey;
     }
 
-    // A frame: the window is mapped again, with the picture it had.
+    // A frame: the window keeps the picture it had.
     const long shown = pixelsOf(seen, before);
     message_preview_window_v1 framed;
     framed.parts = message_preview_window_v1::settings_part;
@@ -323,7 +383,7 @@ TEST_F(PreviewEndToEnd, ShownAgainItNeverShowsThePictureOfBeforeItsHide)
     ASSERT_TRUE(sdk->send(framed));
     ASSERT_TRUE(eventually([&] { return x_windows::asks_for_frame(*window) == true; }, patience, 10ms));
     ASSERT_TRUE(eventually([&] { return !(seen = preview.read()).empty(); }, patience, 0ms));
-    EXPECT_EQ(pixelsOf(seen, before), shown) << "mapped again without its picture";
+    EXPECT_EQ(pixelsOf(seen, before), shown) << "framed without its picture";
 
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(process->wait_exit(patience), std::optional<int>(0));

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <variant>
 
 namespace {
 
@@ -65,9 +66,9 @@ std::string described(const std::vector<unsigned long>& windows)
 class PreviewUnderWindowManager : public EndToEnd {
 protected:
     // Applies the step to the preview, which has `settings` now; true once
-    // the window manager has taken the preview anew where the step remaps
-    // it (a frame change, a close and a show), else once its state holds the
-    // wish.
+    // the window manager has taken the preview anew where the step closes
+    // and shows it, once it draws the frame a new frame asks for, else once
+    // its state holds the wish.
     bool apply(sdk_client& sdk, const Step& step, uint32_t settings, unsigned long preview)
     {
         const unsigned long holder = managed_windows::holder_of(preview);
@@ -88,14 +89,16 @@ protected:
         frames.insert(frames.end(), last.begin(), last.end());
         if (!sdk.send_frame(frames))
             return false;
-        const bool remapped = !step.settings || (*step.settings & frameless) != (settings & frameless);
+        const bool frameChanged = step.settings && (*step.settings & frameless) != (settings & frameless);
         const bool frame = !(step.settings.value_or(settings) & frameless);
         return eventually(
             [&] {
-                if (!remapped)
-                    return managed_windows::kept_above(preview) == step.onTop;
-                return managed_windows::shown(preview) && managed_windows::holder_of(preview) != holder &&
-                       x_windows::asks_for_frame(preview) == frame;
+                if (!step.settings)
+                    return managed_windows::shown(preview) && managed_windows::holder_of(preview) != holder;
+                if (frameChanged)
+                    return managed_windows::shown(preview) && x_windows::asks_for_frame(preview) == frame &&
+                           managed_windows::framed(preview) == frame;
+                return managed_windows::kept_above(preview) == step.onTop;
             },
             patience, 10ms);
     }
@@ -144,6 +147,156 @@ TEST_F(PreviewUnderWindowManager, TheOnTopWishHoldsThroughFrameChangesAndHidesAn
     const QImage desktop = screenPicture(0, 0, width, height);
     ASSERT_FALSE(desktop.isNull());
     EXPECT_TRUE(desktop.save(uiShotFile(QStringLiteral("preview-above-under-window-manager"))));
+
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// A 40 of the lists below: a frame (on or off, the stays-on-top wish as it
+// is), a rectangle, the preview shown or hidden, or a frame and a rectangle.
+struct Forty {
+    std::optional<bool> frame;
+    std::optional<x_windows::place> rect;
+    std::optional<bool> shown;
+};
+
+// What the last 40s asked for.
+struct Asked {
+    x_windows::place rect;
+    bool frame;
+    bool onTop;
+    bool shown;
+};
+
+std::string described(const x_windows::place& place)
+{
+    return std::to_string(place.x) + "," + std::to_string(place.y) + " " + std::to_string(place.width) + "x" +
+           std::to_string(place.height);
+}
+
+// The 40's message; `asked` then holds what it asks for too.
+message_preview_window_v1 messageOf(const Forty& forty, Asked& asked)
+{
+    message_preview_window_v1 message;
+    if (forty.frame) {
+        message.parts |= message_preview_window_v1::settings_part;
+        message.settings = (*forty.frame ? 0u : frameless) | (asked.onTop ? framedOnTop : framed);
+        message.zoom = 0.0f;
+        asked.frame = *forty.frame;
+    }
+    if (forty.rect) {
+        message.parts |= message_preview_window_v1::geometry_part;
+        message.x = int16_t(forty.rect->x);
+        message.y = int16_t(forty.rect->y);
+        message.width = int16_t(forty.rect->width);
+        message.height = int16_t(forty.rect->height);
+        asked.rect = *forty.rect;
+    }
+    if (forty.shown) {
+        message.parts |= message_preview_window_v1::visibility_part;
+        message.show = *forty.shown;
+        asked.shown = *forty.shown;
+    }
+    return message;
+}
+
+// What the window manager and the X server hold of the preview, as a line
+// to compare with what was asked.
+std::string heldOf(unsigned long preview)
+{
+    const std::optional<x_windows::place> place = x_windows::screen_place(preview);
+    const bool managed = managed_windows::find("SLM Preview") == preview;
+    return std::string(managed && managed_windows::shown(preview) ? "shown" : "not shown") + " at " +
+           (place ? described(*place) : "nowhere") + ", frame " +
+           (x_windows::asks_for_frame(preview).value_or(false) ? "asked" : "not asked") + " and " +
+           (managed_windows::framed(preview) ? "drawn" : "not drawn");
+}
+
+std::string heldWhenAsked(const Asked& asked)
+{
+    return std::string(asked.shown ? "shown" : "not shown") + " at " + described(asked.rect) + ", frame " +
+           (asked.frame ? "asked and drawn" : "not asked and not drawn");
+}
+
+// 40s back to back, each list ending where it began: framed at the first
+// place, shown. A window manager that withdraws the preview (a frame change,
+// a hide) moves it back to its place of before and tells the process so
+// while the process's move is still on its way; and a map that comes while
+// the window manager is still withdrawing the window is lost.
+TEST_F(PreviewUnderWindowManager, ThePreviewEndsAsTheLastFortiesAskedWhateverTheirPace)
+{
+    const window_manager manager(folder / "openbox.log", patience);
+    ASSERT_TRUE(manager.ready()) << file_text(folder / "openbox.log");
+    const ordinary_window terminal("Terminal", terminalPlace);
+    ASSERT_TRUE(eventually([&] { return managed_windows::find("Terminal") == terminal.id(); }, patience, 10ms));
+
+    const x_windows::place first{200, 150, 480, 300}, second{640, 180, 480, 300};
+    startOnSlm();
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk);
+    Asked asked{first, true, true, true};
+    message_preview_window_v1 shown;
+    shown.parts = message_preview_window_v1::settings_part | message_preview_window_v1::geometry_part |
+                  message_preview_window_v1::visibility_part;
+    shown.settings = framedOnTop;
+    shown.zoom = 0.0f;
+    shown.x = int16_t(first.x);
+    shown.y = int16_t(first.y);
+    shown.width = int16_t(first.width);
+    shown.height = int16_t(first.height);
+    shown.show = true;
+    ASSERT_TRUE(sdk->send(shown));
+    std::optional<unsigned long> preview;
+    ASSERT_TRUE(eventually([&] { return bool(preview = managed_windows::find("SLM Preview")); }, patience, 10ms));
+    ASSERT_TRUE(eventually([&] { return heldOf(*preview) == heldWhenAsked(asked); }, patience, 10ms))
+        << heldOf(*preview);
+    window_events events(*preview);
+
+    const Forty noFrame{false, {}, {}}, frame{true, {}, {}}, hide{{}, {}, false}, show{{}, {}, true};
+    const struct {
+        std::string name;
+        std::vector<Forty> forties;
+    } lists[] = {
+        {"a frame change with a move there and back", {{false, second, {}}, {true, first, {}}}},
+        {"a frame change and a move there, a frame change and a move back",
+         {noFrame, {{}, second, {}}, frame, {{}, first, {}}}},
+        {"two frame changes", {noFrame, frame}},
+        {"a frame change, a hide and a show, twice", {noFrame, hide, show, frame, hide, show}},
+        {"two hides and shows", {hide, show, hide, show}},
+    };
+    constexpr int rounds = 40;
+    for (int round = 0; round < rounds; ++round)
+        for (const auto& list : lists) {
+            const std::string name = list.name + ", round " + std::to_string(round + 1);
+            std::vector<uint8_t> frames;
+            for (const Forty& forty : list.forties) {
+                const std::vector<uint8_t> each = sdk_client::frame_of(messageOf(forty, asked));
+                frames.insert(frames.end(), each.begin(), each.end());
+            }
+            // Then the stays-on-top wish turned: once the window manager hears of that, the process
+            // has handled the list.
+            asked.onTop = !asked.onTop;
+            const std::vector<uint8_t> turned = sdk_client::frame_of(messageOf({asked.frame, {}, {}}, asked));
+            frames.insert(frames.end(), turned.begin(), turned.end());
+            const size_t sent = events.seen().size();
+            ASSERT_TRUE(sdk->send_frame(frames)) << name;
+            const std::string wish = asked.onTop ? "above on" : "above off";
+            ASSERT_TRUE(eventually(
+                [&] {
+                    const std::vector<std::string>& seen = events.seen();
+                    return std::find(seen.begin() + std::ptrdiff_t(sent), seen.end(), wish) != seen.end();
+                },
+                patience, 10ms))
+                << name << ": the wish never came; " << heldOf(*preview);
+            ASSERT_TRUE(managed_windows::caught_up(terminal.id(), patience)) << name;
+            ASSERT_TRUE(eventually([&] { return heldOf(*preview) == heldWhenAsked(asked); }, patience, 10ms))
+                << name << ": " << heldOf(*preview) << ", asked " << heldWhenAsked(asked);
+        }
+
+    // As the user sees it: the preview framed at its first place.
+    const QImage desktop = screenPicture(0, 0, second.x + second.width + 100, second.y + second.height + 100);
+    ASSERT_FALSE(desktop.isNull());
+    EXPECT_TRUE(desktop.save(uiShotFile(QStringLiteral("preview-framed-under-window-manager"))));
 
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
