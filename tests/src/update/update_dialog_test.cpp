@@ -3,6 +3,7 @@
 
 #include "update/quorvel_update.h"
 #include "src/ui/system_info/system_info_machine.h"
+#include "src/ui/tray/fake_system_tray_watch.h"
 #include "src/ui/tray/tray_user.h"
 #include "support/qt_test_application.h"
 #include "support/recording_renderer.h"
@@ -38,7 +39,9 @@ protected:
             R"("html":"<p>Server page for %device_type%</p><p align=\"center\">)"
             R"(<a href=\"https://downloads.example/pixolune-%latest_version%.deb\">Download %latest_version%</a></p>$error$"})";
         detectSimulatedDisplays();
-        tray = std::make_unique<TrayIcon>(QStringLiteral("Pixolune 3.1 r5664"));
+        TrayIcon::Seams seams;
+        seams.trayWatch = std::make_unique<FakeSystemTrayWatch>(true);
+        tray = std::make_unique<TrayIcon>(QStringLiteral("Pixolune 3.1 r5664"), std::move(seams));
         tray->setDevice(detection, deviceInfo(1));
         tray->setClientFacts(1, 1, "C", "C API");
         QCoreApplication::processEvents();
