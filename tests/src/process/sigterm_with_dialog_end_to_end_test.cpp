@@ -203,7 +203,7 @@ TEST_F(SigtermWithDialog, EndsInOrderWhateverModalDialogHoldsTheMainThread)
 
         run.signal(SIGTERM);
         EXPECT_TRUE(sdk->sees_end());
-        EXPECT_EQ(exitCode(), 0);
+        EXPECT_EQ(exitCode(), 0) << run.output();
         const std::string log = run.log();
         std::vector<std::string> lines{"SIGTERM"};
         lines.insert(lines.end(), std::begin(orderedShutDown), std::end(orderedShutDown));
