@@ -5,6 +5,7 @@
 
 #include "moniselect/src/lib/ui/device_selection.h"
 #include "network/platform/thread_name.h"
+#include "process/dialogs_at_termination.h"
 #include "process/message_box.h"
 #include "ui/tray/tray_icon.h"
 
@@ -88,6 +89,7 @@ void termination_watch::run()
         QMetaObject::invokeMethod(&tray_, [] {
             CloseDeviceSelection();
             answer_message_boxes_at_termination();
+            cancel_dialogs_at_termination();
         }, Qt::QueuedConnection);
         // Before serving has begun there is no hook yet.
         while (!tray_.quitHook()()) {

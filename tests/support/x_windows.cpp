@@ -214,6 +214,27 @@ std::optional<unsigned long> x_windows::focused()
     return focus;
 }
 
+bool x_windows::focus_within(unsigned long window)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display.get(), &focus, &revert);
+    // Up from the focus (None and PointerRoot are no windows) to the root.
+    while (focus > PointerRoot && focus != window) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display.get(), focus, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        focus = parent == root ? None : parent;
+    }
+    return focus == window && window != None;
+}
+
 bool x_windows::type_text(const std::string& text)
 {
     std::vector<std::string> keys;

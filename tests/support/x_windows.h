@@ -34,6 +34,9 @@ bool click(int x, int y, unsigned int button);
 bool press_keys(const std::vector<std::string>& keys);
 // The window that has the keyboard focus; nullopt when the server cannot be reached.
 std::optional<unsigned long> focused();
+// Whether the keyboard focus is on the window or on one inside it, as
+// toolkits put it on a window of their own inside a dialog.
+bool focus_within(unsigned long window);
 // Types the text, of characters that need no Shift on a US keyboard
 // (lower-case letters, digits, "/", ".", "-").
 bool type_text(const std::string& text);
