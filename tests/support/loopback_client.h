@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -111,7 +112,7 @@ private:
 // time does not keep the port. -1 when the port is taken.
 inline int bound_loopback_socket(uint16_t port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     sockaddr_in at{};
@@ -132,13 +133,22 @@ inline uint16_t bound_port(int fd)
     return ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) == 0 ? ntohs(at.sin_port) : 0;
 }
 
-// A port on the loopback interface that nobody listened on a moment ago.
+// A port on the loopback interface that nobody listens on, kept for this
+// test program until it ends: its socket stays bound, never listening, so
+// that no other program's bind to port 0 or outgoing link takes the port
+// while the process it is meant for starts, which under ctest -j runs
+// beside many such programs. The process binds beside it, as the address
+// may be reused.
 inline uint16_t unused_loopback_port()
 {
+    static std::mutex lock;
+    static std::vector<int> kept;
     const int fd = bound_loopback_socket(0);
-    const uint16_t port = fd >= 0 ? bound_port(fd) : 0;
-    ::close(fd);
-    return port;
+    if (fd < 0)
+        return 0;
+    const std::lock_guard<std::mutex> held(lock);
+    kept.push_back(fd);
+    return bound_port(fd);
 }
 
 // Connects as soon as the server listens, trying for at most 10 s; the
