@@ -652,8 +652,12 @@ TEST(ScriptProcess, ItsTimeOutKillsTheWholeProcessGroup)
     pid_t leader = 0, child = 0;
     std::ifstream(scratch.path / "pids") >> leader >> child;
     ASSERT_GT(child, 0) << "the stand-in was stopped before it wrote its file";
-    EXPECT_TRUE(eventually([&] { return processGone(child); }));
-    ::kill(child, SIGKILL);
+    // Killed here only while it is there: the pid of a process that is gone
+    // may name another test's process by now.
+    if (!eventually([&] { return processGone(child); })) {
+        ADD_FAILURE() << "the program's child outlived its time-out";
+        ::kill(child, SIGKILL);
+    }
 }
 
 // What a script from outside may not do: each ends in the contact fragment,
