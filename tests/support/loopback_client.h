@@ -109,12 +109,13 @@ private:
 
 // A socket bound to `port` on the loopback interface (0: any free port), as
 // the process binds its own: a link of an earlier run that waits out its
-// time does not keep the port. -1 when the port is taken.
-inline int bound_loopback_socket(uint16_t port)
+// time does not keep the port. Without `reusing` as other programs bind
+// theirs. -1 when the port is taken.
+inline int bound_loopback_socket(uint16_t port, bool reusing = true)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    const int reuse = reusing ? 1 : 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(port);

@@ -9,25 +9,12 @@
 
 namespace {
 
-int plainSocketOn(uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0)
-        return fd;
-    ::close(fd);
-    return -1;
-}
-
 TEST(UnusedLoopbackPort, OthersCannotTakeItWhileTheProcessServesThere)
 {
     const uint16_t port = unused_loopback_port();
     ASSERT_NE(port, 0);
 
-    const int other = plainSocketOn(port);
+    const int other = bound_loopback_socket(port, false);
     EXPECT_LT(other, 0) << "another program's socket took port " << port;
     if (other >= 0)
         ::close(other);

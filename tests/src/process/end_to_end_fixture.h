@@ -161,16 +161,18 @@ protected:
         return client;
     }
 
-    // Loads a small pattern as handle 1 and shows it, waiting as long as the
-    // process may take (the render thread builds its shaders first, which
-    // takes llvmpipe a while on a loaded machine); the reply as `describe_shown`.
-    std::string showSmallPattern(sdk_client& sdk)
+    // Loads pattern(width, height) as handle 1 and shows it, waiting as long
+    // as the process may take (the render thread builds its shaders first,
+    // which takes llvmpipe a while on a loaded machine); the reply as
+    // `describe_shown`.
+    std::string showPattern(sdk_client& sdk, int width, int height)
     {
-        if (!sdk.load_from_memory(1, SLMData::Grayscale8, 64, 64, 64, pattern(64, 64)))
+        if (!sdk.load_from_memory(1, SLMData::Grayscale8, width, height, width, pattern(width, height)))
             return "not loaded";
         sdk.set_patience(patience);
         return describe_shown(sdk.show(1));
     }
+    std::string showSmallPattern(sdk_client& sdk) { return showPattern(sdk, 64, 64); }
 
     // Returns once the process has drawn all it was sent: a show on a canvas
     // that does not exist is answered when the render thread takes it, the

@@ -89,11 +89,8 @@ TEST_F(WaylandEndToEnd, TheSlmIsListedAndServedOnItsXwaylandOutput)
     auto sdk = connect(port);
     ASSERT_TRUE(sdk);
     EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+    EXPECT_EQ(showPattern(*sdk, simulated_slm::width, simulated_slm::height), "id 1 shown error 0");
     const std::vector<uint8_t> pixels = pattern(simulated_slm::width, simulated_slm::height);
-    ASSERT_TRUE(sdk->load_from_memory(1, SLMData::Grayscale8, simulated_slm::width, simulated_slm::height,
-                                      simulated_slm::width, pixels));
-    sdk->set_patience(patience);
-    EXPECT_EQ(describe_shown(sdk->show(1)), "id 1 shown error 0");
     drawAll(*sdk);
 
     // The SLM window as another client of Xwayland finds it.
