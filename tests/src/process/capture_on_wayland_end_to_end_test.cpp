@@ -2,8 +2,9 @@
 // weston with its Xwayland, whose screen cannot be read, the simulated SLM on
 // weston's second output. The user picks "Capture SLM Screen" in the preview
 // and saves with "Save Image Data", by mouse and keyboard: the capture shows
-// the SLM picture, the file holds it pixel for pixel, and a save into a
-// folder that cannot be written is told to the user and the log.
+// the SLM picture, the file holds it pixel for pixel wherever no other
+// window lies over the SLM screen, and a save into a folder that cannot be
+// written is told to the user and the log.
 
 #include "end_to_end_fixture.h"
 
@@ -15,6 +16,7 @@
 #include "support/x_windows.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <array>
 #include <cstdlib>
@@ -187,13 +189,22 @@ TEST_F(CaptureOnWaylandDesktop, CaptureShowsTheSlmPictureAndSaveWritesItOrSaysWh
         },
         patience, 20ms))
         << "nothing saved";
+    // weston places the preview itself, whatever the 40 asked, at times
+    // across the SLM screen's edge: there the capture truthfully shows the
+    // preview and the shadow weston draws around it.
+    const std::optional<x_windows::place> previewNow = x_windows::screen_place(preview->id);
+    ASSERT_TRUE(previewNow);
+    constexpr int shadow = 64;
+    const QRect previewOnSlm = QRect(previewNow->x - simulated_slm::x, previewNow->y - simulated_slm::y,
+                                     previewNow->width, previewNow->height)
+                                   .adjusted(-shadow, -shadow, shadow, shadow);
     size_t differing = 0;
     for (int y = 0; y < file.height(); ++y)
         for (int x = 0; x < file.width(); ++x) {
             const uint8_t grey = quadrantGrey(x, y);
-            differing += file.pixel(x, y) != qRgb(grey, grey, grey);
+            differing += !previewOnSlm.contains(x, y) && file.pixel(x, y) != qRgb(grey, grey, grey);
         }
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(differing, 0u) << "the preview lies at " << previewNow->x << "," << previewNow->y;
 
     // sysfs takes no new files, not even from root.
     ASSERT_TRUE(saveAs("/sys/shot.png"));
