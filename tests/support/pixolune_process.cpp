@@ -110,11 +110,45 @@ bool pixolune_process::reap(int options)
     return true;
 }
 
+namespace {
+
+// gdb's backtrace of every thread of a process that hangs, into `file`; a
+// minute at most, and nothing when gdb is missing.
+void record_stacks(pid_t pid, const fs::path& file)
+{
+    std::vector<std::string> arguments{"gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex", "thread apply all bt"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    pid_t gdb = -1;
+    const bool spawned = posix_spawnp(&gdb, argv[0], &files, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&files);
+    if (!spawned)
+        return;
+    const auto deadline = steady::now() + std::chrono::minutes(1);
+    while (::waitpid(gdb, nullptr, WNOHANG) != gdb) {
+        if (steady::now() > deadline) {
+            ::kill(gdb, SIGKILL);
+            ::waitpid(gdb, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
 std::optional<int> pixolune_process::wait_exit(std::chrono::milliseconds patience)
 {
     const auto deadline = steady::now() + patience;
     while (!reap(WNOHANG)) {
         if (steady::now() > deadline) {
+            record_stacks(pid_, home_ / "stacks.txt");
             ::kill(pid_, SIGKILL);
             reap(0);
             return std::nullopt;
@@ -165,6 +199,11 @@ bool pixolune_process::logged(const std::string& text, std::chrono::milliseconds
 std::string pixolune_process::output() const
 {
     return file_text(home_ / "output.txt");
+}
+
+std::string pixolune_process::stacks() const
+{
+    return file_text(home_ / "stacks.txt");
 }
 
 size_t status_bytes(pid_t pid, const std::string& key)

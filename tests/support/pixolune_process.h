@@ -62,7 +62,8 @@ public:
     pid_t pid() const { return pid_; }
 
     // The exit code, or 128 + the signal that ended it. Nullopt when it has
-    // not ended within `patience`: it is then killed.
+    // not ended within `patience`: its threads' stacks are then recorded
+    // (stacks()) and it is killed.
     std::optional<int> wait_exit(std::chrono::milliseconds patience);
     // The same as long as it takes: only the test's time-out in the harness
     // bounds the wait. -1 when it was never started.
@@ -77,6 +78,8 @@ public:
     bool logged(const std::string& text, std::chrono::milliseconds patience) const;
     // What the process wrote to its standard output and error.
     std::string output() const;
+    // Where each of its threads was when it did not end in time; empty when it did.
+    std::string stacks() const;
 
 private:
     bool reap(int options);

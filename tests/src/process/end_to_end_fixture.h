@@ -98,6 +98,8 @@ protected:
     {
         if (HasFailure() && process) {
             std::cerr << "--- log ---\n" << process->log() << "--- output ---\n" << process->output();
+            if (const std::string stacks = process->stacks(); !stacks.empty())
+                std::cerr << "--- stacks when it did not end ---\n" << stacks;
         }
         process.reset();
         fs::remove_all(folder);
