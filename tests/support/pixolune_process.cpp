@@ -1,5 +1,6 @@
 #include "pixolune_process.h"
 
+#include "eventually.h"
 #include "file_text.h"
 
 #include <fcntl.h>
@@ -55,6 +56,37 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
     return list;
 }
 
+// Starts the program (found on PATH unless a path names it) with its
+// standard output and error into `output`; -1 when it could not be started.
+pid_t spawn_writing_to(std::vector<std::string> arguments, const fs::path& output, char* const* envp)
+{
+    const std::vector<char*> argv = pointers(arguments);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+// gdb's backtrace of every thread of a process that hangs, into `file`; a
+// minute at most, and nothing when gdb is missing.
+void record_stacks(pid_t pid, const fs::path& file)
+{
+    const pid_t gdb =
+        spawn_writing_to({"gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex", "thread apply all bt"}, file, environ);
+    if (gdb <= 0)
+        return;
+    if (!eventually([gdb] { return ::waitpid(gdb, nullptr, WNOHANG) == gdb; }, std::chrono::minutes(1),
+                    std::chrono::milliseconds(10))) {
+        ::kill(gdb, SIGKILL);
+        ::waitpid(gdb, nullptr, 0);
+    }
+}
+
 } // namespace
 
 fs::path simulated_slm::write(const fs::path& folder)
@@ -73,18 +105,7 @@ pixolune_process::pixolune_process(const fs::path& executable, const setup& how)
     std::vector<std::string> arguments{executable.string()};
     arguments.insert(arguments.end(), how.arguments.begin(), how.arguments.end());
     std::vector<std::string> environment = child_environment(how);
-    std::vector<char*> argv = pointers(arguments);
-    std::vector<char*> envp = pointers(environment);
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    const std::string output = (home_ / "output.txt").string();
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0)
-        pid_ = pid;
-    posix_spawn_file_actions_destroy(&files);
+    pid_ = spawn_writing_to(arguments, home_ / "output.txt", pointers(environment).data());
 }
 
 pixolune_process::~pixolune_process()
@@ -109,39 +130,6 @@ bool pixolune_process::reap(int options)
     ended_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return true;
 }
-
-namespace {
-
-// gdb's backtrace of every thread of a process that hangs, into `file`; a
-// minute at most, and nothing when gdb is missing.
-void record_stacks(pid_t pid, const fs::path& file)
-{
-    std::vector<std::string> arguments{"gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex", "thread apply all bt"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    pid_t gdb = -1;
-    const bool spawned = posix_spawnp(&gdb, argv[0], &files, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&files);
-    if (!spawned)
-        return;
-    const auto deadline = steady::now() + std::chrono::minutes(1);
-    while (::waitpid(gdb, nullptr, WNOHANG) != gdb) {
-        if (steady::now() > deadline) {
-            ::kill(gdb, SIGKILL);
-            ::waitpid(gdb, nullptr, 0);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-} // namespace
 
 std::optional<int> pixolune_process::wait_exit(std::chrono::milliseconds patience)
 {
