@@ -222,17 +222,10 @@ bool x_windows::focus_within(unsigned long window)
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display.get(), &focus, &revert);
-    // Up from the focus (None and PointerRoot are no windows) to the root.
-    while (focus > PointerRoot && focus != window) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display.get(), focus, &root, &parent, &children, &count))
-            return false;
-        if (children)
-            XFree(children);
-        focus = parent == root ? None : parent;
-    }
-    return focus == window && window != None;
+    // None and PointerRoot are no windows.
+    if (focus <= PointerRoot || window == None)
+        return false;
+    return focus == window || firstDescendant(display.get(), window, [&](Window each) { return each == focus; });
 }
 
 bool x_windows::type_text(const std::string& text)
