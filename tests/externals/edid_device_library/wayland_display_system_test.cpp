@@ -7,6 +7,7 @@
 #include "device_detection.h"
 #include "display_mode_control.h"
 #include "edid_fixtures.h"
+#include "fake_clock.h"
 #include "kernel_tree.h"
 #include "platform/active_display_system.h"
 #include "platform/wayland_outputs.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -67,6 +69,7 @@ protected:
     {
         DeviceDetectionRelease(&handle, 1);
         setActiveDisplaySystem(nullptr);
+        setActiveClock(nullptr);
         ::unsetenv(waylandOutputNamesVariable);
     }
 
@@ -182,23 +185,119 @@ TEST_F(WaylandDesktop, WhereNoOutputCanBeTiedTheReportSaysWhy)
     }
 }
 
+// A compositor's socket that takes connections and answers none of them,
+// until the compositor's own is put in its place; removed when it goes.
+class SilentSocket {
+public:
+    explicit SilentSocket(fs::path path)
+        : path_(std::move(path))
+    {
+        descriptor_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        listening_ = ::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(descriptor_, 16) == 0;
+    }
+    SilentSocket(const SilentSocket&) = delete;
+    SilentSocket& operator=(const SilentSocket&) = delete;
+    ~SilentSocket()
+    {
+        for (const int taken : taken_)
+            ::close(taken);
+        ::close(descriptor_);
+        fs::remove(path_);
+    }
+
+    bool listening() const { return listening_; }
+    const fs::path& path() const { return path_; }
+    // The connections made since the last look, each kept unanswered.
+    int connections()
+    {
+        int count = 0;
+        for (int taken; (taken = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++count)
+            taken_.push_back(taken);
+        return count;
+    }
+    // From now on the path leads to the compositor at `socket`.
+    bool answerAs(const fs::path& socket)
+    {
+        const fs::path link = path_.string() + ".link";
+        std::error_code error;
+        fs::create_symlink(socket, link, error);
+        return !error && ::rename(link.c_str(), path_.c_str()) == 0;
+    }
+
+private:
+    fs::path path_;
+    int descriptor_ = -1;
+    bool listening_ = false;
+    std::vector<int> taken_;
+};
+
 // A compositor that takes the connection and never answers.
 TEST_F(WaylandDesktop, ACompositorThatDoesNotAnswerCostsThePatienceOnly)
 {
-    const fs::path socketPath = fs::temp_directory_path() / ("silent-wayland-" + std::to_string(::getpid()));
-    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(silent, 4), 0);
-    ::setenv("WAYLAND_DISPLAY", socketPath.c_str(), 1);
+    SilentSocket silent(fs::temp_directory_path() / ("silent-wayland-" + std::to_string(::getpid())));
+    ASSERT_TRUE(silent.listening());
+    ::setenv("WAYLAND_DISPLAY", silent.path().c_str(), 1);
     const WaylandOutputs read = readWaylandOutputs(200ms);
     ::setenv("WAYLAND_DISPLAY", desktop->wayland_display().c_str(), 1);
-    ::close(silent);
-    fs::remove(socketPath);
     EXPECT_TRUE(read.outputs.empty());
     EXPECT_EQ(read.problem, "the compositor did not answer within 200 ms while listing its globals");
+    EXPECT_TRUE(read.mayPass);
+}
+
+// A compositor busy when the detection first asks it (at log-in) is asked
+// again on a later pass, a few seconds on, and the SLM is found then; within
+// those seconds no pass asks again, so that a stuck compositor costs the
+// detection one patience in a few seconds. A lasting cause, and a read that
+// succeeded, stand until Xwayland's outputs change.
+TEST_F(WaylandDesktop, AReadThatFailedForACauseThatMayPassIsTriedAgainOnALaterPass)
+{
+    const auto clock = std::make_shared<FakeClock>();
+    setActiveClock(clock);
+    const fs::path compositor = fs::path(std::getenv("XDG_RUNTIME_DIR")) / desktop->wayland_display();
+    const auto nothing = [](SilentSocket&) {};
+    const auto silent = [](SilentSocket& socket) { ::setenv("WAYLAND_DISPLAY", socket.path().c_str(), 1); };
+    const auto answering = [&](SilentSocket& socket) {
+        ::setenv("WAYLAND_DISPLAY", socket.path().c_str(), 1);
+        EXPECT_TRUE(socket.answerAs(compositor));
+    };
+    struct Row {
+        const char* what;
+        std::function<void(SilentSocket&)> first; // the compositor as the first pass finds it
+        std::function<void(SilentSocket&)> then;  // and as the second one does,
+        std::chrono::seconds later;               // this much later
+        int firstConnections, secondConnections;  // to the silent socket in each pass
+        int32_t firstFound, secondFound;
+    };
+    const Row rows[] = {
+        {"a compositor that answers its second connection only", silent, answering, 5s, 1, 0, 0, 1},
+        {"a stuck compositor, a second later", silent, nothing, 1s, 1, 0, 0, 0},
+        {"a stuck compositor, a few seconds later", silent, nothing, 5s, 1, 1, 0, 0},
+        {"no WAYLAND_DISPLAY, then one", [](SilentSocket&) { ::unsetenv("WAYLAND_DISPLAY"); }, answering, 5s, 0, 0, 0, 0},
+        {"a compositor that answered, then went away", answering,
+         [](SilentSocket& socket) {
+             fs::remove(socket.path());
+             ::setenv("WAYLAND_DISPLAY", "/nonexistent/wayland-9", 1);
+         },
+         5s, 0, 0, 1, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SilentSocket socket(fs::temp_directory_path() / ("busy-wayland-" + std::to_string(::getpid())));
+        ASSERT_TRUE(socket.listening());
+        onXwayland();
+        row.first(socket);
+        EXPECT_EQ(detect(false), row.firstFound) << "the first pass";
+        EXPECT_EQ(socket.connections(), row.firstConnections) << "the first pass";
+        row.then(socket);
+        clock->sleep(row.later);
+        EXPECT_EQ(detect(false), row.secondFound) << "the second pass";
+        EXPECT_EQ(socket.connections(), row.secondConnections) << "the second pass";
+        ::setenv("WAYLAND_DISPLAY", desktop->wayland_display().c_str(), 1);
+    }
 }
 
 // The test's own X server is no Xwayland: a compositor that WAYLAND_DISPLAY
