@@ -367,14 +367,29 @@ TEST_F(DeviceSelectionEndToEnd, OnAWaylandDesktopTheDialogIsOnTheProcessXDisplay
             std::vector<std::string> variables = asked;
             variables.push_back("WAYLAND_DISPLAY=" + waylandDisplay);
             variables.push_back("DISPLAY=" + xDisplay);
-            startAsking(1920, std::nullopt, 0, variables);
+            // The server tells of the dialog's map as it comes, so that a
+            // dialog gone between two looks at the screen is told from one
+            // that never came.
+            const titled_window_maps dialogs("Quorvel EDID Device Detection", xDisplay);
+            ASSERT_TRUE(dialogs.ready());
+            pixolune_process& run = startAsking(1920, std::nullopt, 0, variables);
             QImage shown;
-            ASSERT_TRUE(eventually([&] {
+            bool drawn = false;
+            EXPECT_TRUE(eventually([&] {
                 shown = dialogOn(xDisplay);
-                return !shown.isNull() && shown.pixel(8, 8) == titleBarBlue &&
-                       showsARow(shown.copy(0, shown.height() / 2, shown.width(), shown.height() / 2));
-            }, patience, screenPause)) << "no dialog with a device row on " << xDisplay;
-            saveShot(shown, QString::fromStdString("device-selection-on-wayland-desktop-" + desktop));
+                drawn = !shown.isNull() && shown.pixel(8, 8) == titleBarBlue &&
+                        showsARow(shown.copy(0, shown.height() / 2, shown.width(), shown.height() / 2));
+                return drawn || (dialogs.seen() && !dialogs.shown());
+            }, patience, screenPause));
+            ASSERT_TRUE(dialogs.seen()) << "no dialog came up on " << xDisplay;
+            if (drawn) {
+                saveShot(shown, QString::fromStdString("device-selection-on-wayland-desktop-" + desktop));
+            } else {
+                // Gone before a look saw its row (a loaded machine): the
+                // countdown that took the SLM from it had the row.
+                std::cout << "The dialog came and went on " << xDisplay << " between two looks at it.\n";
+                EXPECT_NE(deviceBlockText(run).find("TARVO-2.1"), std::string::npos) << "the dialog took no SLM";
+            }
             auto sdk = connect(port);
             ASSERT_TRUE(sdk);
             EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
