@@ -13,18 +13,15 @@
 #include "platform/wayland_outputs.h"
 #include "platform/xrandr_display_system.h"
 #include "process/support/text_encoding.h"
+#include "support/silent_wayland_socket.h"
 #include "support/wayland_desktop.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 
 using namespace edid::platform;
@@ -185,60 +182,10 @@ TEST_F(WaylandDesktop, WhereNoOutputCanBeTiedTheReportSaysWhy)
     }
 }
 
-// A compositor's socket that takes connections and answers none of them,
-// until the compositor's own is put in its place; removed when it goes.
-class SilentSocket {
-public:
-    explicit SilentSocket(fs::path path)
-        : path_(std::move(path))
-    {
-        descriptor_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-        listening_ = ::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                     ::listen(descriptor_, 16) == 0;
-    }
-    SilentSocket(const SilentSocket&) = delete;
-    SilentSocket& operator=(const SilentSocket&) = delete;
-    ~SilentSocket()
-    {
-        for (const int taken : taken_)
-            ::close(taken);
-        ::close(descriptor_);
-        fs::remove(path_);
-    }
-
-    bool listening() const { return listening_; }
-    const fs::path& path() const { return path_; }
-    // The connections made since the last look, each kept unanswered.
-    int connections()
-    {
-        int count = 0;
-        for (int taken; (taken = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++count)
-            taken_.push_back(taken);
-        return count;
-    }
-    // From now on the path leads to the compositor at `socket`.
-    bool answerAs(const fs::path& socket)
-    {
-        const fs::path link = path_.string() + ".link";
-        std::error_code error;
-        fs::create_symlink(socket, link, error);
-        return !error && ::rename(link.c_str(), path_.c_str()) == 0;
-    }
-
-private:
-    fs::path path_;
-    int descriptor_ = -1;
-    bool listening_ = false;
-    std::vector<int> taken_;
-};
-
 // A compositor that takes the connection and never answers.
 TEST_F(WaylandDesktop, ACompositorThatDoesNotAnswerCostsThePatienceOnly)
 {
-    SilentSocket silent(fs::temp_directory_path() / ("silent-wayland-" + std::to_string(::getpid())));
+    silent_wayland_socket silent(fs::temp_directory_path() / ("silent-wayland-" + std::to_string(::getpid())));
     ASSERT_TRUE(silent.listening());
     ::setenv("WAYLAND_DISPLAY", silent.path().c_str(), 1);
     const WaylandOutputs read = readWaylandOutputs(200ms);
@@ -258,16 +205,16 @@ TEST_F(WaylandDesktop, AReadThatFailedForACauseThatMayPassIsTriedAgainOnALaterPa
     const auto clock = std::make_shared<FakeClock>();
     setActiveClock(clock);
     const fs::path compositor = fs::path(std::getenv("XDG_RUNTIME_DIR")) / desktop->wayland_display();
-    const auto nothing = [](SilentSocket&) {};
-    const auto silent = [](SilentSocket& socket) { ::setenv("WAYLAND_DISPLAY", socket.path().c_str(), 1); };
-    const auto answering = [&](SilentSocket& socket) {
+    const auto nothing = [](silent_wayland_socket&) {};
+    const auto silent = [](silent_wayland_socket& socket) { ::setenv("WAYLAND_DISPLAY", socket.path().c_str(), 1); };
+    const auto answering = [&](silent_wayland_socket& socket) {
         ::setenv("WAYLAND_DISPLAY", socket.path().c_str(), 1);
-        EXPECT_TRUE(socket.answerAs(compositor));
+        EXPECT_TRUE(socket.answer_as(compositor));
     };
     struct Row {
         const char* what;
-        std::function<void(SilentSocket&)> first; // the compositor as the first pass finds it
-        std::function<void(SilentSocket&)> then;  // and as the second one does,
+        std::function<void(silent_wayland_socket&)> first; // the compositor as the first pass finds it
+        std::function<void(silent_wayland_socket&)> then;  // and as the second one does,
         std::chrono::seconds later;               // this much later
         int firstConnections, secondConnections;  // to the silent socket in each pass
         int32_t firstFound, secondFound;
@@ -276,9 +223,9 @@ TEST_F(WaylandDesktop, AReadThatFailedForACauseThatMayPassIsTriedAgainOnALaterPa
         {"a compositor that answers its second connection only", silent, answering, 5s, 1, 0, 0, 1},
         {"a stuck compositor, a second later", silent, nothing, 1s, 1, 0, 0, 0},
         {"a stuck compositor, a few seconds later", silent, nothing, 5s, 1, 1, 0, 0},
-        {"no WAYLAND_DISPLAY, then one", [](SilentSocket&) { ::unsetenv("WAYLAND_DISPLAY"); }, answering, 5s, 0, 0, 0, 0},
+        {"no WAYLAND_DISPLAY, then one", [](silent_wayland_socket&) { ::unsetenv("WAYLAND_DISPLAY"); }, answering, 5s, 0, 0, 0, 0},
         {"a compositor that answered, then went away", answering,
-         [](SilentSocket& socket) {
+         [](silent_wayland_socket& socket) {
              fs::remove(socket.path());
              ::setenv("WAYLAND_DISPLAY", "/nonexistent/wayland-9", 1);
          },
@@ -286,7 +233,7 @@ TEST_F(WaylandDesktop, AReadThatFailedForACauseThatMayPassIsTriedAgainOnALaterPa
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        SilentSocket socket(fs::temp_directory_path() / ("busy-wayland-" + std::to_string(::getpid())));
+        silent_wayland_socket socket(fs::temp_directory_path() / ("busy-wayland-" + std::to_string(::getpid())));
         ASSERT_TRUE(socket.listening());
         onXwayland();
         row.first(socket);

@@ -12,6 +12,7 @@
 #include "support/file_text.h"
 #include "support/screen_picture.h"
 #include "support/ui_shot_file.h"
+#include "support/silent_wayland_socket.h"
 #include "support/wayland_desktop.h"
 #include "support/x_windows.h"
 #include "SLMRendererBGFX/platform/native_window.h"
@@ -23,12 +24,9 @@
 #include <X11/Xutil.h>
 
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -278,41 +276,6 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmBesideTheDesktopAndThePro
     }
 }
 
-// A Wayland compositor's socket that takes connections and never answers:
-// a client that tries it waits for good. Closed when the object goes.
-class SilentWaylandSocket {
-public:
-    explicit SilentWaylandSocket(const fs::path& path) : path_(path)
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.string().size() >= sizeof address.sun_path)
-            return;
-        std::strcpy(address.sun_path, path.c_str());
-        descriptor_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (descriptor_ >= 0 && (::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-                                 ::listen(descriptor_, 16) != 0)) {
-            ::close(descriptor_);
-            descriptor_ = -1;
-        }
-    }
-    SilentWaylandSocket(const SilentWaylandSocket&) = delete;
-    SilentWaylandSocket& operator=(const SilentWaylandSocket&) = delete;
-    ~SilentWaylandSocket()
-    {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-        std::error_code ignored;
-        fs::remove(path_, ignored);
-    }
-
-    bool listening() const { return descriptor_ >= 0; }
-
-private:
-    fs::path path_;
-    int descriptor_ = -1;
-};
-
 // The dialog as its own pixels show it on the X server `server` names,
 // titled as it is; a null picture while there is none.
 QImage dialogOn(const std::string& server)
@@ -349,7 +312,7 @@ TEST_F(DeviceSelectionEndToEnd, OnAWaylandDesktopTheDialogIsOnTheProcessXDisplay
         {"XDG_CURRENT_DESKTOP=GNOME", "GDK_BACKEND=wayland"},
         {"GDK_BACKEND=wayland"},
     };
-    const SilentWaylandSocket silent(folder / "wayland-0");
+    const silent_wayland_socket silent(folder / "wayland-0");
     ASSERT_TRUE(silent.listening());
     // Started once the rows on the harness's server are done: its outputs
     // are windows there.

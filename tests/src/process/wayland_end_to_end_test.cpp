@@ -8,6 +8,8 @@
 
 #include "externals/edid_device_library/edid_fixtures.h"
 #include "externals/edid_device_library/kernel_tree.h"
+#include "support/eventually.h"
+#include "support/silent_wayland_socket.h"
 #include "support/wayland_desktop.h"
 #include "support/x_server.h"
 #include "support/x_windows.h"
@@ -146,6 +148,27 @@ TEST_F(WaylandEndToEnd, WhereTheSlmCannotBeTiedTheLogSaysWhy)
     EXPECT_NE(listed.find("Warning: Kernel connector card0-HDMI-A-1 (QVR QV TARVO-2.1) is tied to no output"),
               std::string::npos)
         << listed;
+}
+
+// A compositor busy as the process starts with the session leaves the
+// detection's first read unanswered: the device selection asks it again a
+// few seconds on, lists the SLM, counts down and serves it.
+TEST_F(WaylandEndToEnd, ACompositorBusyAtFirstIsAskedAgainAndTheDialogServesTheSlm)
+{
+    silent_wayland_socket busy(folder / "wayland-busy");
+    ASSERT_TRUE(busy.listening());
+    environment.at(1) = "WAYLAND_DISPLAY=" + busy.path().string();
+    environment.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
+    start({"-port", std::to_string(port)});
+    ASSERT_TRUE(eventually([&] { return busy.connections() > 0; }, patience, 20ms)) << "the compositor was not asked";
+    ASSERT_TRUE(busy.answer_as(fs::path(std::getenv("XDG_RUNTIME_DIR")) / desktop->wayland_display()));
+    auto sdk = connect(port);
+    ASSERT_TRUE(sdk);
+    EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+    EXPECT_NE(process->log().find("the compositor did not answer within 1000 ms while listing its globals"),
+              std::string::npos);
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
 }
 
 // The X server goes away while the process serves on it (the session or its
