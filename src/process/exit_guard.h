@@ -5,7 +5,9 @@
 // them, while the render thread and the serving thread still run and use
 // them, and before the objects on main's stack are torn down in order. While
 // a guard lives, such an exit ends the process at once with 1 instead,
-// before anything is destroyed.
+// before anything is destroyed, and so does a broken X connection that Xlib
+// finds first (GTK's handler for that would end the process unlogged); the
+// log says whether the X server went away.
 //
 // Made once the renderer has started, so that the libraries it loaded have
 // their static objects destroyed after the guard's check; kept until the

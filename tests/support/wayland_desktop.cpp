@@ -38,6 +38,7 @@ std::string xwaylandDisplay(const std::filesystem::path& log)
 
 wayland_desktop::wayland_desktop(int outputs, int width, int height, const std::filesystem::path& log,
                                  std::chrono::milliseconds patience)
+    : log_(log)
 {
     static std::atomic<int> made{0};
     wayland_display_ = "pixolune-wayland-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
@@ -100,4 +101,6 @@ std::vector<wayland_desktop::x_output> wayland_desktop::x_outputs(const std::str
 wayland_desktop::~wayland_desktop()
 {
     endChild(pid_);
+    std::error_code ignored;
+    std::filesystem::remove(log_, ignored);
 }

@@ -15,8 +15,9 @@
 class wayland_desktop {
 public:
     // Starts weston with `outputs` outputs of width x height side by side
-    // (the first at 0,0), its log into `log`, and waits up to `patience`
-    // until its Xwayland serves with all of them as RandR outputs.
+    // (the first at 0,0), its log into `log` (removed when the object goes),
+    // and waits up to `patience` until its Xwayland serves with all of them
+    // as RandR outputs.
     wayland_desktop(int outputs, int width, int height, const std::filesystem::path& log,
                     std::chrono::milliseconds patience);
     wayland_desktop(const wayland_desktop&) = delete;
@@ -39,6 +40,7 @@ public:
     static std::vector<x_output> x_outputs(const std::string& display);
 
 private:
+    std::filesystem::path log_;
     pid_t pid_ = -1;
     std::string wayland_display_;
     std::string x_display_;

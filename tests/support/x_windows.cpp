@@ -8,6 +8,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <poll.h>
+
+#include <set>
 #include <vector>
 
 namespace {
@@ -335,6 +338,52 @@ const std::vector<std::string>& window_events::seen()
         }
     }
     return seen_;
+}
+
+titled_window_maps::titled_window_maps(std::string title, const std::string& display) : title_(std::move(title))
+{
+    Display* x = openDisplay(display.empty() ? nullptr : display.c_str()).release();
+    if (!x)
+        return;
+    display_ = x;
+    // The root's children: top-level windows and the frames that hold them.
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, False);
+    thread_ = std::thread([this] { watch(); });
+}
+
+titled_window_maps::~titled_window_maps()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (display_)
+        XCloseDisplay(static_cast<Display*>(display_));
+}
+
+// The title is read as the map is told, while the window is surely there.
+void titled_window_maps::watch()
+{
+    auto* display = static_cast<Display*>(display_);
+    std::set<Window> mapped;
+    const auto titled = [&](Window each) { return titleOf(display, each) == title_; };
+    while (!stop_) {
+        pollfd ready{ConnectionNumber(display), POLLIN, 0};
+        if (!XPending(display) && ::poll(&ready, 1, 50) <= 0)
+            continue;
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display) &&
+                (titled(event.xmap.window) || firstDescendant(display, event.xmap.window, titled))) {
+                mapped.insert(event.xmap.window);
+                seen_ = true;
+            } else if (event.type == UnmapNotify || event.type == DestroyNotify) {
+                mapped.erase(event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window);
+            }
+            shown_ = int(mapped.size());
+        }
+    }
 }
 
 window_pixels::window_pixels(unsigned long window, const std::string& display) : window_(window)

@@ -139,6 +139,36 @@ private:
     std::vector<std::string> seen_;
 };
 
+// The windows with a title that are mapped on an X server from the moment
+// this is made, top-level ones or ones inside a window manager's frame, as
+// the server tells of them while they come: one that comes and goes between
+// two looks at the screen is seen all the same.
+class titled_window_maps {
+public:
+    // On the X server that `display` names ($DISPLAY when empty).
+    explicit titled_window_maps(std::string title, const std::string& display = {});
+    titled_window_maps(const titled_window_maps&) = delete;
+    titled_window_maps& operator=(const titled_window_maps&) = delete;
+    ~titled_window_maps();
+
+    // False when the server could not be reached.
+    bool ready() const { return display_ != nullptr; }
+    // Whether such a window was mapped since this was made.
+    bool seen() const { return seen_.load(); }
+    // Whether one is mapped now.
+    bool shown() const { return shown_.load() > 0; }
+
+private:
+    void watch();
+
+    std::string title_;
+    void* display_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> seen_{false};
+    std::atomic<int> shown_{0};
+    std::thread thread_;
+};
+
 // The system tray of the screen, at (x, y) with room for one icon: it owns
 // the tray selection and takes into itself the first icon window that asks
 // to be docked.

@@ -158,8 +158,9 @@ bool roundTrip(Reading& reading)
 // The compositor's socket as libwayland finds it: WAYLAND_DISPLAY, a path
 // of its own or a name in XDG_RUNTIME_DIR. Connected here rather than by
 // wl_display_connect, which would take a WAYLAND_SOCKET meant for another
-// client and change the environment from this thread.
-int connectToCompositor(std::string& problem)
+// client and change the environment from this thread. A socket that cannot
+// be reached now may be later (`mayPass`); a name that names none never.
+int connectToCompositor(std::string& problem, bool& mayPass)
 {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (!name || !*name) {
@@ -185,6 +186,7 @@ int connectToCompositor(std::string& problem)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         problem = "the compositor at " + path + " cannot be reached (" + std::strerror(errno) + ")";
+        mayPass = true;
         if (fd >= 0)
             ::close(fd);
         return -1;
@@ -225,12 +227,24 @@ std::string unanswered(const Reading& reading, const char* what, std::chrono::mi
 
 } // namespace
 
+bool turnedByAQuarter(const WaylandOutput& output)
+{
+    return output.transform % 2 == 1;
+}
+
 bool isScaled(const WaylandOutput& output)
 {
-    const bool quarterTurn = output.transform % 2 == 1;
+    const bool quarterTurn = turnedByAQuarter(output);
     const int32_t shownWidth = quarterTurn ? output.modeHeight : output.modeWidth;
     const int32_t shownHeight = quarterTurn ? output.modeWidth : output.modeHeight;
     return output.scale != 1 || output.width != shownWidth || output.height != shownHeight;
+}
+
+std::optional<float> monitorRate(const WaylandOutput& output)
+{
+    if (output.refreshMillihertz < lowestMonitorMillihertz || output.refreshMillihertz > highestMonitorMillihertz)
+        return std::nullopt;
+    return float(output.refreshMillihertz) / 1000.0f;
 }
 
 WaylandOutputs readWaylandOutputs(std::chrono::milliseconds patience)
@@ -238,18 +252,20 @@ WaylandOutputs readWaylandOutputs(std::chrono::milliseconds patience)
     WaylandOutputs result;
     Reading reading;
     reading.deadline = Clock::now() + patience;
-    const int fd = connectToCompositor(result.problem);
+    const int fd = connectToCompositor(result.problem, result.mayPass);
     if (fd < 0)
         return result;
     reading.display = wl_display_connect_to_fd(fd); // owns the socket from here on, also when it fails
     if (!reading.display) {
         result.problem = "no Wayland connection could be made on the compositor's socket";
+        result.mayPass = true;
         return result;
     }
     reading.registry = wl_display_get_registry(reading.display);
     wl_registry_add_listener(reading.registry, &registryListener, &reading);
     if (!roundTrip(reading)) {
         result.problem = unanswered(reading, "listing its globals", patience);
+        result.mayPass = true;
         return result;
     }
     if (!reading.manager) {
@@ -262,6 +278,7 @@ WaylandOutputs readWaylandOutputs(std::chrono::milliseconds patience)
     }
     if (!roundTrip(reading)) {
         result.problem = unanswered(reading, "describing its outputs", patience);
+        result.mayPass = true;
         return result;
     }
     for (const auto& output : reading.outputs) {

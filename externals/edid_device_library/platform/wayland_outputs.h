@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,25 @@ struct WaylandOutput {
 // other than 1, or (fractional scaling) a logical size other than the mode's.
 bool isScaled(const WaylandOutput& output);
 
+// Whether the output is turned by a quarter (90 or 270 degrees, flipped or not).
+bool turnedByAQuarter(const WaylandOutput& output);
+
+// The rates monitors run at, from 1 Hz to 1000 Hz: a rate outside them (a
+// compositor's 1 mHz or 2147483647 mHz) is no monitor's.
+constexpr int32_t lowestMonitorMillihertz = 1000;
+constexpr int32_t highestMonitorMillihertz = 1000000;
+
+// The output's rate in Hz; nullopt when it said none (0) or one that no
+// monitor runs at.
+std::optional<float> monitorRate(const WaylandOutput& output);
+
 struct WaylandOutputs {
     std::vector<WaylandOutput> outputs; // in the order the compositor announced them
     std::string problem; // why they could not be read; empty when they were
+    // The problem may pass (the compositor did not answer in time, the link
+    // broke, its socket could not be reached), so reading again later may
+    // succeed; false for a lasting one (WAYLAND_DISPLAY unset, no xdg-output).
+    bool mayPass = false;
 };
 
 WaylandOutputs readWaylandOutputs(std::chrono::milliseconds patience);

@@ -42,7 +42,8 @@ std::wstring identityText(const SysfsConnector& connector)
     const std::optional<EdidIdentity> identity = identityOf(connector);
     if (!identity)
         return L"no EDID";
-    return identity->maker + L" " + (identity->name.empty() ? productText(identity->product) : identity->name);
+    return escaped_text(identity->maker) + L" " +
+           (identity->name.empty() ? productText(identity->product) : escaped_text(identity->name));
 }
 
 bool sameIgnoringCase(std::wstring_view a, std::wstring_view b)
@@ -87,15 +88,30 @@ std::wstring listed(const std::vector<std::wstring>& names)
     return text;
 }
 
-std::wstring rectangleText(const WaylandOutput& output)
+std::wstring sizeText(int32_t width, int32_t height)
 {
-    return std::to_wstring(output.width) + L"x" + std::to_wstring(output.height) + L" at " + std::to_wstring(output.x) +
-           L"," + std::to_wstring(output.y);
+    return std::to_wstring(width) + L"x" + std::to_wstring(height);
 }
 
+std::wstring rectangleText(const WaylandOutput& output)
+{
+    return sizeText(output.width, output.height) + L" at " + std::to_wstring(output.x) + L"," +
+           std::to_wstring(output.y);
+}
+
+// The compositor's text as the report quotes it.
 std::wstring quoted(const std::wstring& text)
 {
-    return L"\"" + text + L"\"";
+    return L"\"" + escaped_text(text) + L"\"";
+}
+
+// What the compositor left out of the make and model it gives an output:
+// "make", "model", "make and model"; empty when it gave both.
+std::wstring missingMakeOrModel(const WaylandOutput& output)
+{
+    if (output.make.empty() && output.model.empty())
+        return L"make and model";
+    return output.make.empty() ? L"make" : output.model.empty() ? L"model" : L"";
 }
 
 // The connector that the output's name, else its EDID, picks among the
@@ -121,9 +137,16 @@ std::wstring connectorOf(const WaylandOutput& output, const std::vector<SysfsCon
     if (chosen.size() == 1)
         return chosen.front()->name;
     if (chosen.empty()) {
-        why = (output.name.empty() ? L"the compositor gives it no name, and no connected kernel connector has"
-                                   : L"no connected kernel connector is named " + quoted(output.name) + L" or has") +
-              L" an EDID of maker " + quoted(output.make) + L" and name " + quoted(output.model);
+        const std::wstring missing = missingMakeOrModel(output);
+        if (!missing.empty())
+            why = (output.name.empty() ? L"the compositor gives it no name, and no "
+                                       : L"no connected kernel connector is named " + quoted(output.name) +
+                                             L", and the compositor gives no ") +
+                  missing + L" to find its EDID by";
+        else
+            why = (output.name.empty() ? L"the compositor gives it no name, and no connected kernel connector has"
+                                       : L"no connected kernel connector is named " + quoted(output.name) + L" or has") +
+                  L" an EDID of maker " + quoted(output.make) + L" and name " + quoted(output.model);
     } else {
         std::vector<std::wstring> names;
         for (const SysfsConnector* c : chosen)
@@ -178,11 +201,51 @@ void untieShared(std::vector<WaylandTie>& ties, std::wstring WaylandTie::*member
     }
 }
 
+// "DEL, DELL U2720Q", or what the compositor did not give.
+std::wstring makeAndModel(const WaylandOutput& o)
+{
+    if (o.make.empty() && o.model.empty())
+        return L"no make or model from the compositor";
+    return (o.make.empty() ? L"no make from the compositor" : escaped_text(o.make)) + L", " +
+           (o.model.empty() ? L"no model from the compositor" : escaped_text(o.model));
+}
+
+// What keeps the desktop from showing a scaled output's pixels one to one:
+// "scale 2", "mode 3840x2160 shown as 1920x1080", "mode 1920x1080 turned by
+// a quarter to 1080x1920, shown as 1920x1080".
+std::wstring scalingText(const WaylandOutput& o)
+{
+    std::vector<std::wstring> differences;
+    if (o.scale != 1)
+        differences.push_back(L"scale " + std::to_wstring(o.scale));
+    const bool turned = turnedByAQuarter(o);
+    const int32_t turnedWidth = turned ? o.modeHeight : o.modeWidth;
+    const int32_t turnedHeight = turned ? o.modeWidth : o.modeHeight;
+    if (o.width != turnedWidth || o.height != turnedHeight)
+        differences.push_back(L"mode " + sizeText(o.modeWidth, o.modeHeight) +
+                              (turned ? L" turned by a quarter to " + sizeText(turnedWidth, turnedHeight) + L"," : L"") +
+                              L" shown as " + sizeText(o.width, o.height));
+    std::wstring text;
+    for (const std::wstring& difference : differences)
+        text += (text.empty() ? L"" : L", ") + difference;
+    return text;
+}
+
+// "0.001", "2147483.647": a rate in millihertz as hertz.
+std::wstring hertzText(int32_t millihertz)
+{
+    const int64_t value = millihertz;
+    const int64_t thousandths = (value < 0 ? -value : value) % 1000;
+    std::wstring fraction = std::to_wstring(thousandths);
+    fraction.insert(0, 3 - fraction.size(), L'0');
+    return (value < 0 ? L"-" : L"") + std::to_wstring((value < 0 ? -value : value) / 1000) + L"." + fraction;
+}
+
 std::string outputLine(const WaylandTie& tie)
 {
     const WaylandOutput& o = tie.output;
-    std::wstring text = L"Output " + quoted(o.name) + L" (" + o.make + L", " + o.model + L"): " + rectangleText(o) +
-                        L", mode " + std::to_wstring(o.modeWidth) + L"x" + std::to_wstring(o.modeHeight) + L", scale " +
+    std::wstring text = L"Output " + quoted(o.name) + L" (" + makeAndModel(o) + L"): " + rectangleText(o) +
+                        L", mode " + sizeText(o.modeWidth, o.modeHeight) + L", scale " +
                         std::to_wstring(o.scale) + L": kernel connector " +
                         (tie.connector.empty() ? L"none" : tie.connector) + L", Xwayland output " +
                         (tie.xOutput.empty() ? L"none" : tie.xOutput);
@@ -228,12 +291,15 @@ WaylandReport reportWaylandTies(const WaylandOutputs& read, const std::vector<Wa
         if (tie.connector.empty() || tie.xOutput.empty())
             report.warnings.push_back("Output " + name + " is tied to no monitor: " + wide_to_utf8(tie.why) + ".");
         if (isScaled(tie.output))
-            report.warnings.push_back("Output " + name + " is scaled by the desktop (scale " +
-                                      std::to_string(tie.output.scale) + ", mode " +
-                                      std::to_string(tie.output.modeWidth) + "x" +
-                                      std::to_string(tie.output.modeHeight) + " shown as " +
-                                      std::to_string(tie.output.width) + "x" + std::to_string(tie.output.height) +
+            report.warnings.push_back("Output " + name + " is scaled by the desktop (" +
+                                      wide_to_utf8(scalingText(tie.output)) +
                                       "): an SLM there does not show its pixels one to one.");
+        if (tie.output.refreshMillihertz != 0 && !monitorRate(tie.output))
+            report.warnings.push_back("Output " + name + " has a refresh rate of " +
+                                      wide_to_utf8(hertzText(tie.output.refreshMillihertz)) +
+                                      " Hz from the compositor, which no monitor runs at (" +
+                                      std::to_string(lowestMonitorMillihertz / 1000) + " to " +
+                                      std::to_string(highestMonitorMillihertz / 1000) + " Hz): Xwayland's rate is taken.");
     }
     for (const SysfsConnector& c : connectors) {
         const bool tied = std::any_of(ties.begin(), ties.end(), [&](const WaylandTie& t) { return t.connector == c.name; });

@@ -1,5 +1,6 @@
 #include "xrandr_display_system.h"
 
+#include "clock.h"
 #include "process/support/log.h"
 #include "process/support/text_encoding.h"
 
@@ -120,6 +121,10 @@ bool rotatedQuarter(uint16_t rotation)
 // A local compositor answers in well under a millisecond; one that takes
 // longer than this is stuck, and the detection goes on without it.
 constexpr std::chrono::milliseconds waylandPatience{1000};
+// A read that failed for a cause that may pass is tried again no sooner than
+// this after it ended: a compositor busy once (at log-in) is asked again, and
+// a stuck one costs at most one patience in every five seconds.
+constexpr std::chrono::milliseconds waylandRetryPause{4000};
 
 // Xwayland's outputs and their places: Xwayland changes them whenever the
 // compositor's outputs change.
@@ -185,12 +190,13 @@ DisplayState combineDisplays(const SysfsDisplays& kernel, const std::optional<Xr
         state.sources.push_back(std::move(source));
     }
     // Xwayland's modes are made up from the compositor's rate (59.96 Hz for
-    // 60): the monitor runs at the compositor's.
+    // 60): the monitor runs at the compositor's, where that is a monitor's.
     for (const WaylandTie& tie : ties) {
         for (SourceState& source : state.sources) {
-            if (tie.output.refreshMillihertz > 0 && !tie.xOutput.empty() &&
+            const std::optional<float> rate = monitorRate(tie.output);
+            if (rate && !tie.xOutput.empty() &&
                 std::find(source.outputs.begin(), source.outputs.end(), tie.xOutput) != source.outputs.end())
-                source.mode.refreshRate = float(tie.output.refreshMillihertz) / 1000.0f;
+                source.mode.refreshRate = *rate;
         }
     }
     state.primaryOutput = outputNameOf(*x, x->primary);
@@ -300,9 +306,11 @@ DisplayState XrandrDisplaySystem::readState()
 std::vector<WaylandTie> XrandrDisplaySystem::waylandTies(const SysfsDisplays& kernel)
 {
     const std::wstring layout = xwaylandLayout(*screen_);
-    if (layout != waylandReadFor_) {
+    const std::shared_ptr<Clock> clock = activeClock();
+    if (layout != waylandReadFor_ || (wayland_.mayPass && clock->now() >= waylandRetryAt_)) {
         wayland_ = readWaylandOutputs(waylandPatience);
         waylandReadFor_ = layout;
+        waylandRetryAt_ = clock->now() + waylandRetryPause;
     }
     std::vector<WaylandTie> ties = tieWaylandOutputs(wayland_.outputs, kernel.connectors, *screen_);
     noteWaylandReport(reportWaylandTies(wayland_, ties, kernel.connectors));

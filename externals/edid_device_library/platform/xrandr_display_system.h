@@ -12,6 +12,7 @@
 #include "xrandr_screen.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -51,7 +52,8 @@ private:
     class Connection;
 
     // The compositor's outputs tied to X's and the kernel's, read again
-    // whenever Xwayland's outputs change; the report logged when it changes.
+    // whenever Xwayland's outputs change, and a while after a read that
+    // failed for a cause that may pass; the report logged when it changes.
     std::vector<WaylandTie> waylandTies(const SysfsDisplays& kernel);
     void noteWaylandReport(WaylandReport report);
 
@@ -61,6 +63,7 @@ private:
     std::atomic<bool> xwayland_{false};
     std::wstring waylandReadFor_; // Xwayland's outputs as they were when wayland_ was read
     WaylandOutputs wayland_;
+    std::chrono::steady_clock::time_point waylandRetryAt_; // a failed read that may pass is tried again from then
     std::mutex reportMutex_;
     WaylandReport report_;
 };

@@ -113,3 +113,23 @@ std::string wide_to_utf8(std::wstring_view text)
     }
     return out;
 }
+
+std::wstring escaped_text(std::wstring_view text)
+{
+    static const wchar_t digits[] = L"0123456789abcdef";
+    std::wstring out;
+    out.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (c == L'\\' || c == L'"') {
+            out += L'\\';
+            out += c;
+        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            out += L"\\x";
+            out += digits[(c >> 4) & 0xF];
+            out += digits[c & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

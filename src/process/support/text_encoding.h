@@ -18,3 +18,9 @@ std::optional<std::wstring> utf8_to_wide_strict(std::string_view text);
 
 // Encodes as UTF-8; a value that is no Unicode scalar becomes U+FFFD.
 std::string wide_to_utf8(std::wstring_view text);
+
+// Outside text (a compositor's output names, a monitor's make and model) as a
+// log line or a listing shows it: a control character (C0, DEL, C1) as
+// "\xHH", a backslash as "\\" and a double quote as "\"", so that none
+// forges a line or moves a terminal, and the text reads back as it came.
+std::wstring escaped_text(std::wstring_view text);

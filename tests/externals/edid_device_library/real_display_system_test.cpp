@@ -196,6 +196,26 @@ TEST_F(SysfsTree, XOutputsTakeTheKernelsAdaptersAndEdids)
     EXPECT_EQ(combineDisplays(oneAdapter, xScreen(panelEdid)).outputs[2].adapter, L"0000:00:02.0");
 }
 
+// On a Wayland desktop the monitor runs at the compositor's rate rather than
+// at that of X's mode, where the compositor's is a rate monitors run at:
+// none (0), 1 mHz or 2147483647 mHz leave X's.
+TEST_F(SysfsTree, TheCompositorsRateCountsWhereAMonitorRunsAtIt)
+{
+    const struct {
+        int32_t millihertz;
+        float rate;
+    } rows[] = {{0, 60.0f},         {1, 60.0f},           {999, 60.0f},     {1000, 1.0f},          {59940, 59.94f},
+                {1000000, 1000.0f}, {1000001, 60.0f},     {-60000, 60.0f},  {2147483647, 60.0f}};
+    for (const auto& row : rows) {
+        WaylandTie tie{};
+        tie.output.refreshMillihertz = row.millihertz;
+        tie.xOutput = L"HDMI-1";
+        const DisplayState s = combineDisplays(readSysfsDisplays(root), xScreen(panelEdid), {tie});
+        EXPECT_EQ(s.sources.at(0).mode.refreshRate, row.rate) << row.millihertz << " mHz";
+        EXPECT_EQ(s.sources.at(1).mode.refreshRate, 60.0f) << "another output's";
+    }
+}
+
 TEST_F(SysfsTree, VendorDriversAreNotAvailableAndConnectionsComeFromTheKernel)
 {
     LinuxGpuVendorDriver driver(std::make_shared<XrandrDisplaySystem>(root, false));

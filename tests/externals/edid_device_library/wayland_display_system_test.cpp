@@ -7,22 +7,21 @@
 #include "device_detection.h"
 #include "display_mode_control.h"
 #include "edid_fixtures.h"
+#include "fake_clock.h"
 #include "kernel_tree.h"
 #include "platform/active_display_system.h"
 #include "platform/wayland_outputs.h"
 #include "platform/xrandr_display_system.h"
 #include "process/support/text_encoding.h"
+#include "support/silent_wayland_socket.h"
 #include "support/wayland_desktop.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 
 using namespace edid::platform;
@@ -67,6 +66,7 @@ protected:
     {
         DeviceDetectionRelease(&handle, 1);
         setActiveDisplaySystem(nullptr);
+        setActiveClock(nullptr);
         ::unsetenv(waylandOutputNamesVariable);
     }
 
@@ -185,20 +185,66 @@ TEST_F(WaylandDesktop, WhereNoOutputCanBeTiedTheReportSaysWhy)
 // A compositor that takes the connection and never answers.
 TEST_F(WaylandDesktop, ACompositorThatDoesNotAnswerCostsThePatienceOnly)
 {
-    const fs::path socketPath = fs::temp_directory_path() / ("silent-wayland-" + std::to_string(::getpid()));
-    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(silent, 4), 0);
-    ::setenv("WAYLAND_DISPLAY", socketPath.c_str(), 1);
+    silent_wayland_socket silent(fs::temp_directory_path() / ("silent-wayland-" + std::to_string(::getpid())));
+    ASSERT_TRUE(silent.listening());
+    ::setenv("WAYLAND_DISPLAY", silent.path().c_str(), 1);
     const WaylandOutputs read = readWaylandOutputs(200ms);
     ::setenv("WAYLAND_DISPLAY", desktop->wayland_display().c_str(), 1);
-    ::close(silent);
-    fs::remove(socketPath);
     EXPECT_TRUE(read.outputs.empty());
     EXPECT_EQ(read.problem, "the compositor did not answer within 200 ms while listing its globals");
+    EXPECT_TRUE(read.mayPass);
+}
+
+// A compositor busy when the detection first asks it (at log-in) is asked
+// again on a later pass, a few seconds on, and the SLM is found then; within
+// those seconds no pass asks again, so that a stuck compositor costs the
+// detection one patience in a few seconds. A lasting cause, and a read that
+// succeeded, stand until Xwayland's outputs change.
+TEST_F(WaylandDesktop, AReadThatFailedForACauseThatMayPassIsTriedAgainOnALaterPass)
+{
+    const auto clock = std::make_shared<FakeClock>();
+    setActiveClock(clock);
+    const fs::path compositor = fs::path(std::getenv("XDG_RUNTIME_DIR")) / desktop->wayland_display();
+    const auto nothing = [](silent_wayland_socket&) {};
+    const auto silent = [](silent_wayland_socket& socket) { ::setenv("WAYLAND_DISPLAY", socket.path().c_str(), 1); };
+    const auto answering = [&](silent_wayland_socket& socket) {
+        ::setenv("WAYLAND_DISPLAY", socket.path().c_str(), 1);
+        EXPECT_TRUE(socket.answer_as(compositor));
+    };
+    struct Row {
+        const char* what;
+        std::function<void(silent_wayland_socket&)> first; // the compositor as the first pass finds it
+        std::function<void(silent_wayland_socket&)> then;  // and as the second one does,
+        std::chrono::seconds later;               // this much later
+        int firstConnections, secondConnections;  // to the silent socket in each pass
+        int32_t firstFound, secondFound;
+    };
+    const Row rows[] = {
+        {"a compositor that answers its second connection only", silent, answering, 5s, 1, 0, 0, 1},
+        {"a stuck compositor, a second later", silent, nothing, 1s, 1, 0, 0, 0},
+        {"a stuck compositor, a few seconds later", silent, nothing, 5s, 1, 1, 0, 0},
+        {"no WAYLAND_DISPLAY, then one", [](silent_wayland_socket&) { ::unsetenv("WAYLAND_DISPLAY"); }, answering, 5s, 0, 0, 0, 0},
+        {"a compositor that answered, then went away", answering,
+         [](silent_wayland_socket& socket) {
+             fs::remove(socket.path());
+             ::setenv("WAYLAND_DISPLAY", "/nonexistent/wayland-9", 1);
+         },
+         5s, 0, 0, 1, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        silent_wayland_socket socket(fs::temp_directory_path() / ("busy-wayland-" + std::to_string(::getpid())));
+        ASSERT_TRUE(socket.listening());
+        onXwayland();
+        row.first(socket);
+        EXPECT_EQ(detect(false), row.firstFound) << "the first pass";
+        EXPECT_EQ(socket.connections(), row.firstConnections) << "the first pass";
+        row.then(socket);
+        clock->sleep(row.later);
+        EXPECT_EQ(detect(false), row.secondFound) << "the second pass";
+        EXPECT_EQ(socket.connections(), row.secondConnections) << "the second pass";
+        ::setenv("WAYLAND_DISPLAY", desktop->wayland_display().c_str(), 1);
+    }
 }
 
 // The test's own X server is no Xwayland: a compositor that WAYLAND_DISPLAY

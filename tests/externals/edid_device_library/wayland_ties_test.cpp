@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace edid::platform;
 
 namespace {
@@ -133,9 +135,95 @@ TEST(WaylandTies, ScaledOutputs)
          output(L"HDMI-A-1", L"QVR", L"QV TARVO-2.1", 0, 2880, 2), true},
         {"fractional 1.5 reported with scale 1", output(L"HDMI-A-1", L"QVR", L"QV TARVO-2.1", 0, 2880, 1), true},
         {"turned by a quarter", WaylandOutput{L"HDMI-A-1", L"QVR", L"", 0, 0, 1080, 1920, 1920, 1080, 60000, 1, 1}, false},
+        {"turned by a quarter, shown unturned", WaylandOutput{L"HDMI-A-1", L"QVR", L"", 0, 0, 1920, 1080, 1920, 1080, 60000, 1, 1},
+         true},
     };
     for (const Row& row : rows)
         EXPECT_EQ(isScaled(row.output), row.scaled) << row.what;
+}
+
+bool hasControl(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7f; });
+}
+
+// What a compositor says of an output reaches the report as what it is:
+// names, makes and models with their control characters escaped, makes and
+// models it did not give said so, and of an output not shown one to one or
+// at a rate no monitor runs at, what differs.
+TEST(WaylandTies, TheReportSaysWhatTheCompositorGaveAndWhatDiffers)
+{
+    struct Row {
+        const char* what;
+        WaylandOutput output;
+        std::vector<std::string> lines;    // parts of the output's line
+        std::vector<std::string> warnings; // parts of its warnings, in order
+    };
+    const auto at = [](WaylandOutput o, int32_t modeWidth, int32_t modeHeight, int32_t scale, int32_t transform) {
+        o.modeWidth = modeWidth;
+        o.modeHeight = modeHeight;
+        o.scale = scale;
+        o.transform = transform;
+        return o;
+    };
+    const auto rate = [](WaylandOutput o, int32_t millihertz) {
+        o.refreshMillihertz = millihertz;
+        return o;
+    };
+    const Row rows[] = {
+        {"a name that would forge a log line and clear a terminal",
+         output(L"HDMI-A-1\n[ERR] injected line\x1b[2J", L"QVR\r", L"QV \"TARVO\"\x9b", 1920),
+         {"Output \"HDMI-A-1\\x0a[ERR] injected line\\x1b[2J\" (QVR\\x0d, QV \\\"TARVO\\\"\\x9b): ",
+          "is named \"HDMI-A-1\\x0a[ERR] injected line\\x1b[2J\" or has an EDID of maker \"QVR\\x0d\" and name "
+          "\"QV \\\"TARVO\\\"\\x9b\""},
+         {"Output \"HDMI-A-1\\x0a[ERR] injected line\\x1b[2J\" is tied to no monitor"}},
+        {"KWin: no make or model, tied by its name", output(L"HDMI-A-1", L"", L"", 1920),
+         {"Output \"HDMI-A-1\" (no make or model from the compositor): 1920x1080 at 1920,0, mode 1920x1080, scale 1: "
+          "kernel connector card0-HDMI-A-1, Xwayland output XWAYLAND1"},
+         {}},
+        {"no make or model, and a name of no connected connector", output(L"DP-3", L"", L"", 0),
+         {"(no make or model from the compositor)",
+          "(no connected kernel connector is named \"DP-3\", and the compositor gives no make and model to find its EDID by)"},
+         {"Output \"DP-3\" is tied to no monitor"}},
+        {"no name and no model", output(L"", L"QVR", L"", 1920),
+         {"Output \"\" (QVR, no model from the compositor)",
+          "(the compositor gives it no name, and no model to find its EDID by)"},
+         {"is tied to no monitor"}},
+        {"mutter: scale 2 on a desktop laid out in the monitors' pixels",
+         at(output(L"HDMI-A-1", L"QVR", L"QV TARVO-2.1", 1920), 1920, 1080, 2, 0), {},
+         {"Output \"HDMI-A-1\" is scaled by the desktop (scale 2): an SLM there does not show its pixels one to one."}},
+        {"fractional scaling said as scale 1", at(output(L"HDMI-A-1", L"QVR", L"QV TARVO-2.1", 1920), 2880, 1620, 1, 0),
+         {}, {"is scaled by the desktop (mode 2880x1620 shown as 1920x1080)"}},
+        {"turned by a quarter, shown unturned", at(output(L"HDMI-A-1", L"QVR", L"QV TARVO-2.1", 1920), 1920, 1080, 1, 3),
+         {}, {"is scaled by the desktop (mode 1920x1080 turned by a quarter to 1080x1920, shown as 1920x1080)"}},
+        {"a rate of 1 mHz", rate(output(L"HDMI-A-1", L"QVR", L"QV TARVO-2.1", 1920), 1), {},
+         {"Output \"HDMI-A-1\" has a refresh rate of 0.001 Hz from the compositor, which no monitor runs at (1 to "
+          "1000 Hz): Xwayland's rate is taken."}},
+        {"a rate of 2147483647 mHz", rate(output(L"HDMI-A-1", L"QVR", L"QV TARVO-2.1", 1920), 2147483647), {},
+         {"has a refresh rate of 2147483.647 Hz from the compositor"}},
+        {"no rate said", rate(output(L"HDMI-A-1", L"QVR", L"QV TARVO-2.1", 1920), 0), {}, {}},
+    };
+    const std::vector<SysfsConnector> connectors = {kernel()[3]};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<WaylandOutput> outputs = {row.output};
+        const WaylandReport report =
+            reportWaylandTies(WaylandOutputs{outputs, "", false}, tieWaylandOutputs(outputs, connectors, xwayland()), connectors);
+        ASSERT_EQ(report.lines.size(), 2u);
+        for (const std::string& part : row.lines)
+            EXPECT_NE(report.lines[1].find(part), std::string::npos) << part << "\n in " << report.lines[1];
+        std::vector<std::string> warnings = report.warnings;
+        warnings.erase(std::remove_if(warnings.begin(), warnings.end(),
+                                      [](const std::string& w) { return w.rfind("Kernel connector", 0) == 0; }),
+                       warnings.end());
+        ASSERT_EQ(warnings.size(), row.warnings.size()) << ::testing::PrintToString(warnings);
+        for (size_t i = 0; i < warnings.size(); ++i)
+            EXPECT_NE(warnings[i].find(row.warnings[i]), std::string::npos) << row.warnings[i] << "\n in " << warnings[i];
+        for (const std::string& text : report.lines)
+            EXPECT_FALSE(hasControl(text)) << text;
+        for (const std::string& text : report.warnings)
+            EXPECT_FALSE(hasControl(text)) << text;
+    }
 }
 
 // The report names every output with its ties, and warns where a monitor
@@ -145,7 +233,7 @@ TEST(WaylandTies, TheReportSaysWhatWasSeenAndWhyAMonitorIsMissing)
     const std::vector<WaylandOutput> outputs = {output(L"screen0", L"weston-X11", L"none", 0),
                                                 output(L"HDMI-A-1", L"QVR", L"QV TARVO-2.1", 1920, 3840, 2)};
     const std::vector<SysfsConnector> connectors = kernel();
-    const WaylandOutputs read{outputs, ""};
+    const WaylandOutputs read{outputs, "", false};
     const WaylandReport report = reportWaylandTies(read, tieWaylandOutputs(outputs, connectors, xwayland()), connectors);
     EXPECT_EQ(report.lines, (std::vector<std::string>{
                                 "Wayland desktop: 2 output(s) of the compositor",
@@ -169,7 +257,7 @@ TEST(WaylandTies, TheReportSaysWhatWasSeenAndWhyAMonitorIsMissing)
                   "not listed.",
               }));
 
-    const WaylandReport unread = reportWaylandTies(WaylandOutputs{{}, "WAYLAND_DISPLAY is not set"}, {}, connectors);
+    const WaylandReport unread = reportWaylandTies(WaylandOutputs{{}, "WAYLAND_DISPLAY is not set", false}, {}, connectors);
     EXPECT_TRUE(unread.lines.empty());
     EXPECT_EQ(unread.warnings, std::vector<std::string>{"Wayland desktop: the compositor's outputs cannot be read: "
                                                         "WAYLAND_DISPLAY is not set. Xwayland's screens carry no EDID, "

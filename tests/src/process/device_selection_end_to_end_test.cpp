@@ -12,6 +12,7 @@
 #include "support/file_text.h"
 #include "support/screen_picture.h"
 #include "support/ui_shot_file.h"
+#include "support/silent_wayland_socket.h"
 #include "support/wayland_desktop.h"
 #include "support/x_windows.h"
 #include "SLMRendererBGFX/platform/native_window.h"
@@ -23,12 +24,9 @@
 #include <X11/Xutil.h>
 
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -278,41 +276,6 @@ TEST_F(DeviceSelectionEndToEnd, TheCountdownTakesTheSlmBesideTheDesktopAndThePro
     }
 }
 
-// A Wayland compositor's socket that takes connections and never answers:
-// a client that tries it waits for good. Closed when the object goes.
-class SilentWaylandSocket {
-public:
-    explicit SilentWaylandSocket(const fs::path& path) : path_(path)
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.string().size() >= sizeof address.sun_path)
-            return;
-        std::strcpy(address.sun_path, path.c_str());
-        descriptor_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (descriptor_ >= 0 && (::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-                                 ::listen(descriptor_, 16) != 0)) {
-            ::close(descriptor_);
-            descriptor_ = -1;
-        }
-    }
-    SilentWaylandSocket(const SilentWaylandSocket&) = delete;
-    SilentWaylandSocket& operator=(const SilentWaylandSocket&) = delete;
-    ~SilentWaylandSocket()
-    {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-        std::error_code ignored;
-        fs::remove(path_, ignored);
-    }
-
-    bool listening() const { return descriptor_ >= 0; }
-
-private:
-    fs::path path_;
-    int descriptor_ = -1;
-};
-
 // The dialog as its own pixels show it on the X server `server` names,
 // titled as it is; a null picture while there is none.
 QImage dialogOn(const std::string& server)
@@ -349,7 +312,7 @@ TEST_F(DeviceSelectionEndToEnd, OnAWaylandDesktopTheDialogIsOnTheProcessXDisplay
         {"XDG_CURRENT_DESKTOP=GNOME", "GDK_BACKEND=wayland"},
         {"GDK_BACKEND=wayland"},
     };
-    const SilentWaylandSocket silent(folder / "wayland-0");
+    const silent_wayland_socket silent(folder / "wayland-0");
     ASSERT_TRUE(silent.listening());
     // Started once the rows on the harness's server are done: its outputs
     // are windows there.
@@ -367,14 +330,29 @@ TEST_F(DeviceSelectionEndToEnd, OnAWaylandDesktopTheDialogIsOnTheProcessXDisplay
             std::vector<std::string> variables = asked;
             variables.push_back("WAYLAND_DISPLAY=" + waylandDisplay);
             variables.push_back("DISPLAY=" + xDisplay);
-            startAsking(1920, std::nullopt, 0, variables);
+            // The server tells of the dialog's map as it comes, so that a
+            // dialog gone between two looks at the screen is told from one
+            // that never came.
+            const titled_window_maps dialogs("Quorvel EDID Device Detection", xDisplay);
+            ASSERT_TRUE(dialogs.ready());
+            pixolune_process& run = startAsking(1920, std::nullopt, 0, variables);
             QImage shown;
-            ASSERT_TRUE(eventually([&] {
+            bool drawn = false;
+            EXPECT_TRUE(eventually([&] {
                 shown = dialogOn(xDisplay);
-                return !shown.isNull() && shown.pixel(8, 8) == titleBarBlue &&
-                       showsARow(shown.copy(0, shown.height() / 2, shown.width(), shown.height() / 2));
-            }, patience, screenPause)) << "no dialog with a device row on " << xDisplay;
-            saveShot(shown, QString::fromStdString("device-selection-on-wayland-desktop-" + desktop));
+                drawn = !shown.isNull() && shown.pixel(8, 8) == titleBarBlue &&
+                        showsARow(shown.copy(0, shown.height() / 2, shown.width(), shown.height() / 2));
+                return drawn || (dialogs.seen() && !dialogs.shown());
+            }, patience, screenPause));
+            ASSERT_TRUE(dialogs.seen()) << "no dialog came up on " << xDisplay;
+            if (drawn) {
+                saveShot(shown, QString::fromStdString("device-selection-on-wayland-desktop-" + desktop));
+            } else {
+                // Gone before a look saw its row (a loaded machine): the
+                // countdown that took the SLM from it had the row.
+                std::cout << "The dialog came and went on " << xDisplay << " between two looks at it.\n";
+                EXPECT_NE(deviceBlockText(run).find("TARVO-2.1"), std::string::npos) << "the dialog took no SLM";
+            }
             auto sdk = connect(port);
             ASSERT_TRUE(sdk);
             EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");

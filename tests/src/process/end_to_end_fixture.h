@@ -96,13 +96,32 @@ protected:
 
     void TearDown() override
     {
-        if (HasFailure() && process) {
-            std::cerr << "--- log ---\n" << process->log() << "--- output ---\n" << process->output();
-            if (const std::string stacks = process->stacks(); !stacks.empty())
-                std::cerr << "--- stacks when it did not end ---\n" << stacks;
-        }
+        reportOnFailure();
         process.reset();
         fs::remove_all(folder);
+    }
+
+    // The test's failures so far.
+    static int failures()
+    {
+        const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int count = 0;
+        for (int i = 0; i < result->total_part_count(); ++i)
+            count += result->GetTestPartResult(i).failed();
+        return count;
+    }
+
+    // What the process printed and logged, and its stacks when it did not
+    // end, where the test failed while it was the test's process: each row
+    // of a table that starts one has its own.
+    void reportOnFailure()
+    {
+        if (!process || failures() == failuresBeforeProcess)
+            return;
+        std::cerr << "--- log of the process in " << process->home().filename().string() << " ---\n"
+                  << process->log() << "--- its output ---\n" << process->output();
+        if (const std::string stacks = process->stacks(); !stacks.empty())
+            std::cerr << "--- its stacks when it did not end ---\n" << stacks;
     }
 
     // The process with these arguments; with `simulated`, on the simulated
@@ -122,7 +141,10 @@ protected:
             how.simulated_displays = folder / "machine.sim";
             std::ofstream(how.simulated_displays) << description;
         }
-        process = std::make_unique<pixolune_process>(fromProgramFolder(PIXOLUNE_PROCESS_EXECUTABLE), how);
+        auto started = std::make_unique<pixolune_process>(fromProgramFolder(PIXOLUNE_PROCESS_EXECUTABLE), how);
+        reportOnFailure();
+        failuresBeforeProcess = failures();
+        process = std::move(started);
         EXPECT_TRUE(process->started());
         return *process;
     }
@@ -200,6 +222,7 @@ protected:
     int starts = 0;
     uint16_t port = unused_loopback_port();
     std::unique_ptr<pixolune_process> process;
+    int failuresBeforeProcess = 0; // the test's failures when `process` started
     int probes = 0;
 };
 

@@ -8,7 +8,10 @@
 
 #include "externals/edid_device_library/edid_fixtures.h"
 #include "externals/edid_device_library/kernel_tree.h"
+#include "support/eventually.h"
+#include "support/silent_wayland_socket.h"
 #include "support/wayland_desktop.h"
+#include "support/x_server.h"
 #include "support/x_windows.h"
 
 #include <cstdio>
@@ -145,6 +148,72 @@ TEST_F(WaylandEndToEnd, WhereTheSlmCannotBeTiedTheLogSaysWhy)
     EXPECT_NE(listed.find("Warning: Kernel connector card0-HDMI-A-1 (QVR QV TARVO-2.1) is tied to no output"),
               std::string::npos)
         << listed;
+}
+
+// A compositor busy as the process starts with the session leaves the
+// detection's first read unanswered: the device selection asks it again a
+// few seconds on, lists the SLM, counts down and serves it.
+TEST_F(WaylandEndToEnd, ACompositorBusyAtFirstIsAskedAgainAndTheDialogServesTheSlm)
+{
+    silent_wayland_socket busy(folder / "wayland-busy");
+    ASSERT_TRUE(busy.listening());
+    environment.at(1) = "WAYLAND_DISPLAY=" + busy.path().string();
+    environment.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
+    start({"-port", std::to_string(port)});
+    ASSERT_TRUE(eventually([&] { return busy.connections() > 0; }, patience, 20ms)) << "the compositor was not asked";
+    ASSERT_TRUE(busy.answer_as(fs::path(std::getenv("XDG_RUNTIME_DIR")) / desktop->wayland_display()));
+    auto sdk = connect(port);
+    ASSERT_TRUE(sdk);
+    EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+    EXPECT_NE(process->log().find("the compositor did not answer within 1000 ms while listing its globals"),
+              std::string::npos);
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// The X server goes away while the process serves on it (the session or its
+// compositor ended): the process ends at once with 1, and its log says that
+// the X server went away, on an X server of its own as on a Wayland
+// desktop's Xwayland, which goes with its compositor.
+TEST_F(WaylandEndToEnd, WhenTheXServerGoesAwayTheLogSaysSo)
+{
+    const std::vector<std::string> onWayland = environment, unsetOnWayland = unset;
+    // Qt's GTK theme has GTK handle Xlib's broken connections, as it does
+    // on GNOME and XFCE.
+    const std::pair<std::string, std::vector<std::string>> rows[] = {
+        {"Xvfb", {}}, {"weston", {}}, {"weston", {"QT_QPA_PLATFORMTHEME=gtk3"}}};
+    for (const auto& [server, more] : rows) {
+        SCOPED_TRACE(server + " " + ::testing::PrintToString(more));
+        std::optional<x_server> xvfb;
+        std::optional<wayland_desktop> weston;
+        if (server == "Xvfb") {
+            xvfb.emplace(3840, 1200);
+            ASSERT_FALSE(xvfb->name().empty()) << "Xvfb did not start";
+            environment = {"DISPLAY=" + xvfb->name()};
+            unset = {"WAYLAND_DISPLAY"};
+        } else {
+            weston.emplace(2, simulated_slm::width, simulated_slm::height, folder / "gone-weston.log", patience);
+            ASSERT_TRUE(weston->ready()) << "weston with Xwayland did not start";
+            environment = onWayland;
+            unset = unsetOnWayland;
+            environment.at(0) = "DISPLAY=" + weston->x_display();
+            environment.at(1) = "WAYLAND_DISPLAY=" + weston->wayland_display();
+        }
+        environment.insert(environment.end(), more.begin(), more.end());
+        port = unused_loopback_port();
+        start({"-nogui", "-port", std::to_string(port), "-slm", simulated_slm::query, "-gapi", "opengl"}, xvfb.has_value());
+        auto sdk = connect(port);
+        ASSERT_TRUE(sdk);
+        EXPECT_EQ(describe(sdk->configure()), "1920x1080 60Hz 8e-06");
+        EXPECT_EQ(showSmallPattern(*sdk), "id 1 shown error 0");
+        xvfb.reset();
+        weston.reset();
+        EXPECT_EQ(exitCode(), 1);
+        EXPECT_TRUE(process->logged("[ERR] The X server went away (its connection broke) while the process served: it "
+                                    "ends at once with 1.",
+                                    patience))
+            << process->log();
+    }
 }
 
 } // namespace

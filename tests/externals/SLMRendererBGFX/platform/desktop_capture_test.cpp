@@ -107,11 +107,7 @@ protected:
             ::setenv("DISPLAY", desktop->x_display().c_str(), 1);
         bgfx_gl::prepareX11();
     }
-    static void TearDownTestSuite()
-    {
-        desktop.reset();
-        std::filesystem::remove(log);
-    }
+    static void TearDownTestSuite() { desktop.reset(); }
 
     void SetUp() override
     {

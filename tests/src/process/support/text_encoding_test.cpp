@@ -46,4 +46,22 @@ TEST(Utf8Encode, RoundTripsAndReplacesNonScalars)
     EXPECT_EQ(wide_to_utf8(std::wstring(1, static_cast<wchar_t>(0x110000))), "\xef\xbf\xbd");
 }
 
+// What a compositor or a monitor says reaches a log line or a listing as
+// text that neither breaks the line nor moves a terminal, and reads back.
+TEST(EscapedText, ControlsQuotesAndBackslashesAreWrittenOut)
+{
+    const struct {
+        std::wstring text;
+        std::wstring shown;
+    } rows[] = {
+        {L"HDMI-A-1", L"HDMI-A-1"},
+        {L"HDMI-A-1\n[ERR] injected line\x1b[2J", L"HDMI-A-1\\x0a[ERR] injected line\\x1b[2J"},
+        {L"tab\tcr\rnul" + std::wstring(1, L'\0') + L"del\x7f", L"tab\\x09cr\\x0dnul\\x00del\\x7f"},
+        {L"C1 \u0085\u009b, not \u00a0\u00e9\u4e2d", L"C1 \\x85\\x9b, not \u00a0\u00e9\u4e2d"},
+        {L"say \"x\" at C:\\x0a", L"say \\\"x\\\" at C:\\\\x0a"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(escaped_text(row.text), row.shown) << wide_to_utf8(row.shown);
+}
+
 } // namespace

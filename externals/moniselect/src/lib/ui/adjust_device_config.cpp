@@ -77,6 +77,7 @@ void AdjustDeviceConfig::SetDevice(DeviceEntry* entry)
     m_selectedMode = -1;
     m_modeApplied = false;
     m_modeState = m_connectionState = m_screenState = m_connectionClass = 0;
+    m_modesSetByDesktop = entry && DeviceModesSetByDesktop();
     m_sidebar->Hide();
     // Child windows go at once, and with them their place in the list of
     // panel buttons that the dialog's hover timer walks.
@@ -246,7 +247,8 @@ void AdjustDeviceConfig::UpdateFooter()
     else if (m_screenState == ScreenStateMirrored)
         hint = "Change the mode to remove the mirroring.";
     else if (m_modeState == ModeStateUnsupported || m_modeState == ModeStateQuadroMosaic)
-        hint = "Please resolve the issue with your graphics card.";
+        // There the mode the monitor runs at is the desktop's.
+        hint = m_modesSetByDesktop ? desktopHint : "Please resolve the issue with your graphics card.";
     else if (m_connectionState != ConnectionStateCarries)
         hint = "Please resolve the issue with your connection.";
     else if (m_screenState == ScreenStateScaled)

@@ -54,8 +54,8 @@ public:
     // persist: changes last as long as the display server keeps them.
     bool m_permanentChanges = false;
     bool m_modeApplied = false;
-    // The last change was refused because the desktop sets the modes (a
-    // Wayland desktop): the footer says where modes are changed there.
+    // The desktop sets the modes (a Wayland desktop): no change is tried, and
+    // the footer says where modes are changed there.
     bool m_modesSetByDesktop = false;
 
     using AdjustDeviceConfigBase::m_busyIndicator;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
+
 namespace {
 
 const std::string machine = R"(
@@ -194,28 +196,45 @@ TEST_F(ApplyMode, CancelLeavesThePageAndClosesTheHelp)
 // On a Wayland desktop (weston with Xwayland) Xwayland would take a mode
 // change and only pretend it: the page changes nothing and says where modes
 // are changed there. An RT5580 on the right output, whose 1024x768 mode is
-// among Xwayland's.
+// among Xwayland's; and a SOLV-2, whose 3840x2160 the desktop does not run
+// there, as sway runs an SLM at 50 Hz: the desktop's settings change that.
 TEST_F(ApplyMode, OnAWaylandDesktopTheModeIsLeftToTheDesktopsSettings)
 {
     wayland_desktop desktop(2, 1920, 1080, folder / "weston.log", std::chrono::seconds(60));
     ASSERT_TRUE(desktop.ready()) << "weston with Xwayland did not start";
     ::setenv("WAYLAND_DISPLAY", desktop.wayland_display().c_str(), 1);
     ::setenv(edid::platform::waylandOutputNamesVariable, "screen0=DP-1;screen1=HDMI-A-1", 1);
-    const KernelTree kernel(folder / "kernel");
-    kernel.connector("card0-DP-1", "connected", edidBytes(edidSpec("DEL", 0x4123, "DELL U2720Q")));
-    kernel.connector("card0-HDMI-A-1", "connected", edidBytes(edidSpec("QVR", 0x5580, "RT5580")));
-    edid::platform::setActiveDisplaySystem(
-        std::make_shared<edid::platform::XrandrDisplaySystem>(kernel.root, true, desktop.x_display()));
-    ASSERT_EQ(DeviceDetectionStart(&handle, 0, 0), 1);
     wayland_desktop::x_output right;
     for (const wayland_desktop::x_output& output : wayland_desktop::x_outputs(desktop.x_display()))
         if (output.x == 1920)
             right = output;
-    OpenRow(utf8_to_wide_lossy(right.name));
-    // weston's outputs are windows on the test's X server: the page goes
-    // above them, for the presses to reach it.
-    frame->Raise();
-    Relayout();
+    // The page for the SLM `slm` on the right output, of a kernel that
+    // stays as long as the test.
+    std::list<KernelTree> kernels;
+    const auto openOnDesktop = [&](const char* name, const EdidBlockSpec& slm) {
+        const KernelTree& kernel = kernels.emplace_back(folder / name);
+        kernel.connector("card0-DP-1", "connected", edidBytes(edidSpec("DEL", 0x4123, "DELL U2720Q")));
+        kernel.connector("card0-HDMI-A-1", "connected", edidBytes(slm));
+        edid::platform::setActiveDisplaySystem(
+            std::make_shared<edid::platform::XrandrDisplaySystem>(kernel.root, true, desktop.x_display()));
+        DeviceDetectionRelease(&handle, 0);
+        ASSERT_EQ(DeviceDetectionStart(&handle, 0, 0), 1);
+        OpenRow(utf8_to_wide_lossy(right.name));
+        // weston's outputs are windows on the test's X server: the page goes
+        // above them, for the presses to reach it.
+        frame->Raise();
+        Relayout();
+    };
+
+    openOnDesktop("solv2", edidSpec("QVR", 0x9518, "QV SOLV-2"));
+    EXPECT_EQ(page->m_gpuItem->m_statusLabel->GetLabelText(), "Unsupported mode.");
+    EXPECT_FALSE(page->m_changeModeButton->IsShown());
+    EXPECT_TRUE(page->m_statusLabel->IsShown());
+    EXPECT_EQ(page->m_statusLabel->GetLabelText(),
+              "On a Wayland desktop, change the mode in the desktop's display settings.");
+    saveSettledUiShot(*frame, "config-page-wayland-unsupported-mode");
+
+    openOnDesktop("rt5580", edidSpec("QVR", 0x5580, "RT5580"));
     ASSERT_EQ(page->m_changeModeLabel->GetLabelText(), "Change Mode");
 
     Apply();
