@@ -147,7 +147,7 @@ TEST_F(EndToEnd, SigtermAnswersTheMessageBoxOfAMissingPort)
 
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait_exit(), 30);
-    EXPECT_NE(run.log().find("The message box \"Pixolune\" is answered \"OK\" at SIGTERM."), std::string::npos)
+    EXPECT_NE(run.log().find("The message box \"Pixolune\" is answered \"OK\" as the process ends."), std::string::npos)
         << run.log();
 }
 
