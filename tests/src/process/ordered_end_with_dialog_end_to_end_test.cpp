@@ -12,6 +12,7 @@
 // which Qt's GTK theme opens on GNOME's desktop.
 
 #include "end_to_end_fixture.h"
+#include "focused_window.h"
 
 #include "support/eventually.h"
 #include "support/file_text.h"
@@ -117,18 +118,6 @@ protected:
         message.height = previewHeight;
         message.show = true;
         return sdk.send(message);
-    }
-
-    // Once the window with this title is shown and has the keyboard focus, the window.
-    static std::optional<x_windows::shown_window> focusedWindow(const std::string& title)
-    {
-        std::optional<x_windows::shown_window> window;
-        const auto focused = [&] {
-            return (window = x_windows::find_on_screen(title)) && x_windows::focus_within(window->id);
-        };
-        if (!eventually(focused, patience, 20ms))
-            return std::nullopt;
-        return window;
     }
 
     // The preview's tool bar once it is drawn and stays as it is.
