@@ -5,6 +5,7 @@
 #include "startup.h"
 
 #include "exit_codes.h"
+#include "session_bus.h"
 #include "process/support/log.h"
 #include "process_texts.h"
 #include "SLMRendererBGFX/slm_renderer.h"
@@ -18,8 +19,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <string>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +53,49 @@ TEST(Startup, SignalsOfTheConsoleAndOfClosedSocketsDoNotEndTheProcess)
     EXPECT_EQ(write(pair[0], "x", 1), -1);
     EXPECT_EQ(errno, EPIPE);
     close(pair[0]);
+}
+
+// D-Bus's autolaunch starts a session bus that outlives the process where
+// none is set: the process then sets one that nothing connects to, and
+// leaves a bus that is set, or the user's own bus socket, to the libraries.
+TEST(Startup, WithoutASessionBusDBusAutolaunchesNone)
+{
+    const fs::path runtime = fs::temp_directory_path() / ("session_bus_" + std::to_string(::getpid()));
+    fs::create_directories(runtime);
+    const std::string harnessRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    const int userBus = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un at{};
+    at.sun_family = AF_UNIX;
+    const std::string path = (runtime / "bus").string();
+    ASSERT_LT(path.size(), sizeof(at.sun_path));
+    path.copy(at.sun_path, path.size());
+    ASSERT_EQ(::bind(userBus, reinterpret_cast<const sockaddr*>(&at), sizeof(at)), 0);
+    const struct {
+        const char* name;
+        std::optional<std::string> address;
+        bool userBus;
+        std::optional<std::string> taken;
+    } cases[] = {
+        {"none set", std::nullopt, false, "disabled:"},
+        {"set empty", "", false, "disabled:"},
+        {"the user's bus", std::nullopt, true, std::nullopt},
+        {"one set", "unix:path=/run/user/1000/bus", false, "unix:path=/run/user/1000/bus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.address)
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", c.address->c_str(), 1);
+        else
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ::setenv("XDG_RUNTIME_DIR", (c.userBus ? runtime : runtime / "elsewhere").c_str(), 1);
+        keep_session_bus_from_autolaunch();
+        const char* taken = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        EXPECT_EQ(taken ? std::optional<std::string>(taken) : std::nullopt, c.taken);
+    }
+    ::close(userBus);
+    fs::remove_all(runtime);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::setenv("XDG_RUNTIME_DIR", harnessRuntime.c_str(), 1);
 }
 
 // The harness gives every test program a HOME of its own.
