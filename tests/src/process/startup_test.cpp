@@ -5,7 +5,9 @@
 #include "startup.h"
 
 #include "exit_codes.h"
-#include "session_bus.h"
+#include "session_bus_address.h"
+#include "support/session_bus.h"
+#include "support/silent_socket.h"
 #include "process/support/log.h"
 #include "process_texts.h"
 #include "SLMRendererBGFX/slm_renderer.h"
@@ -56,30 +58,36 @@ TEST(Startup, SignalsOfTheConsoleAndOfClosedSocketsDoNotEndTheProcess)
 }
 
 // D-Bus's autolaunch starts a session bus that outlives the process where
-// none is set: the process then sets one that nothing connects to, and
-// leaves a bus that is set, or the user's own bus socket, to the libraries.
-TEST(Startup, WithoutASessionBusDBusAutolaunchesNone)
+// none is set, and the first connection to a bus that never answers waits
+// for good: the process then sets one that nothing connects to. A bus that
+// answers, set or the user's own, is left to the libraries.
+TEST(Startup, TheSessionBusIsOneThatAnswersOrNone)
 {
     const fs::path runtime = fs::temp_directory_path() / ("session_bus_" + std::to_string(::getpid()));
-    fs::create_directories(runtime);
+    fs::create_directories(runtime / "answering");
+    fs::create_directories(runtime / "silent");
     const std::string harnessRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-    const int userBus = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un at{};
-    at.sun_family = AF_UNIX;
-    const std::string path = (runtime / "bus").string();
-    ASSERT_LT(path.size(), sizeof(at.sun_path));
-    path.copy(at.sun_path, path.size());
-    ASSERT_EQ(::bind(userBus, reinterpret_cast<const sockaddr*>(&at), sizeof(at)), 0);
+    const session_bus answering;
+    ASSERT_FALSE(answering.address().empty()) << "the session bus did not start";
+    // Its address is "unix:path=...,guid=...".
+    const std::string& address = answering.address();
+    const size_t path = address.find("path=") + 5;
+    fs::create_symlink(address.substr(path, address.find(',', path) - path), runtime / "answering" / "bus");
+    const silent_socket silent(runtime / "silent" / "bus");
+    ASSERT_TRUE(silent.bound());
+    const std::string silentAddress = "unix:path=" + (runtime / "silent" / "bus").string();
     const struct {
         const char* name;
         std::optional<std::string> address;
-        bool userBus;
+        const char* userBus;
         std::optional<std::string> taken;
     } cases[] = {
-        {"none set", std::nullopt, false, "disabled:"},
-        {"set empty", "", false, "disabled:"},
-        {"the user's bus", std::nullopt, true, std::nullopt},
-        {"one set", "unix:path=/run/user/1000/bus", false, "unix:path=/run/user/1000/bus"},
+        {"none set", std::nullopt, "none", "disabled:"},
+        {"set empty", "", "none", "disabled:"},
+        {"the user's bus", std::nullopt, "answering", std::nullopt},
+        {"the user's bus, which never answers", std::nullopt, "silent", "disabled:"},
+        {"one that answers", answering.address(), "none", answering.address()},
+        {"one that never answers", silentAddress, "answering", "disabled:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,12 +95,11 @@ TEST(Startup, WithoutASessionBusDBusAutolaunchesNone)
             ::setenv("DBUS_SESSION_BUS_ADDRESS", c.address->c_str(), 1);
         else
             ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ::setenv("XDG_RUNTIME_DIR", (c.userBus ? runtime : runtime / "elsewhere").c_str(), 1);
-        keep_session_bus_from_autolaunch();
+        ::setenv("XDG_RUNTIME_DIR", (runtime / c.userBus).c_str(), 1);
+        settle_session_bus();
         const char* taken = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         EXPECT_EQ(taken ? std::optional<std::string>(taken) : std::nullopt, c.taken);
     }
-    ::close(userBus);
     fs::remove_all(runtime);
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ::setenv("XDG_RUNTIME_DIR", harnessRuntime.c_str(), 1);

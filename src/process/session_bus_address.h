@@ -9,7 +9,19 @@
 // started too, all left running after the process. Any address set keeps
 // them from autolaunching (dbus-launch(1)); the process sets "disabled:",
 // which none of them can connect to, and runs without a session bus, as it
-// would with one that has nothing on it for it. Logged when it does.
+// would with one that has nothing on it for it.
+//
+// A bus that is set but does not answer would hold the first connection to
+// it (Qt's, as the tray icon is made) for good: the process asks it first,
+// as it asks the other desktop services at start-up, for at most
+// `session_bus_patience`, and runs without a session bus when it is silent.
+// Both are logged.
 //
 // Before any library reads the environment or a thread starts.
-void keep_session_bus_from_autolaunch();
+
+#include <chrono>
+
+// A local bus answers in well under a millisecond.
+inline constexpr std::chrono::milliseconds session_bus_patience{1000};
+
+void settle_session_bus();
