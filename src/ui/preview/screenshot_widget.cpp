@@ -50,12 +50,17 @@ void SLMRendererScreenshotWidget::setCapturing(bool on)
         // A capture started anew tells the log again what it cannot show.
         reading_ = Reading::NotYet;
         paintPending_ = false;
+        reader_ = std::make_unique<DesktopReader>();
         show();
         timerId_ = startTimer(kCaptureIntervalMs, Qt::CoarseTimer);
     } else if (!on && timerId_ != -1) {
         killTimer(timerId_);
         timerId_ = -1;
         hide();
+        // Its pixels are the reader's.
+        capture_ = QImage();
+        capturedPart_ = QRect();
+        reader_.reset();
     }
 }
 
@@ -115,7 +120,7 @@ QRect SLMRendererScreenshotWidget::pictureArea() const
 
 void SLMRendererScreenshotWidget::captureShownPart()
 {
-    if (!renderer_)
+    if (!renderer_ || !reader_)
         return;
     // Read on every tick: the SLM screen may have changed its mode.
     const SLMRenderer::ScreenRect screen = renderer_->screenRect();
@@ -131,7 +136,7 @@ void SLMRendererScreenshotWidget::captureShownPart()
     capturedPart_ = QRect();
     if (part.isEmpty())
         return;
-    const DesktopReader::Picture read = reader_.read(screen.x + part.x(), screen.y + part.y(), part.width(),
+    const DesktopReader::Picture read = reader_->read(screen.x + part.x(), screen.y + part.y(), part.width(),
                                                      part.height());
     switch (read.capture.source) {
     case DesktopCapture::Source::Nothing:

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class SLMRenderer;
@@ -61,7 +62,8 @@ private:
 
     SLMRenderer* renderer_ = nullptr;
     QColor background_{0, 0, 0, 255};
-    DesktopReader reader_;
+    // While capturing: it keeps the memory it shares with the X server.
+    std::unique_ptr<DesktopReader> reader_;
     // The reader's pixels, not copied.
     QImage capture_;
     QRect capturedPart_;
