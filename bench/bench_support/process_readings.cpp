@@ -61,6 +61,12 @@ std::pair<double, double> cpuSecondsOf(pid_t pid)
     return {cpuSecondsIn(process / "stat"), rasteriser};
 }
 
+double mainThreadCpuSecondsOf(pid_t pid)
+{
+    const std::string id = std::to_string(pid);
+    return cpuSecondsIn("/proc/" + id + "/task/" + id + "/stat");
+}
+
 double residentMiB(pid_t pid)
 {
     return double(status_bytes(pid, "VmRSS:")) / double(1 << 20);

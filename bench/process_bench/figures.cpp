@@ -20,6 +20,10 @@
 //                              outside, beside the preview standing still
 //   120 one-frame shows        each behind messages 40 that resize and zoom
 //                              the preview, beside the shows alone
+//   main thread capturing      its share of a core with the preview in
+//                              "Capture SLM Screen" of a 1080p SLM whose
+//                              picture changes ten times a second, beside the
+//                              same preview in real time
 //   idle CPU with a client and a pattern shown, in SLM frames of processor
 //                              time a second
 //   change -> on the SLM       a colour matrix (70), Zernike values (90) and
@@ -76,6 +80,8 @@ const std::vector<Figure> figures = {
      [](BenchRun& run) { sequenceWhilePreviewResized(*run.link.sdk); }},
     {"preview-messages", true, {"120 shows of one frame, each behind messages 40 that resize and zoom the preview"},
      [](BenchRun& run) { showsBehindPreviewMessages(*run.link.sdk); }},
+    {"capture", true, {"main thread with the preview capturing the SLM screen"},
+     [](BenchRun& run) { mainThreadInCapture(*run.link.sdk, run.link.process->pid(), run.folder); }},
     {"idle", true, {"idle with a client and a pattern shown"},
      [](BenchRun& run) { idleCpu(*run.link.sdk, run.link.process->pid(), run.slmFrame); }},
     {"change", true,

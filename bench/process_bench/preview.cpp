@@ -7,12 +7,18 @@
 #include "SLMRendererBGFX/data/slm_data.h"
 #include "bench_support/figure_line.h"
 #include "bench_support/probe_bound.h"
+#include "bench_support/process_readings.h"
 #include "bench_support/processor_time.h"
+#include "support/eventually.h"
+#include "support/pixolune_process.h"
+#include "support/window_manager.h"
 #include "support/x_windows.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -20,6 +26,8 @@ namespace {
 
 constexpr int dragCount = 120;
 constexpr uint8_t dragFrames = 10;
+
+constexpr const char* captureLine = "main thread with the preview capturing the SLM screen";
 
 } // namespace
 
@@ -152,4 +160,77 @@ void showsBehindPreviewMessages(sdk_client& sdk)
     printForInformation("what the messages 40 between the shows cost; no target is set for it",
                         "%d shows of one frame, each behind messages 40 that resize and zoom the preview: %5.2f s, alone: %5.2f s   ratio %.2f",
                         dragCount, changed, alone, changed / alone);
+}
+
+void mainThreadInCapture(sdk_client& sdk, pid_t pid, const std::filesystem::path& folder)
+{
+    const ProbeBound bound(3min);
+    constexpr uint32_t firstId = 7000;
+    constexpr int width = simulated_slm::width, height = simulated_slm::height;
+    constexpr std::chrono::milliseconds measured = 5s, picturePeriod = 100ms;
+    // The keyboard reaches the preview as on a desktop: through the window
+    // manager's focus.
+    const window_manager manager(folder / "openbox.log", patience);
+    if (!manager.ready()) {
+        printNotMeasured("%s: the window manager did not start", captureLine);
+        return;
+    }
+    if (!preload(sdk, firstId, width, height, 0x40) || !preload(sdk, firstId + 1, width, height, 0xC0) ||
+        !preview(sdk, true)) {
+        printNotMeasured("%s: the patterns or the preview did not come", captureLine);
+        return;
+    }
+    const std::optional<x_windows::shown_window> window = x_windows::find_on_screen("SLM Preview");
+    if (!window) {
+        printNotMeasured("%s: no window \"SLM Preview\"", captureLine);
+        return;
+    }
+    std::string failure;
+    // The share over `measured` while the two patterns are shown in turn;
+    // below 0 when a show failed or the bound passed.
+    const auto mainThreadShare = [&](const char* mode) {
+        const double before = mainThreadCpuSecondsOf(pid);
+        const auto start = BenchClock::now();
+        for (int i = 0; BenchClock::now() - start < measured; ++i) {
+            const auto state = sdk.show(firstId + uint32_t(i % 2));
+            if (!state || state->error_code != SLMData::NoError || bound.passed()) {
+                failure = bound.passed() ? "its bound passed " + bound.within()
+                                         : std::string("a show ") + mode + " was " + notVisible(state);
+                return -1.0;
+            }
+            std::this_thread::sleep_until(start + (i + 1) * picturePeriod);
+        }
+        return (mainThreadCpuSecondsOf(pid) - before) / seconds(BenchClock::now() - start);
+    };
+    const double realTime = mainThreadShare("in real time");
+    // Shown anew, the preview has the keyboard focus on its first control;
+    // the mode list is the fifth. A window over the SLM screen that the
+    // capture shows, and the real-time preview does not, tells the capture runs.
+    bool capturing = false;
+    if (realTime >= 0.0 && x_windows::press_keys({"Tab", "Tab", "Tab", "Tab", "Down"})) {
+        constexpr unsigned long marker = 0xFF00FF;
+        const unmanaged_window over({simulated_slm::x, simulated_slm::y, 300, 300}, marker);
+        window_pixels preview(window->id);
+        capturing = eventually(
+            [&] {
+                const std::vector<uint32_t> shown = preview.read();
+                return std::count(shown.begin(), shown.end(), marker) > 100;
+            },
+            patience, 50ms);
+    }
+    const double capture = capturing ? mainThreadShare("while capturing") : -1.0;
+    x_windows::press_keys({"Up"});
+    preview(sdk, false);
+    sdk.release(firstId);
+    sdk.release(firstId + 1);
+    if (realTime < 0.0 || capture < 0.0) {
+        printNotMeasured("%s: %s", captureLine,
+                         realTime >= 0.0 && !capturing ? "the preview did not show the capture" : failure.c_str());
+        return;
+    }
+    printAgainstTarget(capture <= 0.10, "at most 10 % of a core",
+                       "%s (%dx%d, its picture changing %d times a second), %d s: %5.2f %% of a core, in real time: "
+                       "%5.2f %%",
+                       captureLine, width, height, int(1s / picturePeriod), int(measured / 1s), 100.0 * capture,
+                       100.0 * realTime);
 }

@@ -52,10 +52,14 @@ bool message_process_action_v1::execute(connection_process& link, std::atomic<ui
 {
     switch (action) {
     case 0:
-        // Posted unless this is the application's own thread: quitting is not
-        // thread-safe. Serving itself is stopped by the message handler.
-        if (QCoreApplication* application = QCoreApplication::instance())
-            QMetaObject::invokeMethod(application, [] { QCoreApplication::quit(); }, Qt::AutoConnection);
+        // Posted unless this is the tray's own thread: neither is thread-safe.
+        // The dialogs go first, as their Cancel does: Qt's quit would end
+        // their loops with no answer, which a question whether to replace a
+        // file takes for a yes. Serving itself is stopped by the message handler.
+        QMetaObject::invokeMethod(&link.tray, [&tray = link.tray] {
+            tray.endDialogs();
+            QCoreApplication::quit();
+        }, Qt::AutoConnection);
         break;
     case 1:
         link.manager.close();

@@ -17,7 +17,7 @@ QDialog* modalDialog(QObject* object)
 
 void tellCancelled(const std::wstring& name)
 {
-    log_entry(log_level::information).append(L"The dialog \"").append(name).append(L"\" is cancelled at SIGTERM.");
+    log_entry(log_level::information).append(L"The dialog \"").append(name).append(L"\" is cancelled as the process ends.");
 }
 
 void cancel(QDialog& dialog)
@@ -27,7 +27,7 @@ void cancel(QDialog& dialog)
 }
 
 // Cancelled while it is being shown, a dialog would wait in its loop for
-// good: one that shows after SIGTERM is cancelled once its loop runs.
+// good: one that shows after the end began is cancelled once its loop runs.
 class LaterDialogs : public QObject {
 public:
     using QObject::QObject;

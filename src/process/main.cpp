@@ -8,6 +8,7 @@
 #include "device_startup.h"
 #include "moniselect/src/lib/ui/platform/gdk_backend.h"
 #include "process_texts.h"
+#include "session_bus_address.h"
 #include "shut_down_pause.h"
 #include "SLMRendererBGFX/slm_renderer_bgfx.h"
 #include "startup.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     // One X display for every window, also the threads' and the children's.
     if (const auto code = settle_x_display(argc, argv))
         return *code;
+    settle_session_bus();
     const QString folder = executable_folder();
     force_library_path(folder, default_library_paths_label);
     // Qt takes its own options out of these.

@@ -58,7 +58,7 @@ QMessageBox::Icon qt_icon(int icon)
     }
 }
 
-// Both the main thread's alone: SIGTERM came, and the boxes it shows.
+// Both the main thread's alone: the ordered end began, and the boxes it shows.
 bool terminating = false;
 struct open_box {
     std::wstring caption;
@@ -115,7 +115,7 @@ void answer_message_boxes_at_termination()
             .append(box.caption)
             .append(L"\" is answered \"")
             .append(box.first_text)
-            .append(L"\" at SIGTERM.");
+            .append(L"\" as the process ends.");
         box.first->click();
     }
 }

@@ -11,12 +11,14 @@ enum message_box_icon { mb_icon_warning = 0, mb_icon_information, mb_icon_questi
 // 0 Cancel, Abort or failure.
 //
 // The box is modal and owner-less on the Qt main thread. With
-// PIXOLUNE_NONINTERACTIVE=1, after SIGTERM, or where no box can be shown (no
-// application object, another thread), the box goes to stderr and the log
-// and is answered with its first button, so no run blocks on a dialog.
+// PIXOLUNE_NONINTERACTIVE=1, once an ordered end has begun, or where no box
+// can be shown (no application object, another thread), the box goes to
+// stderr and the log and is answered with its first button, so no run
+// blocks on a dialog.
 int show_message_box(const std::wstring& caption, const std::wstring& text, int kind, int icon);
 
-// SIGTERM's answer to the boxes: every open box is answered at once with its
+// The ordered end's answer to the boxes (the client's quit, the tray's
+// "Close SLM Window", SIGTERM): every open box is answered at once with its
 // first button, as if the user had pressed it, and a box asked for from now
 // on is answered so without being shown, so that the process can end. Main
 // thread only.

@@ -6,6 +6,7 @@
 //   return_large_blocks_to_system();
 //   start_logging();
 //   if (const auto code = settle_x_display(argc, argv)) return *code;
+//   settle_session_bus();                                       // session_bus_address.h
 //   force_library_path(folder, default_library_paths_label);   // folder = executable_folder()
 //   ... create the Qt application with arguments_for_qt(argc, argv), GTK kept on X meanwhile ...
 //   force_library_path(folder, updated_library_paths_label);

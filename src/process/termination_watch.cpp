@@ -3,10 +3,7 @@
 
 #include "termination_watch.h"
 
-#include "moniselect/src/lib/ui/device_selection.h"
 #include "network/platform/thread_name.h"
-#include "process/dialogs_at_termination.h"
-#include "process/message_box.h"
 #include "ui/tray/tray_icon.h"
 
 #include <QMetaObject>
@@ -86,11 +83,7 @@ void termination_watch::run()
         if (byte != terminate_byte)
             continue;
         log_debug(log_level::information, L"SIGTERM: quitting as the tray's Close SLM Window does.");
-        QMetaObject::invokeMethod(&tray_, [] {
-            CloseDeviceSelection();
-            answer_message_boxes_at_termination();
-            cancel_dialogs_at_termination();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&tray_, [this] { tray_.endDialogs(); }, Qt::QueuedConnection);
         // Before serving has begun there is no hook yet.
         while (!tray_.quitHook()()) {
             if (next_byte(retry_ms) == end_watch_byte)

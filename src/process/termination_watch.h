@@ -2,9 +2,9 @@
 // SIGTERM ends the process through its ordered shut-down, as the tray's
 // "Close SLM Window" does, so that the SLM screen is closed and the display
 // kept awake no longer. The signal only wakes a thread of the watch's own,
-// which closes an open device selection dialog, answers the message boxes
-// (a start without a port waits in one) and calls the tray's quit hook,
-// again every 10 ms until serving has installed it.
+// which has the main thread end its dialogs as every ordered end does
+// (TrayIcon::endDialogs: a start without a port waits in a message box) and
+// calls the tray's quit hook, again every 10 ms until serving has installed it.
 //
 // Lives on main's stack between the tray icon and the end of main.
 

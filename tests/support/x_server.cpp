@@ -5,12 +5,13 @@
 
 #include <chrono>
 
-x_server::x_server(int width, int height)
+x_server::x_server(int width, int height, const std::vector<std::string>& options)
 {
-    const announced_start started =
-        startAnnounced({"Xvfb", "-displayfd", "3", "-screen", "0",
-                        std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
-                       std::chrono::seconds(30));
+    std::vector<std::string> command{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                                     "-noreset"};
+    command.insert(command.end(), options.begin(), options.end());
+    const announced_start started = startAnnounced(command, std::chrono::seconds(30));
     pid_ = started.pid;
     if (!started.line.empty())
         name_ = ":" + started.line;

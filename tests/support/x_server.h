@@ -6,11 +6,14 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 class x_server {
 public:
-    // Starts it with a screen of this size and waits (at most 30 s) until it serves.
-    x_server(int width, int height);
+    // Starts it with a screen of this size, and Xvfb's `options` (such as
+    // "-extension", "MIT-SHM" for a server without it), and waits (at most
+    // 30 s) until it serves.
+    x_server(int width, int height, const std::vector<std::string>& options = {});
     x_server(const x_server&) = delete;
     x_server& operator=(const x_server&) = delete;
     ~x_server();

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <poll.h>
 
@@ -449,6 +450,41 @@ void window_dragger::run(unsigned long window, std::chrono::milliseconds interva
     }
     XResizeWindow(display.get(), window, unsigned(first.width), unsigned(first.height));
     XSync(display.get(), False);
+}
+
+screen_monitors::screen_monitors(const std::vector<monitor>& monitors)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return;
+    bgfx_gl::XErrorTrap trap(display.get());
+    for (const monitor& each : monitors) {
+        XRRMonitorInfo* info = XRRAllocateMonitor(display.get(), 0);
+        info->name = XInternAtom(display.get(), each.name.c_str(), False);
+        info->primary = each.primary;
+        info->x = each.at.x;
+        info->y = each.at.y;
+        info->width = each.at.width;
+        info->height = each.at.height;
+        // About 100 pixels an inch.
+        info->mwidth = each.at.width / 4;
+        info->mheight = each.at.height / 4;
+        XRRSetMonitor(display.get(), DefaultRootWindow(display.get()), info);
+        XRRFreeMonitors(info);
+        names_.push_back(each.name);
+    }
+    ready_ = trap.ok();
+}
+
+screen_monitors::~screen_monitors()
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return;
+    bgfx_gl::XErrorTrap trap(display.get());
+    for (const std::string& name : names_)
+        XRRDeleteMonitor(display.get(), DefaultRootWindow(display.get()), XInternAtom(display.get(), name.c_str(), False));
+    trap.ok();
 }
 
 system_tray::system_tray(int x, int y) : x_(x), y_(y)

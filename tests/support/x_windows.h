@@ -169,6 +169,29 @@ private:
     std::thread thread_;
 };
 
+// Monitors of the X screen (RandR's), named and placed as a desktop's
+// outputs lie, while the object lives: window managers and GTK place their
+// windows and dialogs by them, on the primary one first.
+class screen_monitors {
+public:
+    struct monitor {
+        std::string name;
+        x_windows::place at;
+        bool primary = false;
+    };
+    explicit screen_monitors(const std::vector<monitor>& monitors);
+    screen_monitors(const screen_monitors&) = delete;
+    screen_monitors& operator=(const screen_monitors&) = delete;
+    ~screen_monitors();
+
+    // False when the server did not take them.
+    bool ready() const { return ready_; }
+
+private:
+    std::vector<std::string> names_;
+    bool ready_ = false;
+};
+
 // The system tray of the screen, at (x, y) with room for one icon: it owns
 // the tray selection and takes into itself the first icon window that asks
 // to be docked.

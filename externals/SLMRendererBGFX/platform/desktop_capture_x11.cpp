@@ -1,14 +1,11 @@
 #include "desktop_capture.h"
 
 #include "native_window.h"
+#include "x_desktop_reading.h"
 
 #include <bgfx_gl/x11.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -24,21 +21,6 @@ uint8_t channel(unsigned long value, unsigned long mask)
     const unsigned long bits = (value >> shift) & mask;
     // Masks narrower than a byte are widened to the full range.
     return uint8_t(mask >= 255 ? bits : bits * 255 / mask);
-}
-
-const auto destroyImage = [](XImage* image) { XDestroyImage(image); };
-using Image = std::unique_ptr<XImage, decltype(destroyImage)>;
-
-// The drawable's rectangle, or null when the server refuses it (BadMatch for
-// a rectangle it cannot read, a window gone meanwhile).
-Image readImage(Display* display, Drawable drawable, int x, int y, int width, int height)
-{
-    bgfx_gl::XErrorTrap trap(display);
-    Image image(XGetImage(display, drawable, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap),
-                destroyImage);
-    if (!trap.ok())
-        image.reset();
-    return image;
 }
 
 struct Area {
@@ -113,8 +95,8 @@ void layOver(Display* display, const ShownWindow& window, const Area& screen, Pi
     const Area part = window.inside.meet(picture.area).meet(screen);
     if (part.empty())
         return;
-    const Image image =
-        readImage(display, window.id, part.x - window.inside.x, part.y - window.inside.y, part.width, part.height);
+    const XImageHolder image =
+        readXImage(display, window.id, part.x - window.inside.x, part.y - window.inside.y, part.width, part.height);
     if (!image)
         return;
     const unsigned long colour = image->red_mask | image->green_mask | image->blue_mask;
@@ -162,13 +144,6 @@ DesktopCapture captureWindows(Display* display, const Area& area, const Area& sc
     return capture;
 }
 
-DesktopCapture failed(std::string why)
-{
-    DesktopCapture capture;
-    capture.failure = std::move(why);
-    return capture;
-}
-
 std::string described(const Area& area)
 {
     return std::to_string(area.x) + "," + std::to_string(area.y) + " " + std::to_string(area.width) + "x" +
@@ -177,40 +152,80 @@ std::string described(const Area& area)
 
 } // namespace
 
+XImageHolder readXImage(Display* display, Drawable drawable, int x, int y, int width, int height)
+{
+    bgfx_gl::XErrorTrap trap(display);
+    XImageHolder image(XGetImage(display, drawable, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap));
+    if (!trap.ok())
+        image.reset();
+    return image;
+}
+
+bool holdsRgbWords(const XImage& image)
+{
+    const int machineOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+    return image.bits_per_pixel == 32 && image.byte_order == machineOrder && image.red_mask == 0xFF0000 &&
+           image.green_mask == 0xFF00 && image.blue_mask == 0xFF;
+}
+
+void copyRgb(const XImage& image, bool alpha, uint8_t* out)
+{
+    const size_t stride = alpha ? 4 : 3;
+    const bool words = holdsRgbWords(image);
+    for (int32_t row = 0; row < image.height; ++row) {
+        const auto* rowWords = reinterpret_cast<const uint32_t*>(image.data + size_t(row) * size_t(image.bytes_per_line));
+        uint8_t* pixel = out + size_t(row) * size_t(image.width) * stride;
+        for (int32_t column = 0; column < image.width; ++column, pixel += stride) {
+            if (words) {
+                pixel[0] = uint8_t(rowWords[column] >> 16);
+                pixel[1] = uint8_t(rowWords[column] >> 8);
+                pixel[2] = uint8_t(rowWords[column]);
+            } else {
+                const unsigned long value = XGetPixel(const_cast<XImage*>(&image), column, row);
+                pixel[0] = channel(value, image.red_mask);
+                pixel[1] = channel(value, image.green_mask);
+                pixel[2] = channel(value, image.blue_mask);
+            }
+            if (alpha)
+                pixel[3] = 255;
+        }
+    }
+}
+
+DesktopCapture captureRefusedRectangle(Display* display, int32_t x, int32_t y, int32_t width, int32_t height,
+                                       bool alpha, uint8_t* out)
+{
+    Window root = 0;
+    int screenX = 0, screenY = 0;
+    unsigned screenWidth = 0, screenHeight = 0, border = 0, depth = 0;
+    XGetGeometry(display, DefaultRootWindow(display), &root, &screenX, &screenY, &screenWidth, &screenHeight, &border,
+                 &depth);
+    const Area screen{0, 0, int32_t(screenWidth), int32_t(screenHeight)};
+    const Area area{x, y, width, height};
+    if (!screen.contains(area))
+        return failedCapture("the rectangle " + described(area) + " is not within the X screen of " +
+                             std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+    return captureWindows(display, area, screen, alpha, out);
+}
+
+DesktopCapture failedCapture(std::string why)
+{
+    DesktopCapture capture;
+    capture.failure = std::move(why);
+    return capture;
+}
+
 DesktopCapture captureDesktopPicture(int32_t x, int32_t y, int32_t width, int32_t height, bool alpha, uint8_t* out)
 {
     auto* display = static_cast<Display*>(nativeWindowDisplay());
     if (!display)
-        return failed("there is no X display");
+        return failedCapture("there is no X display");
     if (!out || width <= 0 || height <= 0)
-        return failed("the rectangle is empty");
-    const Image image = readImage(display, DefaultRootWindow(display), x, y, width, height);
-    if (!image) {
-        // The screen refuses a rectangle outside it, and a rootless Xwayland
-        // refuses every one: its windows can be read one by one.
-        Window root = 0;
-        int screenX = 0, screenY = 0;
-        unsigned screenWidth = 0, screenHeight = 0, border = 0, depth = 0;
-        XGetGeometry(display, DefaultRootWindow(display), &root, &screenX, &screenY, &screenWidth, &screenHeight,
-                     &border, &depth);
-        const Area screen{0, 0, int32_t(screenWidth), int32_t(screenHeight)};
-        const Area area{x, y, width, height};
-        if (!screen.contains(area))
-            return failed("the rectangle " + described(area) + " is not within the X screen of " +
-                          std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
-        return captureWindows(display, area, screen, alpha, out);
-    }
-    const size_t stride = alpha ? 4 : 3;
-    for (int32_t row = 0; row < height; ++row)
-        for (int32_t column = 0; column < width; ++column) {
-            const unsigned long value = XGetPixel(image.get(), column, row);
-            uint8_t* pixel = out + (size_t(row) * size_t(width) + size_t(column)) * stride;
-            pixel[0] = channel(value, image->red_mask);
-            pixel[1] = channel(value, image->green_mask);
-            pixel[2] = channel(value, image->blue_mask);
-            if (alpha)
-                pixel[3] = 255;
-        }
+        return failedCapture("the rectangle is empty");
+    const XImageHolder image = readXImage(display, DefaultRootWindow(display), x, y, width, height);
+    if (!image)
+        return captureRefusedRectangle(display, x, y, width, height, alpha, out);
+    copyRgb(*image, alpha, out);
     DesktopCapture capture;
     capture.source = DesktopCapture::Source::Screen;
     return capture;

@@ -4,11 +4,10 @@
 #include "screenshot_widget.h"
 
 #include "preview_widget_form.h"
-#include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "screenshot_mapping.h"
 #include "SLMRendererBGFX/slm_renderer.h"
 
-#include <QImage>
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimerEvent>
@@ -22,16 +21,19 @@ constexpr int kCaptureIntervalMs = 100;
 constexpr int kStripeWidth = 16;
 constexpr uint8_t kStripe[2][3] = {{150, 40, 40}, {50, 50, 50}};
 
-void hatchUnread(std::vector<uint8_t>& rgb, const std::vector<uint8_t>& unread, int width)
+// The stripes lie across the SLM screen wherever the part read begins.
+void hatchUnread(uint8_t* rgb, const std::vector<uint8_t>& unread, const QRect& part)
 {
     for (size_t i = 0; i < unread.size(); ++i) {
         if (!unread[i])
             continue;
-        const int x = int(i % size_t(width)), y = int(i / size_t(width));
+        const int x = part.x() + int(i % size_t(part.width())), y = part.y() + int(i / size_t(part.width()));
         const uint8_t* stripe = kStripe[((x + y) / kStripeWidth) % 2];
         std::copy(stripe, stripe + 3, &rgb[i * 3]);
     }
 }
+
+constexpr int kNoteMargin = 6;
 
 } // namespace
 
@@ -47,31 +49,44 @@ void SLMRendererScreenshotWidget::setCapturing(bool on)
     if (on && timerId_ == -1) {
         // A capture started anew tells the log again what it cannot show.
         reading_ = Reading::NotYet;
+        paintPending_ = false;
+        reader_ = std::make_unique<DesktopReader>();
         show();
         timerId_ = startTimer(kCaptureIntervalMs, Qt::CoarseTimer);
     } else if (!on && timerId_ != -1) {
         killTimer(timerId_);
         timerId_ = -1;
         hide();
+        // Its pixels are the reader's.
+        capture_ = QImage();
+        capturedPart_ = QRect();
+        reader_.reset();
     }
 }
 
 void SLMRendererScreenshotWidget::setZoom(float zoom)
 {
     zoom_ = zoom;
-    repaint();
+    showAnew();
 }
 
 void SLMRendererScreenshotWidget::setFit(bool fit)
 {
     fit_ = fit;
-    repaint();
+    showAnew();
 }
 
 void SLMRendererScreenshotWidget::setScroll(int x, int y)
 {
     scrollX_ = x;
     scrollY_ = y;
+    showAnew();
+}
+
+void SLMRendererScreenshotWidget::showAnew()
+{
+    if (timerId_ != -1)
+        captureShownPart();
     repaint();
 }
 
@@ -82,34 +97,63 @@ QPaintEngine* SLMRendererScreenshotWidget::paintEngine() const
 
 void SLMRendererScreenshotWidget::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != timerId_ || !renderer_)
+    if (event->timerId() != timerId_)
+        return;
+    // No more often than it can be drawn; and a dialog's loop on the main
+    // thread (GTK's file dialog among them) would starve beside it.
+    if (paintPending_ || QApplication::activeModalWidget())
+        return;
+    captureShownPart();
+    paintPending_ = true;
+    update();
+}
+
+QRect SLMRendererScreenshotWidget::pictureArea() const
+{
+    if (note_.isEmpty())
+        return rect();
+    const QRect text = fontMetrics().boundingRect(
+        QRect(kNoteMargin, kNoteMargin, width() - 2 * kNoteMargin, height()), Qt::TextWordWrap, note_);
+    const int top = text.bottom() + kNoteMargin;
+    return QRect(0, top, width(), height() - top);
+}
+
+void SLMRendererScreenshotWidget::captureShownPart()
+{
+    if (!renderer_ || !reader_)
         return;
     // Read on every tick: the SLM screen may have changed its mode.
     const SLMRenderer::ScreenRect screen = renderer_->screenRect();
     if (screen.width < 1 || screen.height < 1)
         return;
-    const size_t rowBytes = size_t(screen.width) * 3;
-    pixels_.resize(rowBytes * size_t(screen.height));
-    const DesktopCapture read =
-        captureDesktopPicture(screen.x, screen.y, screen.width, screen.height, false, pixels_.data());
-    switch (read.source) {
+    slmSize_ = QSize(screen.width, screen.height);
+    const QRect area = pictureArea();
+    const QRect part = area.isEmpty() ? QRect(QPoint(0, 0), slmSize_) :
+                                        mapScreenshot(slmSize_, area.size(), fit_, zoom_, scrollX_, scrollY_)
+                                            .source.intersected(QRect(QPoint(0, 0), slmSize_));
+    // The reader reuses its memory for the next picture.
+    capture_ = QImage();
+    capturedPart_ = QRect();
+    if (part.isEmpty())
+        return;
+    const DesktopReader::Picture read = reader_->read(screen.x + part.x(), screen.y + part.y(), part.width(),
+                                                     part.height());
+    switch (read.capture.source) {
     case DesktopCapture::Source::Nothing:
         // A picture of before would pass for the SLM screen of now.
-        capture_ = QPixmap();
-        tell(Reading::Nothing, read.shortfall());
-        repaint();
+        tell(Reading::Nothing, read.capture.shortfall());
         return;
     case DesktopCapture::Source::Screen:
         tell(Reading::Screen, {});
         break;
     case DesktopCapture::Source::Windows:
-        hatchUnread(pixels_, read.unread, screen.width);
-        tell(read.unread.empty() ? Reading::XWindows : Reading::XWindowsInPart, read.shortfall());
+        hatchUnread(read.pixels, read.capture.unread, part);
+        tell(read.capture.unread.empty() ? Reading::XWindows : Reading::XWindowsInPart, read.capture.shortfall());
         break;
     }
-    const QImage image(pixels_.data(), screen.width, screen.height, qsizetype(rowBytes), QImage::Format_RGB888);
-    capture_ = QPixmap::fromImage(image);
-    repaint();
+    capture_ = QImage(read.pixels, read.width, read.height, qsizetype(read.rowBytes),
+                      read.rgbWords ? QImage::Format_RGB32 : QImage::Format_RGB888);
+    capturedPart_ = part;
 }
 
 void SLMRendererScreenshotWidget::tell(Reading reading, const std::string& shortfall)
@@ -156,24 +200,24 @@ void SLMRendererScreenshotWidget::tell(Reading reading, const std::string& short
 
 void SLMRendererScreenshotWidget::paintEvent(QPaintEvent* event)
 {
+    paintPending_ = false;
     QPainter painter(this);
     painter.fillRect(event->rect(), background_);
     if (width() < 1 || height() < 1)
         return;
     // The note across the top, the picture below it: nothing of the picture is hidden.
-    int top = 0;
+    const QRect area = pictureArea();
     if (!note_.isEmpty()) {
-        constexpr int margin = 6;
-        const QRect text = painter.boundingRect(QRect(margin, margin, width() - 2 * margin, height()),
-                                                Qt::TextWordWrap, note_);
-        top = text.bottom() + margin;
-        painter.fillRect(QRect(0, 0, width(), top), QColor(48, 48, 48));
+        painter.fillRect(QRect(0, 0, width(), area.top()), QColor(48, 48, 48));
         painter.setPen(Qt::white);
-        painter.drawText(text, Qt::TextWordWrap, note_);
+        painter.drawText(QRect(kNoteMargin, kNoteMargin, width() - 2 * kNoteMargin, area.top() - kNoteMargin),
+                         Qt::TextWordWrap, note_);
     }
-    if (capture_.isNull() || height() - top < 1)
+    if (capture_.isNull() || area.isEmpty())
         return;
-    const ScreenshotMapping mapping =
-        mapScreenshot(capture_.size(), QSize(width(), height() - top), fit_, zoom_, scrollX_, scrollY_);
-    painter.drawPixmap(mapping.target.translated(0, top), capture_, mapping.source);
+    // Mapped as the whole SLM screen would be; what lies beyond the part
+    // read (the SLM screen's edge) Qt leaves out.
+    const ScreenshotMapping mapping = mapScreenshot(slmSize_, area.size(), fit_, zoom_, scrollX_, scrollY_);
+    painter.drawImage(mapping.target.translated(area.topLeft()), capture_,
+                      mapping.source.translated(-capturedPart_.topLeft()));
 }

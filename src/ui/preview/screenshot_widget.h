@@ -1,17 +1,24 @@
 #pragma once
-// The capture view: every 100 ms it copies the SLM screen's rectangle from
-// the desktop and paints the copy, fitted, or zoomed and scrolled like the
-// real-time preview. What it cannot show of the SLM screen it says in a note
+// The capture view: every 100 ms it reads the part of the SLM screen's
+// rectangle of the desktop that it shows and paints it, fitted, or zoomed and
+// scrolled like the real-time preview. It costs the main thread what it
+// must: the pixels go from the X server into the picture without a copy
+// where the server shares memory, and a tick is skipped while the picture
+// before still waits to be painted or while a modal dialog runs its loop on
+// the main thread. What it cannot show of the SLM screen it says in a note
 // above the picture, and in the log when that changes.
 
+#include "SLMRendererBGFX/platform/desktop_reader.h"
+
 #include <QColor>
-#include <QPixmap>
+#include <QImage>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 class SLMRenderer;
 
@@ -29,7 +36,10 @@ public:
 
     // -1 while not capturing.
     int timerId() const { return timerId_; }
-    const QPixmap& capture() const { return capture_; }
+    // The part of the SLM screen read last (its pixels change with the next
+    // read), and where it lies in the SLM screen.
+    const QImage& capture() const { return capture_; }
+    QRect capturedPart() const { return capturedPart_; }
     // What the view says above the picture; empty while it shows the whole SLM screen.
     const QString& note() const { return note_; }
 
@@ -43,17 +53,29 @@ private:
     // What the last capture could read, as far as the user is told of it.
     enum class Reading { NotYet, Screen, XWindows, XWindowsInPart, Nothing };
     void tell(Reading reading, const std::string& shortfall);
+    // Reads what the view shows of the SLM screen now.
+    void captureShownPart();
+    // A setting changed what the view shows: read it and paint it at once.
+    void showAnew();
+    // Where the picture goes: the view below the note.
+    QRect pictureArea() const;
 
     SLMRenderer* renderer_ = nullptr;
     QColor background_{0, 0, 0, 255};
-    QPixmap capture_;
+    // While capturing: it keeps the memory it shares with the X server.
+    std::unique_ptr<DesktopReader> reader_;
+    // The reader's pixels, not copied.
+    QImage capture_;
+    QRect capturedPart_;
+    // The SLM screen's size at the last read.
+    QSize slmSize_;
+    // The picture read last has not been painted yet.
+    bool paintPending_ = false;
     int timerId_ = -1;
     float zoom_ = 1.0f;
     int scrollX_ = 0;
     int scrollY_ = 0;
     bool fit_ = false;
-    // The desktop's pixels of the last tick, RGB24; kept for the next.
-    std::vector<uint8_t> pixels_;
     QString note_;
     Reading reading_ = Reading::NotYet;
     std::string failure_;

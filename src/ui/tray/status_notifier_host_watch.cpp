@@ -4,11 +4,14 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusVariant>
 
 namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+// As long as the process waits for the session bus itself at start-up.
+constexpr int answerPatienceMs = 1000;
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 
 QDBusMessage hostRegisteredQuestion()
@@ -40,9 +43,18 @@ StatusNotifierHostWatch::StatusNotifierHostWatch()
 
 bool StatusNotifierHostWatch::present()
 {
-    if (!bus_.isConnected() || !bus_.interface()->isServiceRegistered(watcherService))
+    if (!bus_.isConnected())
         return false;
-    return saysRegistered(bus_.call(hostRegisteredQuestion()));
+    QDBusMessage watcherThere = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    watcherThere << watcherService;
+    // Asked at start-up: a watcher that does not answer is taken for none,
+    // and its signal tells of a host later.
+    const QDBusReply<bool> owned = bus_.call(watcherThere, QDBus::Block, answerPatienceMs);
+    if (!owned.isValid() || !owned.value())
+        return false;
+    return saysRegistered(bus_.call(hostRegisteredQuestion(), QDBus::Block, answerPatienceMs));
 }
 
 void StatusNotifierHostWatch::askWatcher()

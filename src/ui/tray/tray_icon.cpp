@@ -6,6 +6,8 @@
 #include "about/about_dialog.h"
 #include "moniselect/src/lib/ui/device_selection.h"
 #include "about/product_facts.h"
+#include "process/dialogs_at_termination.h"
+#include "process/message_box.h"
 
 #include <QAction>
 #include <QCursor>
@@ -337,8 +339,15 @@ void TrayIcon::onDeviceLost()
                  QStringLiteral("The SLM device was disconnected. Please reconnect it."), QSystemTrayIcon::Critical);
 }
 
-void TrayIcon::quit()
+void TrayIcon::endDialogs()
 {
     CloseDeviceSelection();
+    answer_message_boxes_at_termination();
+    cancel_dialogs_at_termination();
+}
+
+void TrayIcon::quit()
+{
+    endDialogs();
     quitHook_();
 }

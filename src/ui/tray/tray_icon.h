@@ -78,6 +78,13 @@ public:
     const QSystemTrayIcon* systemTrayIcon() const { return systemTrayIcon_ ? &*systemTrayIcon_ : nullptr; }
     // What "Close SLM Window" calls; installed and withdrawn by serving.
     QuitHook& quitHook() { return quitHook_; }
+    // Main thread only, at every ordered end (the client's quit, "Close SLM
+    // Window", SIGTERM): lets the main thread out of the loops that wait for
+    // the user, so that it comes back to the main loop and the shut-down.
+    // Closes the device selection dialog, answers the message boxes and
+    // cancels the other modal dialogs as their Cancel does, those open now
+    // and those that open later.
+    void endDialogs();
 
     void queueMessage(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon);
 

@@ -1,8 +1,8 @@
-// SIGTERM's cancel of the modal dialogs, in a program of its own: once
+// The ordered end's cancel of the modal dialogs, in a program of its own: once
 // given, it holds for the rest of the process. The end-to-end test
-// (sigterm_with_dialog_end_to_end_test) takes it through the real process's
-// dialogs; here a dialog that opens after SIGTERM, which no test can time
-// in the real process.
+// (ordered_end_with_dialog_end_to_end_test) takes it through the real
+// process's dialogs; here a dialog that opens after the end began, which no
+// test can time in the real process.
 
 #include "dialogs_at_termination.h"
 
@@ -30,8 +30,8 @@ TEST(DialogsAtTermination, OpenModalDialogsAndLaterOnesAreCancelledOthersStay)
     beside.setWindowTitle(QStringLiteral("Colour Matrix"));
     beside.show();
 
-    // SIGTERM's watch queues the cancel into the main thread's loop; here it
-    // comes while the dialog runs its own.
+    // Every ordered end reaches the main thread through its event loop;
+    // here the cancel comes while the dialog runs its own.
     QDialog open;
     QTimer::singleShot(0, &open, [] { cancel_dialogs_at_termination(); });
     EXPECT_EQ(runModally(open), QDialog::Rejected);

@@ -1,4 +1,4 @@
-// SIGTERM's answer to the message boxes, in a program of its own: once
+// The ordered end's answer to the message boxes, in a program of its own: once
 // given, it holds for the rest of the process.
 
 #include "message_box.h"
@@ -16,7 +16,7 @@ TEST(MessageBoxAtTermination, TheOpenBoxTakesItsFirstButtonAndLaterBoxesAreNotSh
 {
     unsetenv("PIXOLUNE_NONINTERACTIVE");
     int shown = 0;
-    // SIGTERM's watch queues the answer into the main loop; here it comes
+    // Every ordered end reaches the main loop through its events; here it comes
     // once the first box is up. A box up for 10 s is ended without an answer,
     // so no run hangs.
     QTimer poll;

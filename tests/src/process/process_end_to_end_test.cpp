@@ -15,10 +15,31 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <thread>
 
 namespace {
+
+// The processes whose environment holds this HOME (a run's own), as "pid name".
+std::vector<std::string> processesWithHome(const fs::path& home)
+{
+    const std::string wanted = "HOME=" + home.string();
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        const std::string variables((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+        if (variables.find('\0' + wanted + '\0') == std::string::npos && variables.rfind(wanted + '\0', 0) != 0)
+            continue;
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        found.push_back(entry.path().filename().string() + " " + name);
+    }
+    return found;
+}
 
 TEST_F(EndToEnd, OptionsThatCannotStartTheProcessEndIt)
 {
@@ -147,7 +168,7 @@ TEST_F(EndToEnd, SigtermAnswersTheMessageBoxOfAMissingPort)
 
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait_exit(), 30);
-    EXPECT_NE(run.log().find("The message box \"Pixolune\" is answered \"OK\" at SIGTERM."), std::string::npos)
+    EXPECT_NE(run.log().find("The message box \"Pixolune\" is answered \"OK\" as the process ends."), std::string::npos)
         << run.log();
 }
 
@@ -385,3 +406,24 @@ TEST_F(EndToEnd, AClientThatLeavesLeavesTheProcessIdleAndEndable)
 }
 
 } // namespace
+
+// Where no D-Bus session bus is set (a bare X server, a remote X session),
+// D-Bus's autolaunch would start one for the process (Qt's D-Bus, GTK's
+// accessibility bridge under Qt's GTK theme), and on it GTK's accessibility
+// bus and its registry: the process ends and leaves none of them running.
+TEST_F(EndToEnd, WithoutASessionBusTheProcessLeavesNothingRunning)
+{
+    environment = {"XDG_CURRENT_DESKTOP=GNOME"};
+    unset = {"DBUS_SESSION_BUS_ADDRESS", "NO_AT_BRIDGE"};
+    pixolune_process& run = startOnSlm();
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk);
+    // The preview, with its GTK theme.
+    ASSERT_TRUE(sdk->show_preview_at(100, 100, 640, 400));
+    ASSERT_TRUE(eventually([] { return x_windows::find("SLM Preview").has_value(); }, patience, 20ms));
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+    std::vector<std::string> left;
+    EXPECT_TRUE(eventually([&] { return (left = processesWithHome(run.home())).empty(); }, patience, 100ms))
+        << ::testing::PrintToString(left);
+}

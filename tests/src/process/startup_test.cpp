@@ -5,6 +5,9 @@
 #include "startup.h"
 
 #include "exit_codes.h"
+#include "session_bus_address.h"
+#include "support/session_bus.h"
+#include "support/silent_socket.h"
 #include "process/support/log.h"
 #include "process_texts.h"
 #include "SLMRendererBGFX/slm_renderer.h"
@@ -18,8 +21,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <string>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +55,54 @@ TEST(Startup, SignalsOfTheConsoleAndOfClosedSocketsDoNotEndTheProcess)
     EXPECT_EQ(write(pair[0], "x", 1), -1);
     EXPECT_EQ(errno, EPIPE);
     close(pair[0]);
+}
+
+// D-Bus's autolaunch starts a session bus that outlives the process where
+// none is set, and the first connection to a bus that never answers waits
+// for good: the process then sets one that nothing connects to. A bus that
+// answers, set or the user's own, is left to the libraries.
+TEST(Startup, TheSessionBusIsOneThatAnswersOrNone)
+{
+    const fs::path runtime = fs::temp_directory_path() / ("session_bus_" + std::to_string(::getpid()));
+    fs::create_directories(runtime / "answering");
+    fs::create_directories(runtime / "silent");
+    const std::string harnessRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    const session_bus answering;
+    ASSERT_FALSE(answering.address().empty()) << "the session bus did not start";
+    // Its address is "unix:path=...,guid=...".
+    const std::string& address = answering.address();
+    const size_t path = address.find("path=") + 5;
+    fs::create_symlink(address.substr(path, address.find(',', path) - path), runtime / "answering" / "bus");
+    const silent_socket silent(runtime / "silent" / "bus");
+    ASSERT_TRUE(silent.bound());
+    const std::string silentAddress = "unix:path=" + (runtime / "silent" / "bus").string();
+    const struct {
+        const char* name;
+        std::optional<std::string> address;
+        const char* userBus;
+        std::optional<std::string> taken;
+    } cases[] = {
+        {"none set", std::nullopt, "none", "disabled:"},
+        {"set empty", "", "none", "disabled:"},
+        {"the user's bus", std::nullopt, "answering", std::nullopt},
+        {"the user's bus, which never answers", std::nullopt, "silent", "disabled:"},
+        {"one that answers", answering.address(), "none", answering.address()},
+        {"one that never answers", silentAddress, "answering", "disabled:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.address)
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", c.address->c_str(), 1);
+        else
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ::setenv("XDG_RUNTIME_DIR", (runtime / c.userBus).c_str(), 1);
+        settle_session_bus();
+        const char* taken = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        EXPECT_EQ(taken ? std::optional<std::string>(taken) : std::nullopt, c.taken);
+    }
+    fs::remove_all(runtime);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::setenv("XDG_RUNTIME_DIR", harnessRuntime.c_str(), 1);
 }
 
 // The harness gives every test program a HOME of its own.

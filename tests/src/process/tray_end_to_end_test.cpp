@@ -7,6 +7,7 @@
 #include "support/eventually.h"
 #include "support/occurrences.h"
 #include "support/session_bus.h"
+#include "support/silent_socket.h"
 #include "support/status_notifier_desktop.h"
 #include "support/ui_shot_file.h"
 #include "support/x_windows.h"
@@ -156,6 +157,29 @@ TEST_F(TrayEndToEnd, AStatusNotifierHostShowsTheItemAndItsMenuWorks)
         EXPECT_EQ(occurrences(run.log(), trayStarted), hostFirst ? 0u : 1u) << run.log();
         environment.clear();
     }
+}
+
+// A session bus that never answers (a socket that takes no connection, as a
+// hung bus daemon's): the process waits for it no longer than for the other
+// desktop services at start-up, says so, serves, and ends as asked.
+TEST_F(TrayEndToEnd, ASessionBusThatNeverAnswersHoldsNothingUp)
+{
+    const fs::path socket = fs::temp_directory_path() / ("silent_bus_" + std::to_string(::getpid()));
+    const silent_socket bus(socket);
+    ASSERT_TRUE(bus.bound());
+    const std::string address = "unix:path=" + socket.string();
+    environment = {"DBUS_SESSION_BUS_ADDRESS=" + address};
+    pixolune_process& run = startOnSlm();
+    auto sdk = configuredClient();
+    ASSERT_TRUE(sdk);
+    EXPECT_TRUE(run.logged("[WRN] The D-Bus session bus at \"" + address +
+                               "\" does not answer within 1000 ms: the process runs without one "
+                               "(DBUS_SESSION_BUS_ADDRESS=disabled:); the tray icon shows only in an XEmbed tray.",
+                           patience))
+        << run.log();
+    EXPECT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+    fs::remove(socket);
 }
 
 } // namespace

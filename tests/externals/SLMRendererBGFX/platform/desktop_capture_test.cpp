@@ -1,14 +1,18 @@
 // The desktop capture on a rootless Xwayland (weston's, on the test's Xvfb),
-// whose screen cannot be read: the capture is made of the X windows over the
-// rectangle, the SLM window first, and says what it could not read.
+// whose screen cannot be read: the capture, and the desktop reader's
+// picture, are made of the X windows over the rectangle, the SLM window
+// first, and say what they could not read.
 
 #include "platform/desktop_capture.h"
+#include "platform/desktop_reader.h"
 #include "platform/native_window.h"
 #include "support/wayland_desktop.h"
 
 #include <bgfx_gl/x11.h>
 // Before Xlib's headers, whose macros (None) it would trip over.
 #include <gtest/gtest.h>
+
+#include "filled_window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -36,60 +40,6 @@ Rgb slmPixel(int x, int y)
 {
     return {uint8_t(x * 3 + y), uint8_t(x + y * 5), uint8_t(x * 7 + y * 11)};
 }
-
-// An override-redirect window at the rectangle whose pixels are
-// `pixel(x, y)`, 0xAARRGGBB (premultiplied) when it is 32 bits deep, else 0xRRGGBB.
-class FilledWindow {
-public:
-    FilledWindow(Display* display, int x, int y, int width, int height, bool translucent,
-                 const std::function<unsigned long(int, int)>& pixel)
-        : display_(display)
-    {
-        const int screen = DefaultScreen(display);
-        XVisualInfo visual{};
-        visual.visual = DefaultVisual(display, screen);
-        visual.depth = DefaultDepth(display, screen);
-        XSetWindowAttributes attributes{};
-        unsigned long mask = CWOverrideRedirect | CWBorderPixel | CWBackPixel;
-        attributes.override_redirect = True;
-        if (translucent) {
-            if (!XMatchVisualInfo(display, screen, 32, TrueColor, &visual))
-                return;
-            attributes.colormap = XCreateColormap(display, DefaultRootWindow(display), visual.visual, AllocNone);
-            mask |= CWColormap;
-        }
-        window_ = XCreateWindow(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), 0,
-                                visual.depth, InputOutput, visual.visual, mask, &attributes);
-        XMapRaised(display, window_);
-        // Drawn once mapped: a rootless Xwayland gives a window its pixels then.
-        XImage* image = XCreateImage(display, visual.visual, unsigned(visual.depth), ZPixmap, 0, nullptr,
-                                     unsigned(width), unsigned(height), 32, 0);
-        image->data = static_cast<char*>(std::calloc(size_t(image->bytes_per_line), size_t(height)));
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column)
-                XPutPixel(image, column, row, pixel(column, row));
-        GC gc = XCreateGC(display, window_, 0, nullptr);
-        XPutImage(display, window_, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
-        XFreeGC(display, gc);
-        XDestroyImage(image);
-        XSync(display, False);
-    }
-    FilledWindow(const FilledWindow&) = delete;
-    FilledWindow& operator=(const FilledWindow&) = delete;
-    ~FilledWindow()
-    {
-        if (window_) {
-            XDestroyWindow(display_, window_);
-            XSync(display_, False);
-        }
-    }
-
-    bool made() const { return window_ != 0; }
-
-private:
-    Display* display_;
-    Window window_ = 0;
-};
 
 unsigned long packed(const Rgb& rgb)
 {
@@ -192,6 +142,19 @@ TEST_F(DesktopCaptureOnXwayland, TheXWindowsOverTheRectangleSLMWindowFirst)
         }
         std::vector<uint8_t> rgb(size_t(c.width) * size_t(c.height) * 3);
         EXPECT_TRUE(captureDesktop(kSlmX + c.x, c.y, c.width, c.height, false, rgb.data()));
+
+        DesktopReader reader;
+        const DesktopReader::Picture read = reader.read(kSlmX + c.x, c.y, c.width, c.height);
+        EXPECT_EQ(read.capture.source, DesktopCapture::Source::Windows) << read.capture.shortfall();
+        EXPECT_TRUE(read.capture.whole()) << read.capture.shortfall();
+        ASSERT_TRUE(read.pixels && !read.rgbWords);
+        size_t differing = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const uint8_t* got = read.pixels + size_t(y) * read.rowBytes + size_t(x) * 3;
+                differing += Rgb{got[0], got[1], got[2]} != expected(c.x + x, c.y + y);
+            }
+        EXPECT_EQ(differing, 0u) << "the reader's picture";
     }
 }
 

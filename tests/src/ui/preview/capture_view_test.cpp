@@ -49,7 +49,7 @@ TEST(CaptureViewOnXwayland, WhatNoXWindowCoversIsHatchedAndSaid)
     view.resize(400, 200);
     view.setCapturing(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.capture().isNull(); }, 10000));
-    const QImage picture = view.capture().toImage();
+    const QImage picture = view.capture().copy();
     ASSERT_EQ(picture.size(), QSize(width, height));
     size_t hatched = 0, green_ = 0, other = 0;
     for (int y = 0; y < height; ++y)

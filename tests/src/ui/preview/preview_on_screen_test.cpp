@@ -9,6 +9,7 @@
 #include "SLMRendererBGFX/platform/desktop_capture.h"
 #include "preview/preview_surface.h"
 #include "preview/preview_widget_form.h"
+#include "preview/screenshot_mapping.h"
 #include "preview/screenshot_widget.h"
 #include "SLMRendererBGFX/data/slm_data_bgfx.h"
 #include "SLMRendererBGFX/slm_renderer_bgfx.h"
@@ -26,7 +27,10 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPalette>
 #include <QScrollBar>
 #include <QToolButton>
@@ -356,6 +360,64 @@ TEST_F(PreviewOnScreenTest, SaveWritesTheShownPatternAlsoWhereAWindowCoveredTheS
         differing += std::memcmp(saved.constScanLine(y), &expected[size_t(y) * size_t(saved.width()) * 3],
                                  size_t(saved.width()) * 3) != 0;
     EXPECT_EQ(differing, 0) << "rows differing from the pattern";
+}
+
+// At a zoom the view reads only the part of the SLM screen it shows, and
+// draws it as the whole screen's capture, mapped as before, is drawn: pixel
+// for pixel, also where the part shown reaches beyond the screen's edges.
+TEST(CaptureView, ReadsOnlyWhatItShowsAndDrawsItAsTheWholeCaptureWouldBe)
+{
+    const QRect slmRect(kSlmX, 0, 640, 480);
+    PreviewRenderer slm;
+    slm.renderer.open(slmRect.x(), slmRect.y(), slmRect.width(), slmRect.height(), slmRect.width(),
+                      slmRect.height(), true);
+    // Over the SLM screen a picture whose neighbouring pixels differ in every channel.
+    QImage picture(slmRect.size(), QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 3 + y) & 0xFF, (x + y * 5) & 0xFF, (x * 7 + y * 11) & 0xFF));
+    QLabel over;
+    over.setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    over.setPixmap(QPixmap::fromImage(picture));
+    over.setGeometry(slmRect);
+    over.show();
+    const QImage onScreen = picture.convertToFormat(QImage::Format_RGB888);
+    const std::vector<uint8_t> expected(onScreen.constBits(), onScreen.constBits() + onScreen.sizeInBytes());
+    ASSERT_TRUE(processEventsUntil([&] { return desktop(slmRect) == expected; }));
+    const QPixmap whole = QPixmap::fromImage(onScreen);
+
+    SLMRendererScreenshotWidget view(nullptr);
+    view.setRenderer(&slm.renderer);
+    view.resize(400, 300);
+    view.setCapturing(true);
+    const struct {
+        const char* name;
+        bool fit;
+        float zoom;
+        int scrollX, scrollY;
+    } cases[] = {
+        {"fitted", true, 1.0f, 0, 0},
+        {"1:1", false, 1.0f, 0, 0},
+        {"x2, scrolled", false, 2.0f, -37, 21},
+        {"x3, scrolled beyond the left edge", false, 3.0f, 330, -10},
+        {"x0.5", false, 0.5f, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.setFit(c.fit);
+        view.setZoom(c.zoom);
+        view.setScroll(c.scrollX, c.scrollY);
+        const ScreenshotMapping mapping =
+            mapScreenshot(slmRect.size(), view.size(), c.fit, c.zoom, c.scrollX, c.scrollY);
+        const QRect shown = mapping.source.intersected(QRect(QPoint(0, 0), slmRect.size()));
+        ASSERT_TRUE(processEventsUntil([&] { return view.capturedPart() == shown; }))
+            << "read " << view.capturedPart().width() << "x" << view.capturedPart().height();
+        QImage reference(view.size(), QImage::Format_RGB32);
+        reference.fill(Qt::black);
+        QPainter(&reference).drawPixmap(mapping.target, whole, mapping.source);
+        EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32), reference);
+    }
+    view.setCapturing(false);
 }
 
 TEST(CaptureView, FollowsTheSlmScreenRectangleOnEveryTick)

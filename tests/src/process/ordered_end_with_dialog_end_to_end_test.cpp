@@ -1,18 +1,25 @@
-// SIGTERM while a modal dialog of the preview holds the main thread in a
-// loop of its own: the real process under a window manager (openbox), the
-// preview shown by the client's message 40, the dialog opened with XTest's
-// keys and clicks as a user opens it. The process ends through its ordered
-// shut-down with the exit code of a SIGTERM without the dialog; the dialog
-// is cancelled as its Cancel would, so a file it was asked to replace is
-// left as it was. The file dialogs are Qt's own (a KDE desktop without
-// KDE's Qt theme) and GTK's, which Qt's GTK theme opens on GNOME's desktop.
+// Every ordered end while a modal dialog of the preview holds the main
+// thread in a loop of its own: SIGTERM, the client's quit (message 30 with
+// action 0) and the tray's "Close SLM Window", clicked in the menu that a
+// StatusNotifierItem host shows (a tray whose icon window Qt's modality
+// blocks gives the user no menu while the dialog is open). The real process
+// under a window manager (openbox), the preview shown by the client's
+// message 40, the dialog opened with XTest's keys and clicks as a user opens
+// it. The process ends through its ordered shut-down with the exit code of
+// the same end without the dialog; the dialog is cancelled as its Cancel
+// would, so a file it was asked to replace is left as it was. The file
+// dialogs are Qt's own (a KDE desktop without KDE's Qt theme) and GTK's,
+// which Qt's GTK theme opens on GNOME's desktop.
 
 #include "end_to_end_fixture.h"
+#include "focused_window.h"
 
 #include "support/eventually.h"
 #include "support/file_text.h"
 #include "support/occurrences.h"
 #include "support/screen_picture.h"
+#include "support/session_bus.h"
+#include "support/status_notifier_desktop.h"
 #include "support/ui_shot_file.h"
 #include "support/window_manager.h"
 #include "support/x_windows.h"
@@ -30,6 +37,12 @@ constexpr int previewX = 100, previewY = 100, previewWidth = 640, previewHeight 
 // The preview's tool bar across its top.
 constexpr int toolBarHeight = 32;
 
+enum class End {
+    sigterm,
+    clientsQuit,
+    traysClose,
+};
+
 enum class Opened {
     // "Save Image Data": the keyboard focus is on the preview's first control
     // when it shows; the save button is the sixth.
@@ -44,6 +57,7 @@ enum class Opened {
 
 struct Case {
     const char* shot;
+    End end;
     const char* desktop;
     Opened opened;
     const char* title;
@@ -52,14 +66,24 @@ struct Case {
 };
 
 const Case cases[] = {
-    {"sigterm-with-qt-file-dialog", "KDE", Opened::saveDialog, "Save Image Data", 1},
-    {"sigterm-with-gtk-file-dialog", "GNOME", Opened::saveDialog, "Save Image Data", 1},
-    {"sigterm-with-qt-replace-question", "KDE", Opened::replaceQuestion, "Save Image Data", 2},
-    {"sigterm-with-gtk-replace-question", "GNOME", Opened::replaceQuestion, "Save Image Data", 2},
-    {"sigterm-with-data-id-dialog", "KDE", Opened::dataIdDialog, "Data ID", 1},
+    {"sigterm-with-qt-file-dialog", End::sigterm, "KDE", Opened::saveDialog, "Save Image Data", 1},
+    {"sigterm-with-gtk-file-dialog", End::sigterm, "GNOME", Opened::saveDialog, "Save Image Data", 1},
+    {"sigterm-with-qt-replace-question", End::sigterm, "KDE", Opened::replaceQuestion, "Save Image Data", 2},
+    {"sigterm-with-gtk-replace-question", End::sigterm, "GNOME", Opened::replaceQuestion, "Save Image Data", 2},
+    {"sigterm-with-data-id-dialog", End::sigterm, "KDE", Opened::dataIdDialog, "Data ID", 1},
+    {"clients-quit-with-qt-file-dialog", End::clientsQuit, "KDE", Opened::saveDialog, "Save Image Data", 1},
+    {"clients-quit-with-gtk-file-dialog", End::clientsQuit, "GNOME", Opened::saveDialog, "Save Image Data", 1},
+    {"clients-quit-with-qt-replace-question", End::clientsQuit, "KDE", Opened::replaceQuestion, "Save Image Data", 2},
+    {"clients-quit-with-gtk-replace-question", End::clientsQuit, "GNOME", Opened::replaceQuestion, "Save Image Data",
+     2},
+    {"trays-close-with-qt-file-dialog", End::traysClose, "KDE", Opened::saveDialog, "Save Image Data", 1},
+    {"trays-close-with-gtk-file-dialog", End::traysClose, "GNOME", Opened::saveDialog, "Save Image Data", 1},
+    {"trays-close-with-qt-replace-question", End::traysClose, "KDE", Opened::replaceQuestion, "Save Image Data", 2},
+    {"trays-close-with-gtk-replace-question", End::traysClose, "GNOME", Opened::replaceQuestion, "Save Image Data",
+     2},
 };
 
-class SigtermWithDialog : public EndToEnd {
+class OrderedEndWithDialog : public EndToEnd {
 protected:
     // The day's screenshots taken before, where the file dialog proposes
     // the next (the process's working folder, this test's), by the name it
@@ -94,18 +118,6 @@ protected:
         message.height = previewHeight;
         message.show = true;
         return sdk.send(message);
-    }
-
-    // Once the window with this title is shown and has the keyboard focus, the window.
-    static std::optional<x_windows::shown_window> focusedWindow(const std::string& title)
-    {
-        std::optional<x_windows::shown_window> window;
-        const auto focused = [&] {
-            return (window = x_windows::find_on_screen(title)) && x_windows::focus_within(window->id);
-        };
-        if (!eventually(focused, patience, 20ms))
-            return std::nullopt;
-        return window;
     }
 
     // The preview's tool bar once it is drawn and stays as it is.
@@ -176,11 +188,32 @@ protected:
         return asked ? dialog : std::nullopt;
     }
 
+    // The case's end: false when it could not be asked for.
+    static bool end(const Case& c, pixolune_process& run, sdk_client& sdk, status_notifier_desktop* tray)
+    {
+        switch (c.end) {
+        case End::sigterm:
+            run.signal(SIGTERM);
+            return true;
+        case End::clientsQuit:
+            return sdk.quit();
+        case End::traysClose: {
+            const QStringList items = tray->items();
+            const std::optional<dbus_menu_entry> menu = items.isEmpty() ? std::nullopt : tray->open_menu(items.front());
+            if (!menu || menu->children.empty())
+                return false;
+            const dbus_menu_entry& close = menu->children.back();
+            return close.label == QStringLiteral("Close SLM Window") && tray->click(items.front(), close.id);
+        }
+        }
+        return false;
+    }
+
     const std::string kept = "a screenshot the user keeps";
     std::vector<fs::path> earlierScreenshots;
 };
 
-TEST_F(SigtermWithDialog, EndsInOrderWhateverModalDialogHoldsTheMainThread)
+TEST_F(OrderedEndWithDialog, EndsInOrderWhateverModalDialogHoldsTheMainThread)
 {
     const window_manager manager(folder / "openbox.log", patience);
     ASSERT_TRUE(manager.ready()) << file_text(folder / "openbox.log");
@@ -188,10 +221,24 @@ TEST_F(SigtermWithDialog, EndsInOrderWhateverModalDialogHoldsTheMainThread)
         SCOPED_TRACE(c.shot);
         environment = {std::string("XDG_CURRENT_DESKTOP=") + c.desktop};
         port = unused_loopback_port();
+        // The tray's menu through a host on a session bus of the row's own.
+        std::unique_ptr<session_bus> bus;
+        std::unique_ptr<status_notifier_desktop> tray;
+        if (c.end == End::traysClose) {
+            bus = std::make_unique<session_bus>();
+            ASSERT_FALSE(bus->address().empty()) << "the session bus did not start";
+            tray = std::make_unique<status_notifier_desktop>(bus->address());
+            ASSERT_TRUE(tray->ready());
+            tray->start_host();
+            environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->address());
+        }
 
         pixolune_process& run = startOnSlm();
         auto sdk = configuredClient();
         ASSERT_TRUE(sdk);
+        if (tray) {
+            ASSERT_TRUE(eventually([&] { return !tray->items().isEmpty(); }, patience)) << "no tray icon";
+        }
         ASSERT_TRUE(showPreview(*sdk));
         const std::optional<x_windows::shown_window> preview = focusedWindow("SLM Preview");
         ASSERT_TRUE(preview) << "the preview never had the keyboard focus";
@@ -201,18 +248,17 @@ TEST_F(SigtermWithDialog, EndsInOrderWhateverModalDialogHoldsTheMainThread)
         EXPECT_TRUE(screenPicture(std::max(at.x, 0), std::max(at.y, 0), at.width, at.height)
                         .save(uiShotFile(QString::fromLatin1(c.shot))));
 
-        run.signal(SIGTERM);
+        ASSERT_TRUE(end(c, run, *sdk, tray.get())) << "the end could not be asked for";
         EXPECT_TRUE(sdk->sees_end());
         EXPECT_EQ(exitCode(), 0) << run.output();
         const std::string log = run.log();
-        std::vector<std::string> lines{"SIGTERM"};
-        lines.insert(lines.end(), std::begin(orderedShutDown), std::end(orderedShutDown));
-        EXPECT_TRUE(inOrder(log, lines)) << log;
+        EXPECT_TRUE(inOrder(log, std::vector<std::string>(std::begin(orderedShutDown), std::end(orderedShutDown))))
+            << log;
         // The main thread leaves the dialog's loop for the shut-down.
-        EXPECT_TRUE(inOrder(log, {"SIGTERM", "The dialog \"" + std::string(c.title) + "\" is cancelled at SIGTERM.",
+        EXPECT_TRUE(inOrder(log, {"The dialog \"" + std::string(c.title) + "\" is cancelled as the process ends.",
                                   "Quitting process, waiting for message loop."}))
             << log;
-        EXPECT_EQ(occurrences(log, "\" is cancelled at SIGTERM."), c.cancelled) << log;
+        EXPECT_EQ(occurrences(log, "\" is cancelled as the process ends."), c.cancelled) << log;
         for (const fs::path& file : earlierScreenshots)
             EXPECT_EQ(file_text(file), kept);
     }
