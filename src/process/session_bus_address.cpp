@@ -8,10 +8,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,17 +41,24 @@ std::string user_bus()
     return "unix:path=" + path;
 }
 
-// An address value with its %XX escapes undone.
-std::string unescaped(const std::string& value)
+// An address value with its %XX escapes undone; nullopt where an escape is
+// not two hex digits (the libraries refuse such an address too).
+std::optional<std::string> unescaped(const std::string& value)
 {
     std::string plain;
     for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '%' && i + 2 < value.size()) {
-            plain += char(std::stoi(value.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
+        if (value[i] != '%') {
             plain += value[i];
+            continue;
         }
+        unsigned char byte = 0;
+        const char* digits = value.data() + i + 1;
+        const char* end = value.data() + std::min(value.size(), i + 3);
+        const auto [stop, error] = std::from_chars(digits, end, byte, 16);
+        if (error != std::errc() || stop != digits + 2)
+            return std::nullopt;
+        plain += char(byte);
+        i += 2;
     }
     return plain;
 }
@@ -69,13 +79,13 @@ std::vector<sockaddr_un> unix_sockets(const std::string& address)
             const bool path = pair.rfind("path=", 0) == 0, abstract = pair.rfind("abstract=", 0) == 0;
             if (!path && !abstract)
                 continue;
-            const std::string name = unescaped(pair.substr(pair.find('=') + 1));
+            const std::optional<std::string> name = unescaped(pair.substr(pair.find('=') + 1));
             sockaddr_un socket{};
             socket.sun_family = AF_UNIX;
-            if (name.size() + 1 >= sizeof(socket.sun_path))
+            if (!name || name->size() + 1 >= sizeof(socket.sun_path))
                 continue;
             // An abstract name begins with a zero byte.
-            name.copy(socket.sun_path + (abstract ? 1 : 0), name.size());
+            name->copy(socket.sun_path + (abstract ? 1 : 0), name->size());
             sockets.push_back(socket);
         }
     }

@@ -88,6 +88,9 @@ TEST(Startup, TheSessionBusIsOneThatAnswersOrNone)
         {"the user's bus, which never answers", std::nullopt, "silent", "disabled:"},
         {"one that answers", answering.address(), "none", answering.address()},
         {"one that never answers", silentAddress, "answering", "disabled:"},
+        // Not an address the libraries take: theirs to refuse, not a crash here.
+        {"one with a broken escape", std::string("unix:path=/tmp/%zz"), "none", std::string("unix:path=/tmp/%zz")},
+        {"one with a cut escape", std::string("unix:path=/tmp/bus%4"), "none", std::string("unix:path=/tmp/bus%4")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
