@@ -89,6 +89,20 @@ std::optional<x_windows::place> placeOnScreen(Display* display, Window window)
     return x_windows::place{x, y, attributes.width, attributes.height};
 }
 
+// A connection of its own that hears of the root's children (top-level
+// windows and the frames that hold them): their mapping and places, and the
+// requests their clients send the window manager; null when the server
+// cannot be reached.
+Display* hearingRootChildren(const char* name = nullptr)
+{
+    Display* display = openDisplay(name).release();
+    if (!display)
+        return nullptr;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    return display;
+}
+
 } // namespace
 
 std::optional<unsigned long> x_windows::find(const std::string& title)
@@ -297,14 +311,7 @@ std::optional<bool> x_windows::asks_for_frame(unsigned long window)
 
 window_events::window_events(unsigned long window) : window_(window)
 {
-    Display* display = openDisplay().release();
-    if (!display)
-        return;
-    display_ = display;
-    // The root's substructure: the window's mapping and places, and the
-    // requests its client sends the window manager.
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    XSync(display, False);
+    display_ = hearingRootChildren();
 }
 
 window_events::~window_events()
@@ -343,14 +350,9 @@ const std::vector<std::string>& window_events::seen()
 
 titled_window_maps::titled_window_maps(std::string title, const std::string& display) : title_(std::move(title))
 {
-    Display* x = openDisplay(display.empty() ? nullptr : display.c_str()).release();
-    if (!x)
-        return;
-    display_ = x;
-    // The root's children: top-level windows and the frames that hold them.
-    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
-    XSync(x, False);
-    thread_ = std::thread([this] { watch(); });
+    display_ = hearingRootChildren(display.empty() ? nullptr : display.c_str());
+    if (display_)
+        thread_ = std::thread([this] { watch(); });
 }
 
 titled_window_maps::~titled_window_maps()
@@ -385,6 +387,34 @@ void titled_window_maps::watch()
             shown_ = int(mapped.size());
         }
     }
+}
+
+top_level_maps::top_level_maps()
+{
+    display_ = hearingRootChildren();
+}
+
+top_level_maps::~top_level_maps()
+{
+    if (display_)
+        XCloseDisplay(static_cast<Display*>(display_));
+}
+
+// The events wait on the connection until they are read: none is missed
+// between two calls.
+bool top_level_maps::seen(unsigned long window)
+{
+    auto* display = static_cast<Display*>(display_);
+    if (!display)
+        return false;
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display))
+            mapped_.insert(event.xmap.window);
+    }
+    return mapped_.count(window) > 0;
 }
 
 window_pixels::window_pixels(unsigned long window, const std::string& display) : window_(window)
@@ -487,7 +517,7 @@ screen_monitors::~screen_monitors()
     trap.ok();
 }
 
-system_tray::system_tray(int x, int y) : x_(x), y_(y)
+system_tray::system_tray(int x, int y, std::chrono::milliseconds dock_delay) : x_(x), y_(y), dock_delay_(dock_delay)
 {
     Display* display = openDisplay().release();
     if (!display)
@@ -537,19 +567,25 @@ void system_tray::serve()
     auto* display = static_cast<Display*>(display_);
     const Atom opcode = XInternAtom(display, "_NET_SYSTEM_TRAY_OPCODE", False);
     constexpr long request_dock = 0;
+    Window asking = 0;
+    std::chrono::steady_clock::time_point due;
     while (!stop_) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type != ClientMessage || event.xclient.message_type != opcode ||
-                event.xclient.data.l[1] != request_dock || docked_)
+                event.xclient.data.l[1] != request_dock || asking || icon_)
                 continue;
-            const auto icon = Window(event.xclient.data.l[2]);
-            XReparentWindow(display, icon, window_, 0, 0);
-            XResizeWindow(display, icon, icon_size, icon_size);
-            XMapRaised(display, icon);
+            asking = Window(event.xclient.data.l[2]);
+            due = std::chrono::steady_clock::now() + dock_delay_;
+        }
+        if (asking && std::chrono::steady_clock::now() >= due) {
+            XReparentWindow(display, asking, window_, 0, 0);
+            XResizeWindow(display, asking, icon_size, icon_size);
+            XMapRaised(display, asking);
             XSync(display, False);
-            docked_ = true;
+            icon_ = asking;
+            asking = 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

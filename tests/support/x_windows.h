@@ -3,15 +3,16 @@
 // end-to-end tests and the benchmarks: top-level windows found by their
 // title and resized as a window manager resizes them while the user drags an
 // edge, the link of a window's client to the X server cut as xkill cuts it,
-// what happens to a top-level window as a window manager hears of it, and a
-// system tray that takes the process's tray icon, so that a test can click
-// it; and what a window shows. Each object and call opens an X connection
+// what happens to a top-level window as a window manager hears of it, which
+// windows were shown as top-level ones, and a system tray that takes the
+// process's tray icon, so that a test can click it; and what a window shows. Each object and call opens an X connection
 // of its own ($DISPLAY unless a call names another server).
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +140,25 @@ private:
     std::vector<std::string> seen_;
 };
 
+// The windows mapped as children of the root window from the moment this is
+// made: shown on the screen as top-level windows, however briefly.
+class top_level_maps {
+public:
+    top_level_maps();
+    top_level_maps(const top_level_maps&) = delete;
+    top_level_maps& operator=(const top_level_maps&) = delete;
+    ~top_level_maps();
+
+    // False when the server could not be reached.
+    bool ready() const { return display_ != nullptr; }
+    // Whether this window was mapped as a top-level window since this was made.
+    bool seen(unsigned long window);
+
+private:
+    void* display_ = nullptr;
+    std::set<unsigned long> mapped_;
+};
+
 // The windows with a title that are mapped on an X server from the moment
 // this is made, top-level ones or ones inside a window manager's frame, as
 // the server tells of them while they come: one that comes and goes between
@@ -194,10 +214,11 @@ private:
 
 // The system tray of the screen, at (x, y) with room for one icon: it owns
 // the tray selection and takes into itself the first icon window that asks
-// to be docked.
+// to be docked, `dock_delay` after it asked (a tray on a loaded machine, or a
+// desktop's panel busy at log-in).
 class system_tray {
 public:
-    system_tray(int x, int y);
+    system_tray(int x, int y, std::chrono::milliseconds dock_delay = {});
     system_tray(const system_tray&) = delete;
     system_tray& operator=(const system_tray&) = delete;
     ~system_tray();
@@ -205,7 +226,9 @@ public:
     // False when the selection could not be taken.
     bool ready() const { return ready_; }
     // Whether an icon is docked and shown.
-    bool docked() const { return docked_.load(); }
+    bool docked() const { return icon_.load() != 0; }
+    // The docked icon's window; 0 while none is.
+    unsigned long icon() const { return icon_.load(); }
     // The middle of the icon on the screen.
     int centre_x() const { return x_ + icon_size / 2; }
     int centre_y() const { return y_ + icon_size / 2; }
@@ -217,10 +240,11 @@ private:
 
     int x_;
     int y_;
+    std::chrono::milliseconds dock_delay_;
     bool ready_ = false;
     void* display_ = nullptr;
     unsigned long window_ = 0;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> docked_{false};
+    std::atomic<unsigned long> icon_{0};
     std::thread thread_;
 };

@@ -14,6 +14,7 @@
 #include "tray_menu_clicks.h"
 
 #include <QIcon>
+#include <QPainter>
 
 namespace {
 
@@ -51,6 +52,21 @@ const dbus_menu_entry* entryLabelled(const dbus_menu_entry& menu, const QString&
     return nullptr;
 }
 
+// The enabled icon as the tray shows it: drawn over the tray's black, 0xRRGGBB row by row.
+std::vector<uint32_t> enabledIconInTray()
+{
+    QImage drawn(system_tray::icon_size, system_tray::icon_size, QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    QPainter painter(&drawn);
+    QIcon(QStringLiteral(":/trayicon.ico")).paint(&painter, drawn.rect());
+    painter.end();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            pixels.push_back(drawn.pixel(x, y) & 0xFFFFFF);
+    return pixels;
+}
+
 class TrayEndToEnd : public EndToEnd {};
 
 // Without a tray the log says so at once, with how the SLM window is closed;
@@ -83,6 +99,34 @@ TEST_F(TrayEndToEnd, WithoutATrayTheLogSaysHowToCloseAndATrayStartedLaterTakesTh
         EXPECT_TRUE(sdk->sees_end());
         environment.clear();
         unset.clear();
+    }
+}
+
+// A tray that takes the icon only a while after it asked to be docked (a
+// loaded machine, a desktop's panel busy at log-in), there before the process
+// or started after it: the icon's window is never shown on the screen on its
+// own, only in the tray, where it is drawn and its menu ends the process.
+TEST_F(TrayEndToEnd, ASlowTrayShowsTheIconOnlyInItself)
+{
+    for (const bool trayFirst : {true, false}) {
+        SCOPED_TRACE(trayFirst ? "the tray before the process" : "the tray after the process");
+        top_level_maps maps;
+        ASSERT_TRUE(maps.ready());
+        const auto slowTray = [] { return std::make_unique<system_tray>(trayX, trayY, 300ms); };
+        std::unique_ptr<system_tray> tray = trayFirst ? slowTray() : nullptr;
+        startOnSlm();
+        auto sdk = configuredClient();
+        ASSERT_TRUE(sdk);
+        if (!trayFirst)
+            tray = slowTray();
+        ASSERT_TRUE(tray->ready());
+        ASSERT_TRUE(eventually([&] { return tray->docked(); }, patience)) << "no tray icon";
+        window_pixels icon(tray->icon());
+        EXPECT_TRUE(eventually([&] { return icon.read() == enabledIconInTray(); }, patience, 20ms))
+            << "the icon is not drawn in the tray";
+        EXPECT_FALSE(maps.seen(tray->icon())) << "the icon's window was shown outside the tray";
+        ASSERT_NO_FATAL_FAILURE(closeFromTray(*tray, QStringLiteral("tray-menu-of-a-slow-tray")));
+        EXPECT_EQ(exitCode(), 0);
     }
 }
 
