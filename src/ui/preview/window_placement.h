@@ -1,0 +1,61 @@
+#pragma once
+// Where a client asked a top-level window to be, in desktop pixels, kept
+// through what the window manager does with the window. A window manager
+// that withdraws a window may leave it where its frame was, and one that
+// takes a window anew, or gives it a new frame, may put it elsewhere and
+// drop its stays-on-top state: each time the window manager has done so
+// (it wrote WM_STATE or _NET_FRAME_EXTENTS anew, or moved the window into
+// another frame), the place asked and the window's stays-on-top wish are
+// asked again. Read from the X events Qt receives for the window.
+
+#include <QAbstractNativeEventFilter>
+#include <QMargins>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+
+#include <variant>
+
+class QWidget;
+
+class WindowPlacement : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit WindowPlacement(QWidget& window);
+    ~WindowPlacement() override;
+    WindowPlacement(const WindowPlacement&) = delete;
+    WindowPlacement& operator=(const WindowPlacement&) = delete;
+
+    // The client area at the rectangle, or the frame's top left corner at
+    // the point with the size and frame the window has; asked at once.
+    void askClientArea(const QRect& area);
+    void askFrameCorner(const QPoint& corner);
+    // The window is about to be mapped from withdrawn: put where asked, for
+    // the window manager to take it there.
+    void aboutToMap();
+    // The window was just mapped: a window manager, where one runs, takes it next.
+    void mapped();
+    // Mapped, and not taken yet by the window manager that runs.
+    bool awaited() const { return awaited_; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, long* result) override;
+
+private:
+    // Whether the window manager holds the window: shown, and taken.
+    bool managed() const;
+    bool framed() const;
+    void ask();
+    // Asks again, once the events Qt has now are handled.
+    void askAgainSoon();
+
+    QWidget& window_;
+    // Nothing asked yet, the client area, or the frame's corner.
+    std::variant<std::monostate, QRect, QPoint> asked_;
+    // The frame's widths the window manager last told, without a frame and with one.
+    QMargins frames_[2];
+    QMargins extents_;
+    long state_ = 0;
+    unsigned long wmState_ = 0;
+    unsigned long frameExtents_ = 0;
+    bool awaited_ = false;
+    bool askQueued_ = false;
+};
