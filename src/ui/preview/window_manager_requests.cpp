@@ -56,9 +56,10 @@ bool movesByRequest(Display* display)
     return std::count(supported.begin(), supported.end(), atom(display, "_NET_MOVERESIZE_WINDOW")) > 0;
 }
 
-// _NET_MOVERESIZE_WINDOW: the gravity in the low byte, then which of x, y,
-// width and height are asked, from a normal application.
-void askMoveResize(Display* display, Window window, int gravity, const QRect& rect, bool sized)
+// _NET_MOVERESIZE_WINDOW with StaticGravity: the client area's own corner
+// is the reference point; x, y, width and height asked, from a normal
+// application.
+void askMoveResize(Display* display, Window window, const QRect& area)
 {
     constexpr long kX = 1 << 8, kY = 1 << 9, kWidth = 1 << 10, kHeight = 1 << 11, kFromApplication = 1 << 12;
     XEvent event{};
@@ -66,11 +67,11 @@ void askMoveResize(Display* display, Window window, int gravity, const QRect& re
     event.xclient.window = window;
     event.xclient.message_type = atom(display, "_NET_MOVERESIZE_WINDOW");
     event.xclient.format = 32;
-    event.xclient.data.l[0] = gravity | kX | kY | (sized ? kWidth | kHeight : 0) | kFromApplication;
-    event.xclient.data.l[1] = rect.x();
-    event.xclient.data.l[2] = rect.y();
-    event.xclient.data.l[3] = sized ? rect.width() : 0;
-    event.xclient.data.l[4] = sized ? rect.height() : 0;
+    event.xclient.data.l[0] = StaticGravity | kX | kY | kWidth | kHeight | kFromApplication;
+    event.xclient.data.l[1] = area.x();
+    event.xclient.data.l[2] = area.y();
+    event.xclient.data.l[3] = area.width();
+    event.xclient.data.l[4] = area.height();
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
@@ -82,25 +83,9 @@ void askClientArea(const QWidget& window, const QRect& area, bool managed)
     if (!link)
         return;
     if (managed && movesByRequest(link))
-        askMoveResize(link, xid(window), StaticGravity, area, true);
+        askMoveResize(link, xid(window), area);
     else
         XMoveResizeWindow(link, xid(window), area.x(), area.y(), unsigned(area.width()), unsigned(area.height()));
-    XFlush(link);
-}
-
-void askFrameCorner(const QWidget& window, const QPoint& corner, const QMargins& frame, bool managed)
-{
-    Display* link = display();
-    if (!link)
-        return;
-    if (managed && movesByRequest(link)) {
-        // With the size it has: a window manager may read a request without
-        // a size as one for the frame's size.
-        askMoveResize(link, xid(window), NorthWestGravity, QRect(corner, serverSize(window).value_or(QSize())), true);
-    } else {
-        const QPoint client = corner + QPoint(frame.left(), frame.top());
-        XMoveWindow(link, xid(window), client.x(), client.y());
-    }
     XFlush(link);
 }
 

@@ -21,13 +21,6 @@ class QWidget;
 // manager holds the window (mapped and taken); otherwise the window is
 // placed there directly, for a window manager to take it so when it maps it.
 void askClientArea(const QWidget& window, const QRect& area, bool managed);
-// Asks for the frame's top left corner at the point, the window keeping its
-// size and frame (NorthWestGravity: the frame's corner is the reference
-// point). Where the window manager does not move windows by
-// _NET_MOVERESIZE_WINDOW, and for a window it does not hold, the client area
-// goes inside the frame whose widths are `frame`.
-void askFrameCorner(const QWidget& window, const QPoint& corner, const QMargins& frame, bool managed);
-
 // The window's size on the X server; nullopt without one.
 std::optional<QSize> serverSize(const QWidget& window);
 // The frame's widths around the window as the window manager tells them

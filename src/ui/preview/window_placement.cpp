@@ -41,18 +41,18 @@ void WindowPlacement::askClientArea(const QRect& area)
 
 void WindowPlacement::askFrameCorner(const QPoint& corner)
 {
-    asked_ = corner;
+    // The size it has now, kept for the requests after: a window manager
+    // that gives the window another frame may change the client area's
+    // size with it.
+    asked_ = FrameCorner{corner, serverSize(window_).value_or(window_.size())};
     ask();
 }
 
 void WindowPlacement::aboutToMap()
 {
-    if (!window_.testAttribute(Qt::WA_WState_Created))
-        return;
-    if (const auto* area = std::get_if<QRect>(&asked_))
+    const std::optional<QRect> area = clientAreaAsked();
+    if (area && window_.testAttribute(Qt::WA_WState_Created))
         ::askClientArea(window_, *area, false);
-    else if (const auto* corner = std::get_if<QPoint>(&asked_))
-        ::askFrameCorner(window_, *corner, frames_[framed()], false);
 }
 
 void WindowPlacement::mapped()
@@ -70,14 +70,22 @@ bool WindowPlacement::framed() const
     return !window_.windowFlags().testFlag(Qt::FramelessWindowHint);
 }
 
+std::optional<QRect> WindowPlacement::clientAreaAsked() const
+{
+    if (const auto* area = std::get_if<QRect>(&asked_))
+        return *area;
+    const auto* frameCorner = std::get_if<FrameCorner>(&asked_);
+    if (!frameCorner)
+        return std::nullopt;
+    const QMargins& frame = frames_[framed()];
+    return QRect(frameCorner->corner + QPoint(frame.left(), frame.top()), frameCorner->size);
+}
+
 void WindowPlacement::ask()
 {
-    if (!window_.testAttribute(Qt::WA_WState_Created))
-        return;
-    if (const auto* area = std::get_if<QRect>(&asked_))
+    const std::optional<QRect> area = clientAreaAsked();
+    if (area && window_.testAttribute(Qt::WA_WState_Created))
         ::askClientArea(window_, *area, managed());
-    else if (const auto* corner = std::get_if<QPoint>(&asked_))
-        ::askFrameCorner(window_, *corner, frames_[framed()], managed());
 }
 
 void WindowPlacement::askAgainSoon()

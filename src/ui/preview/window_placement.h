@@ -13,7 +13,9 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
+#include <optional>
 #include <variant>
 
 class QWidget;
@@ -40,16 +42,26 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, long* result) override;
 
 private:
+    // The frame's top left corner, and the client area's size.
+    struct FrameCorner {
+        QPoint corner;
+        QSize size;
+    };
+
     // Whether the window manager holds the window: shown, and taken.
     bool managed() const;
     bool framed() const;
+    // Where the client area goes for the place asked, inside a frame of the
+    // widths the window manager last told for a frame as the window has
+    // (or none); nullopt with nothing asked.
+    std::optional<QRect> clientAreaAsked() const;
     void ask();
     // Asks again, once the events Qt has now are handled.
     void askAgainSoon();
 
     QWidget& window_;
     // Nothing asked yet, the client area, or the frame's corner.
-    std::variant<std::monostate, QRect, QPoint> asked_;
+    std::variant<std::monostate, QRect, FrameCorner> asked_;
     // The frame's widths the window manager last told, without a frame and with one.
     QMargins frames_[2];
     QMargins extents_;

@@ -124,31 +124,89 @@ std::string heldWhenAsked(const Asked& asked, unsigned long preview)
 }
 
 class PreviewUnderWindowManagers : public EndToEnd,
-                                   public ::testing::WithParamInterface<window_manager::kind> {};
+                                   public ::testing::WithParamInterface<window_manager::kind> {
+protected:
+    // The window manager, the terminal, and the preview shown framed and on
+    // top at `first` by the client's first 40.
+    void showPreview()
+    {
+        name = window_manager::name_of(GetParam());
+        manager.emplace(GetParam(), folder / (name + ".log"), patience);
+        ASSERT_TRUE(manager->ready()) << file_text(folder / (name + ".log"));
+        terminal.emplace("Terminal", terminalPlace);
+        ASSERT_TRUE(eventually([&] { return managed_windows::find("Terminal") == terminal->id(); }, patience, 10ms));
+        startOnSlm();
+        sdk = configuredClient();
+        ASSERT_TRUE(sdk);
+        ASSERT_TRUE(sdk->send(messageOf({true, first, true}, asked)));
+        std::optional<unsigned long> found;
+        ASSERT_TRUE(eventually([&] { return bool(found = managed_windows::find("SLM Preview")); }, patience, 10ms));
+        preview = *found;
+        ASSERT_TRUE(eventually([&] { return heldOf(preview) == heldWhenAsked(asked, preview); }, patience, 10ms))
+            << heldOf(preview);
+        events.emplace(preview);
+    }
+
+    // Sends the part's 40s back to back, and then one that turns the
+    // stays-on-top wish: once the window manager hears of that, the process
+    // has handled the part. The preview is then as `asked` says, and still
+    // so once the window manager has handled what came since: a window
+    // manager may move the window, or give it a new frame, a while after it
+    // was right.
+    void sendPart(const std::vector<Forty>& part, const std::string& step)
+    {
+        std::vector<uint8_t> frames;
+        for (const Forty& forty : part) {
+            const std::vector<uint8_t> each = sdk_client::frame_of(messageOf(forty, asked));
+            frames.insert(frames.end(), each.begin(), each.end());
+        }
+        asked.onTop = !asked.onTop;
+        const std::vector<uint8_t> turned = sdk_client::frame_of(messageOf({asked.frame, {}, {}}, asked));
+        frames.insert(frames.end(), turned.begin(), turned.end());
+        const size_t sent = events->seen().size();
+        ASSERT_TRUE(sdk->send_frame(frames)) << step;
+        const std::string wish = asked.onTop ? "above on" : "above off";
+        ASSERT_TRUE(eventually(
+            [&] {
+                const std::vector<std::string>& seen = events->seen();
+                return std::find(seen.begin() + std::ptrdiff_t(sent), seen.end(), wish) != seen.end();
+            },
+            patience, 10ms))
+            << step << ": the wish never came; " << heldOf(preview);
+        ASSERT_TRUE(managed_windows::caught_up(terminal->id(), patience)) << step;
+        const auto asExpected = [&] { return heldOf(preview) == heldWhenAsked(asked, preview); };
+        EXPECT_TRUE(eventually(asExpected, 5s, 10ms))
+            << step << ": " << heldOf(preview) << ", asked " << heldWhenAsked(asked, preview);
+        ASSERT_TRUE(managed_windows::caught_up(terminal->id(), patience)) << step;
+        EXPECT_TRUE(eventually(asExpected, 5s, 10ms))
+            << step << ", later: " << heldOf(preview) << ", asked " << heldWhenAsked(asked, preview);
+    }
+
+    // As the user sees it, once the window manager's animations are over.
+    void saveShot(const std::string& what)
+    {
+        const std::optional<QImage> desktop =
+            settled([&] { return screenPicture(0, 0, second.x + second.width + 100, second.y + second.height + 100); });
+        ASSERT_TRUE(desktop && !desktop->isNull());
+        EXPECT_TRUE(desktop->save(uiShotFile(QString::fromStdString(what + name))));
+    }
+
+    const x_windows::place first{200, 150, 480, 300}, second{640, 180, 480, 300};
+    const Forty noFrame{false, {}, {}}, frame{true, {}, {}}, hide{{}, {}, false}, show{{}, {}, true};
+    std::string name;
+    std::optional<window_manager> manager;
+    std::optional<ordinary_window> terminal;
+    std::unique_ptr<sdk_client> sdk;
+    Asked asked;
+    unsigned long preview = 0;
+    std::optional<window_events> events;
+};
 
 // Each list is written in parts, each part's 40s back to back; the preview
 // is checked after each part. Each list leaves the preview shown.
 TEST_P(PreviewUnderWindowManagers, ThePreviewEndsAsTheLastFortiesAskedWhateverTheirPace)
 {
-    const std::string name = window_manager::name_of(GetParam());
-    const window_manager manager(GetParam(), folder / (name + ".log"), patience);
-    ASSERT_TRUE(manager.ready()) << file_text(folder / (name + ".log"));
-    const ordinary_window terminal("Terminal", terminalPlace);
-    ASSERT_TRUE(eventually([&] { return managed_windows::find("Terminal") == terminal.id(); }, patience, 10ms));
-
-    const x_windows::place first{200, 150, 480, 300}, second{640, 180, 480, 300};
-    startOnSlm();
-    auto sdk = configuredClient();
-    ASSERT_TRUE(sdk);
-    Asked asked;
-    ASSERT_TRUE(sdk->send(messageOf({true, first, true}, asked)));
-    std::optional<unsigned long> preview;
-    ASSERT_TRUE(eventually([&] { return bool(preview = managed_windows::find("SLM Preview")); }, patience, 10ms));
-    ASSERT_TRUE(eventually([&] { return heldOf(*preview) == heldWhenAsked(asked, *preview); }, patience, 10ms))
-        << heldOf(*preview);
-    window_events events(*preview);
-
-    const Forty noFrame{false, {}, {}}, frame{true, {}, {}}, hide{{}, {}, false}, show{{}, {}, true};
+    ASSERT_NO_FATAL_FAILURE(showPreview());
     const struct {
         std::string name;
         std::vector<std::vector<Forty>> parts;
@@ -163,51 +221,19 @@ TEST_P(PreviewUnderWindowManagers, ThePreviewEndsAsTheLastFortiesAskedWhateverTh
          {{{false, x_windows::place{300, 200, 640, 400}, {}}},
           {{true, x_windows::place{200, 150, 900, 600}, {}}},
           {{{}, x_windows::place{260, 180, 0, 0}, {}}}}},
+        {"frame changes after a move by its corner",
+         {{{{}, x_windows::place{260, 180, 0, 0}, {}}}, {noFrame}, {frame}}},
         {"back", {{{{}, first, {}}}}},
     };
     constexpr int rounds = 12;
     for (int round = 0; round < rounds; ++round)
         for (const auto& list : lists)
-            for (size_t part = 0; part < list.parts.size(); ++part) {
-                const std::string step = list.name + ", part " + std::to_string(part + 1) + ", round " +
-                                         std::to_string(round + 1) + ", under " + name;
-                std::vector<uint8_t> frames;
-                for (const Forty& forty : list.parts[part]) {
-                    const std::vector<uint8_t> each = sdk_client::frame_of(messageOf(forty, asked));
-                    frames.insert(frames.end(), each.begin(), each.end());
-                }
-                // Then the stays-on-top wish turned: once the window manager hears of that, the
-                // process has handled the part.
-                asked.onTop = !asked.onTop;
-                const std::vector<uint8_t> turned = sdk_client::frame_of(messageOf({asked.frame, {}, {}}, asked));
-                frames.insert(frames.end(), turned.begin(), turned.end());
-                const size_t sent = events.seen().size();
-                ASSERT_TRUE(sdk->send_frame(frames)) << step;
-                const std::string wish = asked.onTop ? "above on" : "above off";
-                ASSERT_TRUE(eventually(
-                    [&] {
-                        const std::vector<std::string>& seen = events.seen();
-                        return std::find(seen.begin() + std::ptrdiff_t(sent), seen.end(), wish) != seen.end();
-                    },
-                    patience, 10ms))
-                    << step << ": the wish never came; " << heldOf(*preview);
-                ASSERT_TRUE(managed_windows::caught_up(terminal.id(), patience)) << step;
-                const auto asExpected = [&] { return heldOf(*preview) == heldWhenAsked(asked, *preview); };
-                EXPECT_TRUE(eventually(asExpected, 5s, 10ms))
-                    << step << ": " << heldOf(*preview) << ", asked " << heldWhenAsked(asked, *preview);
-                // And so once the window manager has handled what came since: a window manager may
-                // move the window, or give it a new frame, a while after it was right.
-                ASSERT_TRUE(managed_windows::caught_up(terminal.id(), patience)) << step;
-                EXPECT_TRUE(eventually(asExpected, 5s, 10ms))
-                    << step << ", later: " << heldOf(*preview) << ", asked " << heldWhenAsked(asked, *preview);
-            }
-
-    // As the user sees it: the preview framed at its first place, once the
-    // window manager's animations are over.
-    const std::optional<QImage> desktop =
-        settled([&] { return screenPicture(0, 0, second.x + second.width + 100, second.y + second.height + 100); });
-    ASSERT_TRUE(desktop && !desktop->isNull());
-    EXPECT_TRUE(desktop->save(uiShotFile(QString::fromStdString("preview-framed-under-" + name))));
+            for (size_t part = 0; part < list.parts.size(); ++part)
+                ASSERT_NO_FATAL_FAILURE(sendPart(list.parts[part], list.name + ", part " + std::to_string(part + 1) +
+                                                                       ", round " + std::to_string(round + 1) +
+                                                                       ", under " + name));
+    // The preview framed at its first place.
+    ASSERT_NO_FATAL_FAILURE(saveShot("preview-framed-under-"));
 
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
