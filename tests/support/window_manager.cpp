@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -277,6 +278,45 @@ bool managed_windows::activate(unsigned long window, std::chrono::milliseconds p
     XSync(link, False);
     return eventCame(link, patience,
                      [&](const XEvent& event) { return event.type == PropertyNotify && event.xproperty.atom == state; });
+}
+
+bool managed_windows::drag(unsigned long window, int x, int y, int to_x, int to_y,
+                           std::chrono::milliseconds patience)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return false;
+    Display* link = display.get();
+    const auto pointerTo = [&](int at_x, int at_y) {
+        XTestFakeMotionEvent(link, DefaultScreen(link), at_x, at_y, CurrentTime);
+        XSync(link, False);
+    };
+    pointerTo(x, y);
+    XTestFakeButtonEvent(link, 1, True, CurrentTime);
+    XSync(link, False);
+    std::optional<x_windows::place> last = x_windows::screen_place(window);
+    constexpr int steps = 8;
+    bool followed = bool(last);
+    for (int step = 1; step <= steps && followed; ++step) {
+        // A window manager may begin the move with the motion that goes
+        // beyond its threshold and follow from the next one: the hand goes
+        // on, a pixel to and fro, until the window follows.
+        int jiggle = 0;
+        followed = eventually(
+            [&] {
+                pointerTo(x + (to_x - x) * step / steps, y + (to_y - y) * step / steps + jiggle++ % 2);
+                const std::optional<x_windows::place> now = x_windows::screen_place(window);
+                const bool moved = now && (now->x != last->x || now->y != last->y);
+                if (moved)
+                    last = now;
+                return moved;
+            },
+            patience, 10ms);
+    }
+    pointerTo(to_x, to_y);
+    XTestFakeButtonEvent(link, 1, False, CurrentTime);
+    XSync(link, False);
+    return followed;
 }
 
 bool managed_windows::caught_up(unsigned long window, std::chrono::milliseconds patience)

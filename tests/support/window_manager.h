@@ -114,6 +114,12 @@ unsigned long holder_of(unsigned long window);
 // Activates the window as a user does from a task bar, and returns once the
 // window manager has handled that; false when it has not within `patience`.
 bool activate(unsigned long window, std::chrono::milliseconds patience);
+// Drags the window as a user does, by the point (x, y) of its frame (its
+// title bar) to (to_x, to_y) with the left button: the pointer moves in
+// steps, each once the window manager has moved the window with the one
+// before, and the button is let go at the end. False when the window did
+// not follow within `patience`.
+bool drag(unsigned long window, int x, int y, int to_x, int to_y, std::chrono::milliseconds patience);
 // Returns once the window manager has handled what the X server had for it
 // before: its answer to a request to configure a window it manages (any),
 // which every window manager answers; false when none came within `patience`.

@@ -77,16 +77,22 @@ void askMoveResize(Display* display, Window window, const QRect& area)
 
 } // namespace
 
-void askClientArea(const QWidget& window, const QRect& area, bool managed)
+unsigned long askClientArea(const QWidget& window, const QRect& area, bool managed)
 {
     Display* link = display();
     if (!link)
-        return;
-    if (managed && movesByRequest(link))
+        return 0;
+    if (managed && movesByRequest(link)) {
         askMoveResize(link, xid(window), area);
-    else
+        // A window manager need not answer that request where it changes
+        // nothing; this one it answers, after it.
+        XResizeWindow(link, xid(window), unsigned(area.width()), unsigned(area.height()));
+    } else {
         XMoveResizeWindow(link, xid(window), area.x(), area.y(), unsigned(area.width()), unsigned(area.height()));
+    }
+    const unsigned long sequence = NextRequest(link) - 1;
     XFlush(link);
+    return sequence;
 }
 
 std::optional<QSize> serverSize(const QWidget& window)

@@ -20,7 +20,13 @@ class QWidget;
 // client area's own corner is the reference point). `managed`: the window
 // manager holds the window (mapped and taken); otherwise the window is
 // placed there directly, for a window manager to take it so when it maps it.
-void askClientArea(const QWidget& window, const QRect& area, bool managed);
+// A window manager answers a configure request (ICCCM) with where the
+// window is, whether it changes anything or not; the window it holds is
+// asked by one (for the size just asked) after the request above too.
+// Returns the sequence number of the last request made on Qt's connection:
+// the events the X server makes once it has handled that request carry it
+// or a later one. 0 without an X display.
+unsigned long askClientArea(const QWidget& window, const QRect& area, bool managed);
 // The window's size on the X server; nullopt without one.
 std::optional<QSize> serverSize(const QWidget& window);
 // The frame's widths around the window as the window manager tells them

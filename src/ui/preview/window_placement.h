@@ -6,7 +6,10 @@
 // drop its stays-on-top state: each time the window manager has done so
 // (it wrote WM_STATE or _NET_FRAME_EXTENTS anew, or moved the window into
 // another frame), the place asked and the window's stays-on-top wish are
-// asked again. Read from the X events Qt receives for the window.
+// asked again. Where the user moves or resizes the window through the
+// window manager after that, the user's place is the one kept, until the
+// client asks for another. Read from the X events Qt receives for the
+// window.
 
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
@@ -15,6 +18,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <variant>
 
@@ -46,7 +51,11 @@ private:
     struct FrameCorner {
         QPoint corner;
         QSize size;
+        bool operator==(const FrameCorner& other) const { return corner == other.corner && size == other.size; }
+        bool operator!=(const FrameCorner& other) const { return !(*this == other); }
     };
+    // Nothing asked yet, the client area, or the frame's corner.
+    using Place = std::variant<std::monostate, QRect, FrameCorner>;
 
     // Whether the window manager holds the window: shown, and taken.
     bool managed() const;
@@ -55,19 +64,39 @@ private:
     // widths the window manager last told for a frame as the window has
     // (or none); nullopt with nothing asked.
     std::optional<QRect> clientAreaAsked() const;
+    void ask(const Place& place);
     void ask();
     // Asks again, once the events Qt has now are handled.
     void askAgainSoon();
+    // Where the window is as last told, in the terms of the place asked.
+    Place placeTold() const;
+    // The window was moved or resized: where its client area is on the
+    // screen (`onScreen`), or only its size; `sequence`: that of the last
+    // request the X server had handled then.
+    void configured(const QRect& told, bool onScreen, uint32_t sequence);
 
     QWidget& window_;
-    // Nothing asked yet, the client area, or the frame's corner.
-    std::variant<std::monostate, QRect, FrameCorner> asked_;
+    Place asked_;
+    // The client area's place on the screen and its size, as last told.
+    QRect told_;
+    // The places last asked, whose answers may still be on their way.
+    std::deque<Place> recent_;
+    // The window manager has put the window where asked after the last
+    // request, and has not taken it anew nor been asked for another frame
+    // since: a move or resize now is the user's.
+    bool settled_ = false;
+    // The last request made with the place asked: what the X server made
+    // before it had handled it is no answer to it.
+    unsigned long answerFrom_ = 0;
+    // Mapped, as the events handled so far tell.
+    bool mapped_ = false;
     // The frame's widths the window manager last told, without a frame and with one.
     QMargins frames_[2];
     QMargins extents_;
     long state_ = 0;
     unsigned long wmState_ = 0;
     unsigned long frameExtents_ = 0;
+    unsigned long frameHints_ = 0;
     bool awaited_ = false;
     bool askQueued_ = false;
 };

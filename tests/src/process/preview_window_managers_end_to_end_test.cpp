@@ -123,6 +123,17 @@ std::string heldWhenAsked(const Asked& asked, unsigned long preview)
     return held + (asked.onTop ? ", above" : ", not above");
 }
 
+// The process's log line once it has taken the place the user gave the
+// preview for the one asked.
+std::string keptLine(const Asked& asked)
+{
+    const std::string size = std::to_string(asked.rect.width) + "x" + std::to_string(asked.rect.height);
+    const std::string at = std::to_string(asked.rect.x) + "," + std::to_string(asked.rect.y);
+    return "Preview window moved or resized through the window manager: " +
+           (asked.corner ? "its frame's corner at " + at + " and its client area's size " + size + " are kept."
+                         : "its client area at " + at + " " + size + " is kept.");
+}
+
 class PreviewUnderWindowManagers : public EndToEnd,
                                    public ::testing::WithParamInterface<window_manager::kind> {
 protected:
@@ -234,6 +245,59 @@ TEST_P(PreviewUnderWindowManagers, ThePreviewEndsAsTheLastFortiesAskedWhateverTh
                                                                        ", under " + name));
     // The preview framed at its first place.
     ASSERT_NO_FATAL_FAILURE(saveShot("preview-framed-under-"));
+
+    ASSERT_TRUE(sdk->quit());
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// The user drags the framed preview by its title bar after a 40 placed its
+// client area, or its frame's corner: hidden and shown again, and given
+// another frame, it stays where the user put it (the client area, or the
+// frame's corner, as the 40 gave), with its size, until a 40 places it anew.
+TEST_P(PreviewUnderWindowManagers, AWindowTheUserMovedStaysThereUntilAFortyPlacesItAnew)
+{
+    ASSERT_NO_FATAL_FAILURE(showPreview());
+    const struct {
+        std::string name;
+        Forty placed;
+    } rounds[] = {
+        {"after its client area was placed", {{}, first, {}}},
+        {"after its frame's corner was placed", {{}, x_windows::place{260, 180, 0, 0}, {}}},
+    };
+    for (const auto& round : rounds) {
+        const std::string step = "moved by the user " + round.name + ", under " + name;
+        ASSERT_NO_FATAL_FAILURE(sendPart({round.placed}, step));
+        const std::optional<x_windows::place> before = x_windows::screen_place(preview);
+        const std::optional<managed_windows::extents> frameWidths = managed_windows::frame_extents(preview);
+        ASSERT_TRUE(before && frameWidths && frameWidths->top > 0) << step << ": " << heldOf(preview);
+        // By the middle of its title bar, along a way on which none of its
+        // edges meets one of the terminal or the screen, which a window
+        // manager may hold it at.
+        const int fromX = before->x + before->width / 2, fromY = before->y - frameWidths->top / 2;
+        ASSERT_TRUE(managed_windows::drag(preview, fromX, fromY, fromX + 150, fromY - 60, patience))
+            << step << ": the window manager did not move the window";
+        ASSERT_TRUE(managed_windows::caught_up(terminal->id(), patience)) << step;
+        const std::optional<x_windows::place> put = x_windows::screen_place(preview);
+        const std::optional<managed_windows::extents> widths = managed_windows::frame_extents(preview);
+        ASSERT_TRUE(put && widths) << step;
+        asked.rect = *put;
+        if (asked.corner) {
+            asked.rect.x -= widths->left;
+            asked.rect.y -= widths->top;
+        }
+        ASSERT_EQ(heldOf(preview), heldWhenAsked(asked, preview)) << step;
+        // The user's place is the process's once it has handled the move:
+        // a client's next 40 may be handled before it.
+        const std::string kept = keptLine(asked);
+        ASSERT_TRUE(eventually([&] { return process->log().find(kept) != std::string::npos; }, patience, 10ms))
+            << step << ": no log line says \"" << kept << "\"";
+
+        ASSERT_NO_FATAL_FAILURE(sendPart({hide, show}, step + ", hidden and shown"));
+        ASSERT_NO_FATAL_FAILURE(sendPart({noFrame}, step + ", frameless"));
+        ASSERT_NO_FATAL_FAILURE(sendPart({frame}, step + ", framed again"));
+        ASSERT_NO_FATAL_FAILURE(sendPart({{{}, second, {}}}, step + ", then placed by a 40"));
+    }
+    ASSERT_NO_FATAL_FAILURE(saveShot("preview-placed-after-a-user-move-under-"));
 
     ASSERT_TRUE(sdk->quit());
     EXPECT_EQ(exitCode(), 0);
