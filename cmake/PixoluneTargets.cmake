@@ -76,12 +76,14 @@ endfunction()
 set(PIXOLUNE_TEST_HARNESS ${CMAKE_SOURCE_DIR}/tests/harness/run-test)
 set_property(GLOBAL PROPERTY PIXOLUNE_CORE_TESTS "")
 
-# pixolune_test(name SOURCES ... LIBS ... [XVFB] [CORE] [LABELS ...] [TIMEOUT s])
+# pixolune_test(name SOURCES ... LIBS ... [XVFB] [CORE] [LABELS ...] [TIMEOUT s] [INSTANCES ...])
 # One test executable is one ctest entry, run through the harness: a private
 # HOME, non-interactive message boxes, and with XVFB an Xvfb of its own.
-# CORE marks the tests that also run in the sanitizer builds.
+# CORE marks the tests that also run in the sanitizer builds. With INSTANCES,
+# one entry per instance instead, name_instance, each running the tests of
+# that value of a parameterised test (gtest's */instance).
 function(pixolune_test name)
-  cmake_parse_arguments(ARG "XVFB;CORE;QT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB;CORE;QT" "TIMEOUT" "SOURCES;LIBS;LABELS;INSTANCES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   pixolune_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
@@ -102,8 +104,15 @@ function(pixolune_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${PIXOLUNE_TEST_HARNESS} ${harness_args} -- $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+  if(NOT ARG_INSTANCES)
+    add_test(NAME ${name} COMMAND ${PIXOLUNE_TEST_HARNESS} ${harness_args} -- $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+  endif()
+  foreach(instance IN LISTS ARG_INSTANCES)
+    add_test(NAME ${name}_${instance}
+             COMMAND ${PIXOLUNE_TEST_HARNESS} ${harness_args} -- $<TARGET_FILE:${name}> --gtest_filter=*/${instance})
+    set_tests_properties(${name}_${instance} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+  endforeach()
 endfunction()
 
 # pixolune_update_script_beside(target): the update check's script program

@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <initializer_list>
 
 extern char** environ;
@@ -58,18 +60,100 @@ bool eventCame(Display* link, std::chrono::milliseconds patience, Wanted wanted)
 
 } // namespace
 
+std::string window_manager::name_of(kind which)
+{
+    switch (which) {
+    case kind::openbox:
+        return "openbox";
+    case kind::fluxbox:
+        return "fluxbox";
+    case kind::xfwm4:
+        return "xfwm4";
+    case kind::icewm:
+        return "icewm";
+    case kind::kwin_x11:
+        return "kwin_x11";
+    case kind::mutter:
+        return "mutter";
+    }
+    return {};
+}
+
+namespace {
+
+// How to start it as a desktop session does, less what the tests have no
+// use for: a session manager, a wallpaper, and a compositor where it can do
+// without one (a window's place, frame and stacking are the same with one,
+// and a compositor on Xvfb draws the whole screen on the CPU).
+std::vector<std::string> commandOf(window_manager::kind which, const std::filesystem::path& folder)
+{
+    using kind = window_manager::kind;
+    switch (which) {
+    case kind::openbox:
+        return {"openbox", "--sm-disable"};
+    case kind::fluxbox: {
+        // Its style's wallpaper would start a program that shows a window
+        // when it fails.
+        const std::filesystem::path init = folder / "fluxbox-init", overlay = folder / "fluxbox-overlay";
+        std::ofstream(overlay) << "background: none\n";
+        std::ofstream(init) << "session.styleOverlay: " << overlay.string() << "\n";
+        return {"fluxbox", "-rc", init.string()};
+    }
+    case kind::xfwm4:
+        return {"xfwm4", "--compositor=off", "--sm-client-disable"};
+    case kind::icewm:
+        return {"icewm"};
+    case kind::kwin_x11:
+        return {"kwin_x11"};
+    case kind::mutter:
+        return {"mutter", "--x11", "--replace", "--sm-disable"};
+    }
+    return {};
+}
+
+bool wantsSessionBus(window_manager::kind which)
+{
+    using kind = window_manager::kind;
+    return which == kind::xfwm4 || which == kind::kwin_x11 || which == kind::mutter;
+}
+
+} // namespace
+
 window_manager::window_manager(const std::filesystem::path& log, std::chrono::milliseconds patience)
+    : window_manager(kind::openbox, log, patience)
+{
+}
+
+window_manager::window_manager(kind which, const std::filesystem::path& log, std::chrono::milliseconds patience)
     : probe_("window manager probe", {0, 0, 10, 10})
 {
+    std::vector<std::string> environment;
+    for (char** each = environ; *each; ++each)
+        environment.emplace_back(*each);
+    if (wantsSessionBus(which)) {
+        bus_.emplace();
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_->address());
+    }
+    if (which == kind::kwin_x11)
+        environment.push_back("KWIN_COMPOSE=N");
+    // GTK's accessibility bridge would start a bus of its own.
+    environment.push_back("NO_AT_BRIDGE=1");
+    std::vector<std::string> command = commandOf(which, log.parent_path());
+    std::vector<char*> arguments, variables;
+    for (std::string& each : command)
+        arguments.push_back(each.data());
+    arguments.push_back(nullptr);
+    for (std::string& each : environment)
+        variables.push_back(each.data());
+    variables.push_back(nullptr);
+
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    // No session manager: the tests have none.
-    char program[] = "openbox", noSession[] = "--sm-disable";
-    char* arguments[] = {program, noSession, nullptr};
     pid_t pid = -1;
-    if (posix_spawnp(&pid, program, &files, nullptr, arguments, environ) == 0)
+    if ((!wantsSessionBus(which) || !bus_->address().empty()) &&
+        posix_spawnp(&pid, arguments[0], &files, nullptr, arguments.data(), variables.data()) == 0)
         pid_ = pid;
     posix_spawn_file_actions_destroy(&files);
     bool gone = pid_ <= 0;
@@ -137,15 +221,43 @@ unsigned long managed_windows::holder_of(unsigned long window)
     return parent;
 }
 
-bool managed_windows::framed(unsigned long window)
+std::optional<x_windows::place> managed_windows::frame_place(unsigned long window)
 {
     const DisplayLink display = openDisplay();
     if (!display)
-        return false;
+        return std::nullopt;
+    Window outer = Window(window);
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display.get(), outer, &root, &parent, &children, &count))
+            return std::nullopt;
+        if (children)
+            XFree(children);
+        if (parent == root || !parent)
+            break;
+        outer = parent;
+    }
+    return x_windows::screen_place(outer);
+}
+
+bool managed_windows::framed(unsigned long window)
+{
+    const std::optional<extents> frame = frame_extents(window);
+    return frame && frame->top > 0;
+}
+
+std::optional<managed_windows::extents> managed_windows::frame_extents(unsigned long window)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return std::nullopt;
     // Left, right, top, bottom.
-    const std::vector<unsigned long> extents =
+    const std::vector<unsigned long> widths =
         itemsOf(display.get(), Window(window), atom(display.get(), "_NET_FRAME_EXTENTS"), XA_CARDINAL, 4);
-    return extents.size() == 4 && extents[2] > 0;
+    if (widths.size() != 4)
+        return std::nullopt;
+    return extents{int(widths[0]), int(widths[1]), int(widths[2]), int(widths[3])};
 }
 
 bool managed_windows::activate(unsigned long window, std::chrono::milliseconds patience)
@@ -166,6 +278,45 @@ bool managed_windows::activate(unsigned long window, std::chrono::milliseconds p
     XSync(link, False);
     return eventCame(link, patience,
                      [&](const XEvent& event) { return event.type == PropertyNotify && event.xproperty.atom == state; });
+}
+
+bool managed_windows::drag(unsigned long window, int x, int y, int to_x, int to_y,
+                           std::chrono::milliseconds patience)
+{
+    const DisplayLink display = openDisplay();
+    if (!display)
+        return false;
+    Display* link = display.get();
+    const auto pointerTo = [&](int at_x, int at_y) {
+        XTestFakeMotionEvent(link, DefaultScreen(link), at_x, at_y, CurrentTime);
+        XSync(link, False);
+    };
+    pointerTo(x, y);
+    XTestFakeButtonEvent(link, 1, True, CurrentTime);
+    XSync(link, False);
+    std::optional<x_windows::place> last = x_windows::screen_place(window);
+    constexpr int steps = 8;
+    bool followed = bool(last);
+    for (int step = 1; step <= steps && followed; ++step) {
+        // A window manager may begin the move with the motion that goes
+        // beyond its threshold and follow from the next one: the hand goes
+        // on, a pixel to and fro, until the window follows.
+        int jiggle = 0;
+        followed = eventually(
+            [&] {
+                pointerTo(x + (to_x - x) * step / steps, y + (to_y - y) * step / steps + jiggle++ % 2);
+                const std::optional<x_windows::place> now = x_windows::screen_place(window);
+                const bool moved = now && (now->x != last->x || now->y != last->y);
+                if (moved)
+                    last = now;
+                return moved;
+            },
+            patience, 10ms);
+    }
+    pointerTo(to_x, to_y);
+    XTestFakeButtonEvent(link, 1, False, CurrentTime);
+    XSync(link, False);
+    return followed;
 }
 
 bool managed_windows::caught_up(unsigned long window, std::chrono::milliseconds patience)

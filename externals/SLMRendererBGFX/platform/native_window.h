@@ -53,11 +53,6 @@ bool keepNativeWindowAboveWhenMapped(NativeWindowHandle window, bool above);
 
 // Whether a window manager runs on the screen (it owns its WM_S0 selection).
 bool windowManagerRuns();
-// Whether the window manager has let go of a hidden top-level window of
-// another toolkit: its WM_STATE is gone or says withdrawn. A window manager
-// can lose a map that meets it while it still withdraws the window. True
-// without a window manager, and for a window that is gone.
-bool nativeWindowWithdrawn(NativeWindowHandle window);
 
 // The window that has the keyboard focus, and giving it back.
 NativeWindowHandle nativeFocusWindow();

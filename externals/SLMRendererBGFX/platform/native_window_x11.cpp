@@ -196,7 +196,10 @@ bool askToKeepNativeWindowAbove(NativeWindowHandle window, bool above, void* thr
     event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = above ? kAdd : kRemove;
+    // Both names of the state, as toolkits ask for it: a window manager that
+    // keeps the older one apart would keep the window above for it.
     event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
+    event.xclient.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_STAYS_ON_TOP", False));
     event.xclient.data.l[3] = kFromApplication;
     bgfx_gl::XErrorTrap trap(display);
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
@@ -209,7 +212,8 @@ bool keepNativeWindowAboveWhenMapped(NativeWindowHandle window, bool above)
     if (!display || !window)
         return false;
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    const Atom aboveState = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    const Atom aboveStates[] = {XInternAtom(display, "_NET_WM_STATE_ABOVE", False),
+                                XInternAtom(display, "_NET_WM_STATE_STAYS_ON_TOP", False)};
     bgfx_gl::XErrorTrap trap(display);
     std::vector<Atom> states;
     Atom type = None;
@@ -224,9 +228,11 @@ bool keepNativeWindowAboveWhenMapped(NativeWindowHandle window, bool above)
     }
     if (data)
         XFree(data);
-    states.erase(std::remove(states.begin(), states.end(), aboveState), states.end());
-    if (above)
-        states.push_back(aboveState);
+    for (const Atom each : aboveStates) {
+        states.erase(std::remove(states.begin(), states.end(), each), states.end());
+        if (above)
+            states.push_back(each);
+    }
     XChangeProperty(display, xid(window), state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(states.data()), int(states.size()));
     return trap.ok();
@@ -236,26 +242,4 @@ bool windowManagerRuns()
 {
     Display* display = windowDisplay();
     return display && XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != None;
-}
-
-bool nativeWindowWithdrawn(NativeWindowHandle window)
-{
-    Display* display = windowDisplay();
-    if (!display || !window)
-        return true;
-    const Atom wmState = XInternAtom(display, "WM_STATE", False);
-    bgfx_gl::XErrorTrap trap(display);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    constexpr long kWithdrawn = 0;
-    bool withdrawn = true;
-    if (XGetWindowProperty(display, xid(window), wmState, 0, 1, False, wmState, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && format == 32 && count == 1)
-        withdrawn = *reinterpret_cast<const long*>(data) == kWithdrawn;
-    if (data)
-        XFree(data);
-    return withdrawn;
 }

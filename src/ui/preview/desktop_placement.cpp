@@ -2,13 +2,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
-#include <QX11Info>
 
 #include <cmath>
-
-// After Qt's headers: Xlib's macros clash with Qt's names.
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -59,35 +54,15 @@ QRect qtPixelsOf(const QRect& desktop)
     return QRect(qtPixelsOf(desktop.topLeft()), QSize(scaled(desktop.width(), scale), scaled(desktop.height(), scale)));
 }
 
+QSize desktopPixelsOf(const QSize& qt, const QPoint& desktopAt)
+{
+    return qt * scaleAt(desktopAt);
+}
+
 QSize desktopSizeInPixels()
 {
     QRect all;
     for (const QScreen* screen : QGuiApplication::screens())
         all |= desktopPixelsOf(*screen);
     return all.size();
-}
-
-// Qt's own connection: the X server takes the request after those Qt made
-// before, whatever Qt still holds in its buffer.
-void placeClientArea(QWidget& window, const QRect& desktop)
-{
-    if (!QX11Info::isPlatformX11())
-        return;
-    Display* display = QX11Info::display();
-    XMoveResizeWindow(display, window.winId(), desktop.x(), desktop.y(), unsigned(desktop.width()),
-                      unsigned(desktop.height()));
-    XFlush(display);
-}
-
-void placeFrame(QWidget& window, const QPoint& desktop)
-{
-    if (!QX11Info::isPlatformX11())
-        return;
-    // The frame's width and title bar, as Qt last heard of them.
-    const QPoint frame = window.geometry().topLeft() - window.pos();
-    const qreal scale = window.devicePixelRatioF();
-    Display* display = QX11Info::display();
-    XMoveWindow(display, window.winId(), desktop.x() + int(std::lround(frame.x() * scale)),
-                desktop.y() + int(std::lround(frame.y() * scale)));
-    XFlush(display);
 }

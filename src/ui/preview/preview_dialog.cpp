@@ -5,7 +5,7 @@
 
 #include "desktop_placement.h"
 #include "preview_widget.h"
-#include "SLMRendererBGFX/platform/native_window.h"
+#include "window_manager_requests.h"
 #include "SLMRendererBGFX/slm_renderer.h"
 
 #include <QCloseEvent>
@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QX11Info>
 
 namespace {
 
@@ -23,26 +24,42 @@ constexpr int kDefaultSizeDelayMs = 500;
 constexpr int kWithdrawalCheckMs = 5;
 constexpr qint64 kWithdrawalPatienceMs = 1000;
 
+QString sizeText(const QSize& size)
+{
+    return QString::number(size.width()) + "x" + QString::number(size.height());
+}
+
 // A client's size, limited to the desktop's: a window larger than every
 // screen together shows nothing more, and its buffers would take gigabytes.
-QSize withinDesktop(const QSize& asked)
+// And no smaller than the window's smallest size, in desktop pixels, which
+// a window manager keeps the window at (its tool bar grows with Qt's
+// scaling): with a window manager or without, the window has the same size.
+QSize withinSmallestAndDesktop(const QWidget& window, const QSize& asked, const QPoint& at)
 {
-    const QSize desktop = desktopSizeInPixels();
-    if (desktop.isEmpty())
-        return asked;
-    const QSize limited = asked.boundedTo(desktop);
-    if (limited != asked)
+    QSize size = asked;
+    const QSize smallest = desktopPixelsOf(window.minimumSize().expandedTo(window.minimumSizeHint()), at);
+    if (size.expandedTo(smallest) != size) {
+        size = size.expandedTo(smallest);
         log_entry(log_level::warning)
             .append("Preview window size ")
-            .append(asked.width())
-            .append("x")
-            .append(asked.height())
-            .append(" limited to the desktop's ")
-            .append(desktop.width())
-            .append("x")
-            .append(desktop.height())
+            .append(sizeText(asked).toStdString())
+            .append(" raised to ")
+            .append(sizeText(size).toStdString())
+            .append(": the window is no smaller than ")
+            .append(sizeText(smallest).toStdString())
             .append(".");
-    return limited;
+    }
+    const QSize desktop = desktopSizeInPixels();
+    if (!desktop.isEmpty() && size.boundedTo(desktop) != size) {
+        size = size.boundedTo(desktop);
+        log_entry(log_level::warning)
+            .append("Preview window size ")
+            .append(sizeText(asked).toStdString())
+            .append(" limited to the desktop's ")
+            .append(sizeText(desktop).toStdString())
+            .append(".");
+    }
+    return size;
 }
 
 } // namespace
@@ -111,9 +128,10 @@ namespace {
 // A window manager that meets a map while it still takes the window from
 // the map before, or withdraws it from a hide, can leave it unmapped for
 // good while Qt holds it shown.
-bool mapWouldCross(const QWidget& window, const WindowManagerTaking& taking)
+bool mapWouldCross(const QWidget& window, const WindowPlacement& placement)
 {
-    return taking.awaited() || !nativeWindowWithdrawn(reinterpret_cast<NativeWindowHandle>(window.winId()));
+    constexpr long kWithdrawn = 0;
+    return placement.awaited() || windowManagerState(window) != kWithdrawn;
 }
 
 } // namespace
@@ -121,25 +139,32 @@ bool mapWouldCross(const QWidget& window, const WindowManagerTaking& taking)
 void SLMRendererOpenGLPreviewDialog::setVisible(bool visible)
 {
     const bool maps = visible && !isVisible();
-    if (maps && testAttribute(Qt::WA_WState_Created) && mapWouldCross(*this, taking_)) {
+    if (maps && testAttribute(Qt::WA_WState_Created) && mapWouldCross(*this, placement_)) {
         withdrawalSince_.start();
         withdrawalWatch_->start();
         return;
     }
     // Hidden again meanwhile, it stays hidden.
     withdrawalWatch_->stop();
-    QDialog::setVisible(visible);
     if (maps)
-        taking_.mapped();
+        map();
+    else
+        QDialog::setVisible(visible);
 }
 
 void SLMRendererOpenGLPreviewDialog::showOnceWithdrawn()
 {
-    if (!withdrawalSince_.hasExpired(kWithdrawalPatienceMs) && mapWouldCross(*this, taking_))
+    if (!withdrawalSince_.hasExpired(kWithdrawalPatienceMs) && mapWouldCross(*this, placement_))
         return;
     withdrawalWatch_->stop();
+    map();
+}
+
+void SLMRendererOpenGLPreviewDialog::map()
+{
+    placement_.aboutToMap();
     QDialog::setVisible(true);
-    taking_.mapped();
+    placement_.mapped();
 }
 
 void SLMRendererOpenGLPreviewDialog::moveEvent(QMoveEvent* event)
@@ -170,15 +195,22 @@ void SLMRendererOpenGLPreviewDialogSDK::setPreviewGeometry(const QRect& rect)
 {
     // Qt is told first, for its record of a window the client has placed.
     if (rect.width() > 0 && rect.height() > 0) {
-        const QRect asked(rect.topLeft(), withinDesktop(rect.size()));
+        const QRect asked(rect.topLeft(), withinSmallestAndDesktop(*this, rect.size(), rect.topLeft()));
         setGeometry(qtPixelsOf(asked));
-        placeClientArea(*this, asked);
+        placement_.askClientArea(asked);
         defaultSizeScheduled = true;
         previewWidget->setHasInitialSize();
         return;
     }
-    move(qtPixelsOf(rect.topLeft()));
-    placeFrame(*this, rect.topLeft());
+    if (!QX11Info::isPlatformX11()) {
+        move(qtPixelsOf(rect.topLeft()));
+        return;
+    }
+    // Qt's record only where it has none: Qt would ask for the size it last
+    // heard of with the place, and a window manager may have told it late.
+    if (!testAttribute(Qt::WA_Moved))
+        setGeometry(qtPixelsOf(QRect(rect.topLeft(), serverSize(*this).value_or(size()))));
+    placement_.askFrameCorner(rect.topLeft());
 }
 
 void SLMRendererOpenGLPreviewDialogSDK::setPreviewSettings(int flags, float zoom)

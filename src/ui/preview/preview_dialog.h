@@ -3,7 +3,7 @@
 // renderer's preview on when it is shown and off when it is closed or
 // hidden by a reject (Escape, the tray).
 
-#include "window_manager_taking.h"
+#include "window_placement.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -39,7 +39,7 @@ public:
     void reject() override;
     // Shown again, the window is mapped once the window manager has taken
     // it from its last map and let go of it from its hide, or after a
-    // second.
+    // second, where the client last placed it.
     void setVisible(bool visible) override;
 
     SLMRendererOpenGLPreviewDialogForm* ui;
@@ -52,13 +52,14 @@ protected:
 
     SLMRenderer3D* renderer = nullptr;
     bool defaultSizeScheduled = false;
+    WindowPlacement placement_{*this};
 
 private:
     void showOnceWithdrawn();
+    void map();
 
     QTimer* withdrawalWatch_;
     QElapsedTimer withdrawalSince_;
-    WindowManagerTaking taking_{*this};
 };
 
 // The preview as the tray applies the client's preview window messages.
@@ -68,9 +69,10 @@ class SLMRendererOpenGLPreviewDialogSDK : public SLMRendererOpenGLPreviewDialog 
 public:
     using SLMRendererOpenGLPreviewDialog::SLMRendererOpenGLPreviewDialog;
 
-    // A rectangle with a size is the client area, its size limited to the
-    // desktop's; without one only the frame's position. In desktop pixels,
-    // whatever Qt's scaling.
+    // A rectangle with a size is the client area, its size within the
+    // window's smallest and the desktop's; without one the frame's corner,
+    // the window keeping its size and frame. In desktop pixels, whatever
+    // Qt's scaling; kept through what a window manager does with the window.
     void setPreviewGeometry(const QRect& rect);
     // Bits 0x1 no border, 0x2 on top, 0x4 Zernike radius, 0x8 wavefront
     // compensation; a zoom of 0 or less fits, within 0.001 of 1 is 1:1.

@@ -477,20 +477,22 @@ void SLMRendererOpenGLPreviewWidget::setWindowFlag(Qt::WindowType flag, bool on)
 void SLMRendererOpenGLPreviewWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Shown with the top-level window, just before Qt maps it: the window
-    // manager reads the stays-on-top wish from the window's state as it maps
-    // the window. Qt adds to that state from the X window's flags, which keep
-    // the hint the window was made with, not the wish.
+    // Shown with the top-level window, just before Qt maps it. The
+    // stays-on-top wish is asked of the window manager once it has mapped
+    // the window, never in the state the window is mapped with: a window
+    // manager may hold a state it mapped the window with against later
+    // requests (icewm keeps such a window above for good). Qt adds to that
+    // state from the X window's flags, which keep the hint the window was
+    // made with, not the wish.
     QWidget* top = window();
     const QWindow* handle = top->windowHandle();
     if (event->spontaneous() || !handle || handle->isVisible())
         return;
-    keepNativeWindowAboveWhenMapped(reinterpret_cast<NativeWindowHandle>(top->winId()),
-                                    top->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    // A window manager that is still withdrawing the window from a hide just
-    // before deletes that state, as it does for every withdrawn window, and
-    // then maps the window from none. So the wish is asked again once Qt has
-    // mapped the window: the window manager hears that after the map.
+    keepNativeWindowAboveWhenMapped(reinterpret_cast<NativeWindowHandle>(top->winId()), false);
+    // Asked once Qt has mapped the window: the window manager hears that
+    // after the map. One that is still withdrawing the window from a hide
+    // just before, or that takes it anew, may drop the state: the window's
+    // placement asks again once the window manager has taken it.
     QMetaObject::invokeMethod(
         this,
         [this] {

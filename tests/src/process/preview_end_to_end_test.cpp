@@ -145,7 +145,8 @@ TEST_F(PreviewEndToEnd, MessageFortyShowsThePatternAtItsRectangleAndHidesIt)
 
 // A client's rectangle is in desktop pixels, as the SLM's is, whatever Qt's
 // scaling that the user set for the desktop: the window's client area is
-// there, to the pixel, while its widgets may scale.
+// there, to the pixel, while its widgets may scale (each rectangle wider
+// than the tool bar at that scale).
 TEST_F(PreviewEndToEnd, TheRectangleOfAFortyIsInDesktopPixelsWhateverQtsScaling)
 {
     const struct {
@@ -154,10 +155,10 @@ TEST_F(PreviewEndToEnd, TheRectangleOfAFortyIsInDesktopPixelsWhateverQtsScaling)
         QString shot; // a picture of the desktop around it, or none
     } cases[] = {
         {"", {200, 150, 480, 300}, {}},
-        {"QT_SCALE_FACTOR=2", {200, 150, 480, 300}, QStringLiteral("preview-qt-scale-factor-2")},
-        {"QT_SCALE_FACTOR=2", {201, 151, 481, 301}, {}},
-        {"QT_SCREEN_SCALE_FACTORS=2;1", {201, 151, 481, 301}, {}},
-        {"QT_SCALE_FACTOR=1.5", {200, 150, 480, 300}, {}},
+        {"QT_SCALE_FACTOR=2", {200, 150, 900, 500}, QStringLiteral("preview-qt-scale-factor-2")},
+        {"QT_SCALE_FACTOR=2", {201, 151, 901, 501}, {}},
+        {"QT_SCREEN_SCALE_FACTORS=2;1", {201, 151, 901, 501}, {}},
+        {"QT_SCALE_FACTOR=1.5", {200, 150, 700, 400}, {}},
     };
     for (const auto& c : cases) {
         const std::string rect = std::to_string(c.rect.x) + "," + std::to_string(c.rect.y) + " " +
