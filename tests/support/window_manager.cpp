@@ -128,8 +128,6 @@ window_manager::window_manager(kind which, const std::filesystem::path& log, std
     : probe_("window manager probe", {0, 0, 10, 10})
 {
     std::vector<std::string> environment;
-    for (char** each = environ; *each; ++each)
-        environment.emplace_back(*each);
     if (wantsSessionBus(which)) {
         bus_.emplace();
         environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_->address());
@@ -138,6 +136,19 @@ window_manager::window_manager(kind which, const std::filesystem::path& log, std
         environment.push_back("KWIN_COMPOSE=N");
     // GTK's accessibility bridge would start a bus of its own.
     environment.push_back("NO_AT_BRIDGE=1");
+    // The test's own environment, less what is set above: the first of two
+    // settings of a name is the one a program reads (the test harness sets
+    // no session bus at all).
+    const std::vector<std::string> ours = environment;
+    const auto setAbove = [&](const std::string& variable) {
+        return std::any_of(ours.begin(), ours.end(), [&](const std::string& each) {
+            const size_t named = each.find('=') + 1;
+            return variable.compare(0, named, each, 0, named) == 0;
+        });
+    };
+    for (char** each = environ; *each; ++each)
+        if (!setAbove(*each))
+            environment.emplace_back(*each);
     std::vector<std::string> command = commandOf(which, log.parent_path());
     std::vector<char*> arguments, variables;
     for (std::string& each : command)
