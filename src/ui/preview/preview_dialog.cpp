@@ -215,11 +215,16 @@ void SLMRendererOpenGLPreviewDialogSDK::setPreviewGeometry(const QRect& rect)
 
 void SLMRendererOpenGLPreviewDialogSDK::setPreviewSettings(int flags, float zoom)
 {
-    previewWidget->setNoBorder(flags & 0x1);
+    frameChanges_.ask(!(flags & 0x1));
     previewWidget->setOnTop(flags & 0x2);
     previewWidget->showZernikeRadius(flags & 0x4);
     previewWidget->showWavefrontCompensation(flags & 0x8);
     previewWidget->setZoom(zoom);
+}
+
+void SLMRendererOpenGLPreviewDialogSDK::giveFrame(bool framed)
+{
+    previewWidget->setNoBorder(!framed);
 }
 
 void SLMRendererOpenGLPreviewDialogSDK::setPropertiesButtonVisible(bool visible)

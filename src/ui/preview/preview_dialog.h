@@ -3,6 +3,7 @@
 // renderer's preview on when it is shown and off when it is closed or
 // hidden by a reject (Escape, the tray).
 
+#include "frame_changes.h"
 #include "window_placement.h"
 
 #include <QDialog>
@@ -80,4 +81,9 @@ public:
     void setPropertiesButtonVisible(bool visible);
     void setZernikeButtonVisible(bool visible);
     void setWavefrontCompensationButtonVisible(bool visible);
+
+private:
+    void giveFrame(bool framed);
+
+    FrameChanges frameChanges_{*this, [this](bool framed) { giveFrame(framed); }};
 };
