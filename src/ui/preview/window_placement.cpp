@@ -111,6 +111,7 @@ std::optional<QRect> WindowPlacement::clientAreaAsked() const
 void WindowPlacement::ask()
 {
     settled_ = false;
+    frameAsked_ = framed();
     const std::optional<QRect> area = clientAreaAsked();
     if (area && window_.testAttribute(Qt::WA_WState_Created))
         answerFrom_ = ::askClientArea(window_, *area, managed());
@@ -158,6 +159,13 @@ void WindowPlacement::configured(const QRect& told, bool onScreen, uint32_t sequ
     const bool answered = int32_t(sequence - uint32_t(answerFrom_)) >= 0;
     if (!mapped_ || awaited_ || state_ != kNormalState || askQueued_ || !answered)
         return;
+    // The client has changed the frame since: the window manager may not
+    // have heard of it yet, and tells where the window is in the frame
+    // it has.
+    if (framed() != frameAsked_) {
+        settled_ = false;
+        return;
+    }
     const Place now = placeTold();
     if (now == asked_) {
         settled_ = true;

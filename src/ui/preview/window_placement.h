@@ -88,6 +88,8 @@ private:
     // The last request made with the place asked: what the X server made
     // before it had handled it is no answer to it.
     unsigned long answerFrom_ = 0;
+    // Whether the window had a frame when the place was last asked.
+    bool frameAsked_ = true;
     // Mapped, as the events handled so far tell.
     bool mapped_ = false;
     // The frame's widths the window manager last told, without a frame and with one.
