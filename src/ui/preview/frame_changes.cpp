@@ -44,7 +44,7 @@ FrameChanges::~FrameChanges()
 
 bool FrameChanges::framed() const
 {
-    return !window_.windowFlags().testFlag(Qt::FramelessWindowHint);
+    return asksForFrame(window_);
 }
 
 void FrameChanges::ask(bool framed)

@@ -5,6 +5,7 @@
 
 #include "desktop_placement.h"
 #include "preview_widget.h"
+#include "geometry_text.h"
 #include "window_manager_requests.h"
 #include "SLMRendererBGFX/slm_renderer.h"
 
@@ -24,11 +25,6 @@ constexpr int kDefaultSizeDelayMs = 500;
 constexpr int kWithdrawalCheckMs = 5;
 constexpr qint64 kWithdrawalPatienceMs = 1000;
 
-QString sizeText(const QSize& size)
-{
-    return QString::number(size.width()) + "x" + QString::number(size.height());
-}
-
 // A client's size, limited to the desktop's: a window larger than every
 // screen together shows nothing more, and its buffers would take gigabytes.
 // And no smaller than the window's smallest size, in desktop pixels, which
@@ -42,11 +38,11 @@ QSize withinSmallestAndDesktop(const QWidget& window, const QSize& asked, const 
         size = size.expandedTo(smallest);
         log_entry(log_level::warning)
             .append("Preview window size ")
-            .append(sizeText(asked).toStdString())
+            .append(sizeText(asked))
             .append(" raised to ")
-            .append(sizeText(size).toStdString())
+            .append(sizeText(size))
             .append(": the window is no smaller than ")
-            .append(sizeText(smallest).toStdString())
+            .append(sizeText(smallest))
             .append(".");
     }
     const QSize desktop = desktopSizeInPixels();
@@ -54,9 +50,9 @@ QSize withinSmallestAndDesktop(const QWidget& window, const QSize& asked, const 
         size = size.boundedTo(desktop);
         log_entry(log_level::warning)
             .append("Preview window size ")
-            .append(sizeText(asked).toStdString())
+            .append(sizeText(asked))
             .append(" limited to the desktop's ")
-            .append(sizeText(desktop).toStdString())
+            .append(sizeText(desktop))
             .append(".");
     }
     return size;

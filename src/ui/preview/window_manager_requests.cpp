@@ -95,6 +95,11 @@ unsigned long askClientArea(const QWidget& window, const QRect& area, bool manag
     return sequence;
 }
 
+bool asksForFrame(const QWidget& window)
+{
+    return !window.windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
 std::optional<QSize> serverSize(const QWidget& window)
 {
     Display* link = display();

@@ -27,6 +27,9 @@ class QWidget;
 // the events the X server makes once it has handled that request carry it
 // or a later one. 0 without an X display.
 unsigned long askClientArea(const QWidget& window, const QRect& area, bool managed);
+// Whether the window asks for a frame: its Qt flags, which the client
+// changes before the window manager has read the new hints.
+bool asksForFrame(const QWidget& window);
 // The window's size on the X server; nullopt without one.
 std::optional<QSize> serverSize(const QWidget& window);
 // The frame's widths around the window as the window manager tells them

@@ -3,6 +3,7 @@
 
 #include "window_placement.h"
 
+#include "geometry_text.h"
 #include "window_manager_requests.h"
 #include "SLMRendererBGFX/platform/native_window.h"
 
@@ -12,7 +13,6 @@
 #include <QX11Info>
 
 #include <algorithm>
-#include <string>
 
 // After Qt's headers: Xlib's macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -21,16 +21,6 @@
 namespace {
 
 constexpr long kNormalState = 1;
-
-std::string sizeText(const QSize& size)
-{
-    return std::to_string(size.width()) + "x" + std::to_string(size.height());
-}
-
-std::string placeText(const QPoint& place)
-{
-    return std::to_string(place.x()) + "," + std::to_string(place.y());
-}
 
 } // namespace
 
@@ -94,7 +84,7 @@ bool WindowPlacement::managed() const
 
 bool WindowPlacement::framed() const
 {
-    return !window_.windowFlags().testFlag(Qt::FramelessWindowHint);
+    return asksForFrame(window_);
 }
 
 std::optional<QRect> WindowPlacement::clientAreaAsked() const
